@@ -1,0 +1,26 @@
+# The two commands: `make run` and `make test`. Each does the whole set-up first.
+SANITIZE ?=
+JOBS ?= $(shell nproc)
+BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
+comma := ,
+ARGS ?=
+
+.PHONY: all build run test bench clean
+
+all: build
+
+build:
+	@scripts/bootstrap $(BUILD) "$(SANITIZE)"
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run $(BUILD) $(ARGS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@scripts/bench $(BUILD)
+
+clean:
+	rm -rf build build-*

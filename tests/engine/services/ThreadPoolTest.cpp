@@ -1,0 +1,200 @@
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Result.h"
+#include "engine/services/ObjectLock.h"
+#include "engine/services/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Engine;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ThreadPoolTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        MainThread::SetFrameThread();
+        MainThread::Drain();
+    }
+};
+
+TEST_F(ThreadPoolTest, JobRunsOnAWorkerAndItsContinuationOnTheFrameThread)
+{
+    ThreadPool pool(2);
+    std::atomic<bool> jobOnFrameThread { true };
+    std::vector<std::string> continuations;
+
+    pool.Run(
+        [&]() -> Result<int> {
+            jobOnFrameThread = MainThread::IsFrameThread();
+            return 42;
+        },
+        [&](Result<int> result) {
+            EXPECT_TRUE(MainThread::IsFrameThread());
+            continuations.push_back("value " + std::to_string(*result));
+        });
+    pool.Run([] { }, [&] { continuations.push_back("plain"); });
+    pool.Run([]() -> Result<void> { return MakeError("disk full"); },
+        [&](Result<void> result) { continuations.push_back(result.HasValue() ? "ok" : result.GetError().message); });
+
+    pool.WaitIdle();
+    EXPECT_FALSE(jobOnFrameThread);
+    EXPECT_TRUE(continuations.empty()) << "continuations wait for the frame loop";
+
+    EXPECT_EQ(MainThread::Drain(), 3);
+    std::sort(continuations.begin(), continuations.end());
+    EXPECT_EQ(continuations, (std::vector<std::string> { "disk full", "plain", "value 42" }));
+}
+
+TEST_F(ThreadPoolTest, JobsRunAtTheSameTime)
+{
+    ThreadPool pool(2);
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    std::atomic<int> metPartner { 0 };
+    auto job = [&] {
+        std::unique_lock lock(mutex);
+        ++count;
+        arrived.notify_all();
+        if (arrived.wait_for(lock, 10s, [&] { return count == 2; }))
+            ++metPartner;
+    };
+    pool.Run(job);
+    pool.Run(job);
+    pool.WaitIdle();
+    EXPECT_EQ(metPartner, 2);
+}
+
+TEST_F(ThreadPoolTest, FailingJobIsLoggedAndThePoolKeepsWorking)
+{
+    std::vector<std::string> errors;
+    std::mutex errorsMutex;
+    int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
+        std::lock_guard lock(errorsMutex);
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    ThreadPool pool(1);
+    bool continued = false;
+    std::atomic<int> ran { 0 };
+
+    pool.Run([]() -> int { throw std::runtime_error("broken record"); }, [&](int) { continued = true; });
+    for (int i = 0; i < 10; ++i)
+        pool.Run([&] { ++ran; });
+    pool.WaitIdle();
+    MainThread::Drain();
+    Log::RemoveSink(sink);
+
+    EXPECT_EQ(ran, 10);
+    EXPECT_FALSE(continued);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken record"), std::string::npos);
+}
+
+TEST_F(ThreadPoolTest, DestroyingThePoolFinishesQueuedJobs)
+{
+    std::atomic<int> ran { 0 };
+    {
+        ThreadPool pool(1);
+        for (int i = 0; i < 20; ++i)
+            pool.Run([&] {
+                std::this_thread::sleep_for(1ms);
+                ++ran;
+            });
+    }
+    EXPECT_EQ(ran, 20);
+}
+
+TEST_F(ThreadPoolTest, SharedPoolHasOneToFourWorkers)
+{
+    ThreadPool& shared = ThreadPool::Shared();
+    EXPECT_EQ(&shared, &ThreadPool::Shared());
+    EXPECT_GE(shared.WorkerCount(), 1);
+    EXPECT_LE(shared.WorkerCount(), 4);
+
+    bool done = false;
+    shared.Run([] { }, [&] { done = true; });
+    shared.WaitIdle();
+    MainThread::Drain();
+    EXPECT_TRUE(done);
+}
+
+TEST(ObjectLockTest, HoldersOfOneObjectNeverOverlap)
+{
+    struct Record {
+        int writes = 0;
+    } record;
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> overlapped { false };
+    ThreadPool pool(4);
+    for (int job = 0; job < 8; ++job) {
+        pool.Run([&] {
+            for (int i = 0; i < 2000; ++i) {
+                auto guard = ObjectLock::Acquire(&record);
+                if (inside.fetch_add(1) != 0)
+                    overlapped = true;
+                ++record.writes;
+                inside.fetch_sub(1);
+            }
+        });
+    }
+    pool.WaitIdle();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(record.writes, 16000);
+    EXPECT_FALSE(ObjectLock::IsHeld(&record));
+}
+
+TEST(ObjectLockTest, WaitsForTheSameObjectButNotForAnother)
+{
+    int first = 0;
+    int second = 0;
+    auto guard = ObjectLock::Acquire(&first);
+
+    auto other = std::async(std::launch::async, [&] { auto held = ObjectLock::Acquire(&second); });
+    EXPECT_EQ(other.wait_for(10s), std::future_status::ready);
+
+    std::atomic<bool> acquired { false };
+    auto same = std::async(std::launch::async, [&] {
+        auto held = ObjectLock::Acquire(&first);
+        acquired = true;
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(acquired);
+
+    guard.Release();
+    EXPECT_EQ(same.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(acquired);
+}
+
+TEST(ObjectLockTest, HolderMayTakeTheLockAgain)
+{
+    int record = 0;
+    auto outer = ObjectLock::Acquire(&record);
+    {
+        auto inner = ObjectLock::Acquire(&record);
+        EXPECT_TRUE(ObjectLock::IsHeld(&record));
+    }
+    EXPECT_TRUE(ObjectLock::IsHeld(&record)) << "the outer guard still holds it";
+
+    ObjectLock moved = std::move(outer);
+    outer.Release();
+    EXPECT_TRUE(ObjectLock::IsHeld(&record)) << "a moved-from guard releases nothing";
+    moved.Release();
+    EXPECT_FALSE(ObjectLock::IsHeld(&record));
+}
+
+}

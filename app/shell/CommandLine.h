@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/core/Result.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Shell {
+
+// The options of the kelvara executable.
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    float fps = 60;
+    long long frames = -1;
+    double seconds = -1;
+    std::filesystem::path script;
+    std::filesystem::path dataDirectory;
+    std::filesystem::path contentDirectory;
+    std::filesystem::path configFile;
+    std::filesystem::path screenshotDirectory;
+    std::string language;
+    std::string playersUrl;
+
+    static Engine::Result<CommandLine> Parse(const std::vector<std::string>& arguments);
+    static const char* Usage();
+};
+
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Controller::Save {
+
+// The first byte of every record of an MS-NRBF stream.
+enum class NrbfRecordType : std::uint8_t {
+    SerializedStreamHeader = 0,
+    ClassWithId = 1,
+    SystemClassWithMembers = 2,
+    ClassWithMembers = 3,
+    SystemClassWithMembersAndTypes = 4,
+    ClassWithMembersAndTypes = 5,
+    BinaryObjectString = 6,
+    BinaryArray = 7,
+    MemberPrimitiveTyped = 8,
+    MemberReference = 9,
+    ObjectNull = 10,
+    MessageEnd = 11,
+    BinaryLibrary = 12,
+    ObjectNullMultiple256 = 13,
+    ObjectNullMultiple = 14,
+    ArraySinglePrimitive = 15,
+    ArraySingleObject = 16,
+    ArraySingleString = 17,
+};
+
+// How a class record declares the type of one member.
+enum class NrbfBinaryType : std::uint8_t {
+    Primitive = 0,
+    String = 1,
+    Object = 2,
+    SystemClass = 3,
+    Class = 4,
+    ObjectArray = 5,
+    StringArray = 6,
+    PrimitiveArray = 7,
+};
+
+// The primitive types of the format. 4 is unused by the format itself.
+enum class NrbfPrimitiveType : std::uint8_t {
+    Boolean = 1,
+    Byte = 2,
+    Char = 3,
+    Decimal = 5,
+    Double = 6,
+    Int16 = 7,
+    Int32 = 8,
+    Int64 = 9,
+    SByte = 10,
+    Single = 11,
+    TimeSpan = 12,
+    DateTime = 13,
+    UInt16 = 14,
+    UInt32 = 15,
+    UInt64 = 16,
+    Null = 17,
+    String = 18,
+};
+
+// The primitive type with code `code`, or none for a code the format does not define.
+std::optional<NrbfPrimitiveType> NrbfPrimitiveTypeFromCode(std::uint8_t code);
+// The format's name of a primitive type ("Int32"), for messages.
+std::string_view NrbfPrimitiveTypeName(NrbfPrimitiveType type);
+// The format's name of a record type ("ClassWithId"), or "unknown" for codes outside the format.
+std::string_view NrbfRecordTypeName(std::uint8_t code);
+
+// The declared type of one member of a class: its binary type and the additional information
+// that goes with it (the primitive type, or the class name and its library).
+struct NrbfMemberType {
+    NrbfBinaryType binaryType = NrbfBinaryType::Object;
+    // For Primitive and PrimitiveArray members; zero otherwise.
+    NrbfPrimitiveType primitiveType {};
+    // For SystemClass and Class members.
+    std::string className;
+    // For Class members: the library of the class. The writer falls back to the library of the
+    // class that holds the member when this is empty; the reader fills it when the stream named
+    // the library before the member's class record.
+    std::string libraryName;
+
+    static NrbfMemberType Primitive(NrbfPrimitiveType type);
+    static NrbfMemberType String();
+    static NrbfMemberType Object();
+    static NrbfMemberType Class(std::string className, std::string libraryName);
+    static NrbfMemberType SystemClass(std::string className);
+
+    bool operator==(const NrbfMemberType&) const = default;
+};
+
+}

@@ -1,0 +1,85 @@
+#include "app/store/NrbfValue.h"
+
+namespace Controller::Save {
+
+namespace {
+
+template<typename... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+template<typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+}
+
+std::optional<NrbfPrimitiveType> NrbfPrimitiveTypeOf(const NrbfValue& value)
+{
+    using T = NrbfPrimitiveType;
+    return std::visit(Overloaded {
+        [](bool) -> std::optional<T> { return T::Boolean; },
+        [](std::uint8_t) -> std::optional<T> { return T::Byte; },
+        [](std::int8_t) -> std::optional<T> { return T::SByte; },
+        [](std::int16_t) -> std::optional<T> { return T::Int16; },
+        [](std::uint16_t) -> std::optional<T> { return T::UInt16; },
+        [](std::int32_t) -> std::optional<T> { return T::Int32; },
+        [](std::uint32_t) -> std::optional<T> { return T::UInt32; },
+        [](std::int64_t) -> std::optional<T> { return T::Int64; },
+        [](std::uint64_t) -> std::optional<T> { return T::UInt64; },
+        [](float) -> std::optional<T> { return T::Single; },
+        [](double) -> std::optional<T> { return T::Double; },
+        [](const NrbfChar&) -> std::optional<T> { return T::Char; },
+        [](const NrbfDecimal&) -> std::optional<T> { return T::Decimal; },
+        [](const NrbfTimeSpan&) -> std::optional<T> { return T::TimeSpan; },
+        [](const NrbfDateTime&) -> std::optional<T> { return T::DateTime; },
+        [](const auto&) -> std::optional<T> { return std::nullopt; },
+    }, value);
+}
+
+std::string NrbfDescribe(const NrbfValue& value)
+{
+    if (auto primitive = NrbfPrimitiveTypeOf(value))
+        return std::string(NrbfPrimitiveTypeName(*primitive));
+    return std::visit(Overloaded {
+        [](const NrbfNull&) { return std::string("null"); },
+        [](const std::string&) { return std::string("a string"); },
+        [](const NrbfReference& reference) { return "a reference to object " + std::to_string(reference.idRef); },
+        [](const std::shared_ptr<const NrbfObject>& object) {
+            return object ? "an object of " + object->ClassName() : std::string("null");
+        },
+        [](const auto&) { return std::string("a primitive"); },
+    }, value);
+}
+
+std::optional<std::size_t> NrbfClassInfo::IndexOf(std::string_view memberName) const
+{
+    for (std::size_t i = 0; i < memberNames.size(); ++i) {
+        if (memberNames[i] == memberName)
+            return i;
+    }
+    return std::nullopt;
+}
+
+const NrbfValue* NrbfObject::Find(std::string_view memberName) const
+{
+    auto index = classInfo->IndexOf(memberName);
+    if (!index || *index >= values.size())
+        return nullptr;
+    return &values[*index];
+}
+
+std::shared_ptr<const NrbfObject> NrbfObject::Enumeration(std::string className, std::string libraryName,
+    std::int32_t number)
+{
+    auto info = std::make_shared<NrbfClassInfo>();
+    info->name = std::move(className);
+    info->libraryName = std::move(libraryName);
+    info->memberNames = { "value__" };
+    info->memberTypes = { NrbfMemberType::Primitive(NrbfPrimitiveType::Int32) };
+    auto object = std::make_shared<NrbfObject>();
+    object->classInfo = std::move(info);
+    object->values = { number };
+    return object;
+}
+
+}

@@ -1,0 +1,29 @@
+#include "engine/assets/AudioOutput.h"
+
+#include "engine/assets/AudioClip.h"
+#include "engine/scene/Time.h"
+
+namespace Engine {
+
+namespace {
+
+AudioOutput::Player player;
+std::vector<AudioOutput::Play> recorded;
+constexpr std::size_t MAX_RECORDED = 100000;
+
+}
+
+void AudioOutput::SetPlayer(Player newPlayer) { player = std::move(newPlayer); }
+
+void AudioOutput::PlayOneShot(const AudioClip& clip, float volume)
+{
+    if (recorded.size() < MAX_RECORDED)
+        recorded.push_back({ clip.Path(), volume, Time::time });
+    if (player)
+        player(clip, volume);
+}
+
+const std::vector<AudioOutput::Play>& AudioOutput::Recorded() { return recorded; }
+void AudioOutput::ClearRecorded() { recorded.clear(); }
+
+}

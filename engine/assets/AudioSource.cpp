@@ -1,0 +1,17 @@
+#include "engine/assets/AudioSource.h"
+
+#include "engine/assets/AudioClip.h"
+#include "engine/assets/AudioOutput.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale)
+{
+    if (!clip || !enabled)
+        return;
+    AudioOutput::PlayOneShot(*clip, std::clamp(volume * volumeScale, 0.0f, 1.0f));
+}
+
+}

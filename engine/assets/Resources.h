@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/assets/Asset.h"
+#include "engine/core/Result.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// Loads authored content from the content folder by resource path: "Trainings/Level01" names
+// content/Trainings/Level01.json (a data asset whose "type" names a registered asset type) or
+// content/Trainings/Level01.wav (an audio clip). Assets are loaded once and live until the
+// process ends or the content folder changes.
+class Resources {
+public:
+    static void SetContentRoot(const std::filesystem::path& root);
+    static const std::filesystem::path& ContentRoot();
+
+    static Result<const Asset*> LoadAsset(std::string_view path);
+
+    // The asset at `path` if it is a T; none (with a logged error) otherwise.
+    template<typename T>
+    static const T* Load(std::string_view path)
+    {
+        auto asset = LoadAsset(path);
+        if (!asset) {
+            LogFailure(asset.GetError());
+            return nullptr;
+        }
+        return dynamic_cast<const T*>(*asset);
+    }
+
+    // Every asset of type T directly in `folder`, in file-name order. Unreadable files are logged
+    // and left out.
+    template<typename T>
+    static std::vector<const T*> LoadAll(std::string_view folder)
+    {
+        std::vector<const T*> found;
+        for (auto* asset : LoadFolder(folder)) {
+            if (auto* typed = dynamic_cast<const T*>(asset))
+                found.push_back(typed);
+        }
+        return found;
+    }
+
+    static std::vector<const Asset*> LoadFolder(std::string_view folder);
+    // Forgets every loaded asset (tests that switch content folders).
+    static void Clear();
+
+private:
+    static void LogFailure(const Error& error);
+};
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/core/Result.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class FrameLoop;
+class Scene;
+
+// Runs automation scripts against a running scene, one step a line (docs/automation.md):
+// press, type, key, wait, frames, expect-text, expect-visible, expect-hidden, expect-sound, dump,
+// log, screenshot. A failing step stops the script with its line, the expected and the actual
+// value.
+class ScriptRunner {
+public:
+    using Screenshotter = std::function<Result<void>(Scene& scene, const std::filesystem::path& file)>;
+
+    ScriptRunner(FrameLoop& loop, float frameDelta, std::ostream& out);
+
+    void SetScreenshotter(Screenshotter screenshotter) { screenshot = std::move(screenshotter); }
+    // Relative screenshot files are written here (default: the current folder).
+    void SetOutputFolder(std::filesystem::path folder) { outputFolder = std::move(folder); }
+
+    Result<void> RunFile(const std::filesystem::path& file);
+    Result<void> RunText(std::string_view text, std::string_view scriptName);
+    Result<void> RunStep(std::string_view line);
+
+private:
+    Result<void> Step(std::string_view command, std::string_view argument);
+
+    FrameLoop& loop;
+    float frameDelta;
+    std::ostream& out;
+    Screenshotter screenshot;
+    std::filesystem::path outputFolder = ".";
+};
+
+}

@@ -1,0 +1,49 @@
+#include "engine/backend/headless/HeadlessRunner.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/FrameLoop.h"
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+
+namespace Engine {
+
+namespace {
+
+std::atomic<bool> interrupted = false;
+
+void OnSignal(int) { interrupted = true; }
+
+}
+
+int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Screenshotter screenshotter, std::ostream& out)
+{
+    float delta = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
+    FrameLoop loop(scene);
+    if (!options.script.empty()) {
+        ScriptRunner runner(loop, delta, out);
+        runner.SetScreenshotter(std::move(screenshotter));
+        runner.SetOutputFolder(options.outputFolder);
+        auto result = runner.RunFile(options.script);
+        if (!result) {
+            std::cerr << "script failed: " << result.GetError().message << '\n';
+            return 1;
+        }
+        out << "script passed: " << options.script.filename().string() << '\n';
+        return 0;
+    }
+    long long frames = options.frames;
+    if (frames < 0 && options.seconds >= 0)
+        frames = (long long)(options.seconds / delta + 0.5);
+    auto previousInt = std::signal(SIGINT, OnSignal);
+    auto previousTerm = std::signal(SIGTERM, OnSignal);
+    for (long long i = 0; (frames < 0 || i < frames) && !interrupted; ++i)
+        loop.Step(delta);
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    return 0;
+}
+
+}

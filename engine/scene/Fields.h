@@ -1,0 +1,582 @@
+#pragma once
+
+#include "engine/assets/Asset.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/scene/Math.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/TypeInfo.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+namespace Engine {
+
+// Names for the values 0..N-1 of an enumeration, so that files may write "HoldIn" instead of 1.
+// Specialise through KELVARA_ENUM_NAMES.
+template<typename E>
+struct EnumNames {
+    static constexpr bool defined = false;
+};
+
+#define KELVARA_ENUM_NAMES(Enum, ...)                                              \
+    template<>                                                                     \
+    struct Engine::EnumNames<Enum> {                                               \
+        static constexpr bool defined = true;                                      \
+        static constexpr std::string_view names[] = { __VA_ARGS__ };               \
+    };
+
+template<typename T>
+class Fields;
+
+template<typename T>
+concept Describable = requires(Fields<T>& fields) { T::Describe(fields); };
+
+template<typename F, typename = void>
+struct FieldCodec;
+
+template<typename F>
+Result<void> LoadValue(F& field, const Json& value, LoadContext& context) { return FieldCodec<F>::Load(field, value, context); }
+
+// Declares the fields and bindable operations of T (a component, an asset or a plain record).
+template<typename T>
+class Fields {
+public:
+    explicit Fields(TypeInfo& info) : info(info) { }
+
+    template<typename C, typename F>
+        requires std::is_base_of_v<C, T>
+    Fields& Field(std::string name, F C::* member)
+    {
+        info.fields.push_back(FieldInfo {
+            std::move(name),
+            [member](void* self, const Json& value, LoadContext& context) {
+                return FieldCodec<F>::Load(static_cast<T*>(self)->*member, value, context);
+            },
+            [member](const void* self) { return FieldCodec<F>::Dump(static_cast<const T*>(self)->*member); },
+            [member](const void* source, void* target, CopyContext& context) {
+                FieldCodec<F>::Copy(static_cast<const T*>(source)->*member, static_cast<T*>(target)->*member, context);
+            },
+        });
+        return *this;
+    }
+
+    // A field written through a setter (one that clamps or notifies) and read through a getter.
+    template<typename C, typename F, typename G>
+        requires std::is_base_of_v<C, T>
+    Fields& Property(std::string name, G (C::*getter)() const, void (C::*setter)(F))
+    {
+        using Value = std::decay_t<F>;
+        info.fields.push_back(FieldInfo {
+            std::move(name),
+            [setter](void* self, const Json& json, LoadContext& context) -> Result<void> {
+                Value value {};
+                KELVARA_TRY_VOID(FieldCodec<Value>::Load(value, json, context));
+                (static_cast<T*>(self)->*setter)(value);
+                return {};
+            },
+            [getter](const void* self) { return FieldCodec<Value>::Dump((static_cast<const T*>(self)->*getter)()); },
+            [getter, setter](const void* source, void* target, CopyContext&) {
+                (static_cast<T*>(target)->*setter)((static_cast<const T*>(source)->*getter)());
+            },
+        });
+        return *this;
+    }
+
+    template<typename C, typename R, typename... P>
+        requires std::is_base_of_v<C, T>
+    Fields& Operation(std::string name, R (C::*operation)(P...))
+    {
+        info.operations.push_back(OperationInfo {
+            name, sizeof...(P),
+            [operation, name](void* self, const Json& arguments) -> Result<void> {
+                return Invoke(static_cast<T*>(self), operation, arguments, name, std::index_sequence_for<P...> {});
+            },
+            [name](const Json& arguments) -> Result<void> {
+                return Convert<std::decay_t<P>...>(arguments, name, std::index_sequence_for<P...> {}).first;
+            },
+        });
+        return *this;
+    }
+
+    // Takes over the fields and operations that Base declares.
+    template<typename Base>
+        requires std::is_base_of_v<Base, T>
+    Fields& Inherit()
+    {
+        TypeInfo base;
+        Fields<Base> baseFields(base);
+        Base::Describe(baseFields);
+        for (auto& field : base.fields) {
+            info.fields.push_back(FieldInfo {
+                field.name,
+                [load = field.load](void* self, const Json& value, LoadContext& context) {
+                    return load(static_cast<Base*>(static_cast<T*>(self)), value, context);
+                },
+                [dump = field.dump](const void* self) { return dump(static_cast<const Base*>(static_cast<const T*>(self))); },
+                [copy = field.copy](const void* source, void* target, CopyContext& context) {
+                    copy(static_cast<const Base*>(static_cast<const T*>(source)), static_cast<Base*>(static_cast<T*>(target)), context);
+                },
+            });
+        }
+        for (auto& operation : base.operations) {
+            info.operations.push_back(OperationInfo {
+                operation.name, operation.arity,
+                [invoke = operation.invoke](void* self, const Json& arguments) {
+                    return invoke(static_cast<Base*>(static_cast<T*>(self)), arguments);
+                },
+                operation.check,
+            });
+        }
+        return *this;
+    }
+
+private:
+    template<typename... V, std::size_t... I>
+    static std::pair<Result<void>, std::tuple<V...>> Convert(const Json& arguments, const std::string& name, std::index_sequence<I...>)
+    {
+        std::tuple<V...> values;
+        if (!arguments.is_array() || arguments.size() != sizeof...(V))
+            return { MakeError("operation '" + name + "' takes " + std::to_string(sizeof...(V)) + " argument(s)"), values };
+        LoadContext context;
+        context.location = "operation '" + name + "'";
+        Result<void> result;
+        ((result ? (result = FieldCodec<V>::Load(std::get<I>(values), arguments[I], context), 0) : 0), ...);
+        return { std::move(result), std::move(values) };
+    }
+
+    template<typename C, typename R, typename... P, std::size_t... I>
+    static Result<void> Invoke(T* self, R (C::*operation)(P...), const Json& arguments, const std::string& name, std::index_sequence<I...> indices)
+    {
+        auto [result, values] = Convert<std::decay_t<P>...>(arguments, name, indices);
+        if (!result)
+            return result;
+        (self->*operation)(std::get<I>(values)...);
+        return {};
+    }
+
+    TypeInfo& info;
+};
+
+// ---- Value codecs -------------------------------------------------------------------------
+
+template<>
+struct FieldCodec<bool> {
+    static Result<void> Load(bool& field, const Json& value, LoadContext& context)
+    {
+        if (!value.is_boolean())
+            return context.Fail("expected true or false, got " + value.dump());
+        field = value.get<bool>();
+        return {};
+    }
+    static Json Dump(bool field) { return field; }
+    static void Copy(bool source, bool& target, CopyContext&) { target = source; }
+};
+
+template<typename F>
+struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F, bool>>> {
+    static Result<void> Load(F& field, const Json& value, LoadContext& context)
+    {
+        if (!value.is_number())
+            return context.Fail("expected a number, got " + value.dump());
+        if constexpr (std::is_integral_v<F>) {
+            if (!value.is_number_integer())
+                return context.Fail("expected a whole number, got " + value.dump());
+        }
+        field = value.get<F>();
+        return {};
+    }
+    static Json Dump(F field) { return field; }
+    static void Copy(F source, F& target, CopyContext&) { target = source; }
+};
+
+template<>
+struct FieldCodec<std::string> {
+    static Result<void> Load(std::string& field, const Json& value, LoadContext& context)
+    {
+        if (value.is_null()) {
+            field.clear();
+            return {};
+        }
+        if (!value.is_string())
+            return context.Fail("expected a text, got " + value.dump());
+        field = value.get<std::string>();
+        return {};
+    }
+    static Json Dump(const std::string& field) { return field; }
+    static void Copy(const std::string& source, std::string& target, CopyContext&) { target = source; }
+};
+
+template<typename E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static Result<void> Load(E& field, const Json& value, LoadContext& context)
+    {
+        if (value.is_number_integer()) {
+            field = static_cast<E>(value.get<long long>());
+            return {};
+        }
+        if constexpr (EnumNames<E>::defined) {
+            if (value.is_string()) {
+                auto text = value.get<std::string>();
+                std::size_t index = 0;
+                for (auto name : EnumNames<E>::names) {
+                    if (name == text) {
+                        field = static_cast<E>(index);
+                        return {};
+                    }
+                    ++index;
+                }
+                return context.Fail("unknown value '" + text + "'");
+            }
+        }
+        return context.Fail("expected an enumeration value, got " + value.dump());
+    }
+    static Json Dump(E field)
+    {
+        if constexpr (EnumNames<E>::defined) {
+            auto index = static_cast<std::size_t>(field);
+            if (index < std::size(EnumNames<E>::names))
+                return std::string(EnumNames<E>::names[index]);
+        }
+        return static_cast<long long>(field);
+    }
+    static void Copy(E source, E& target, CopyContext&) { target = source; }
+};
+
+template<>
+struct FieldCodec<Vector2> {
+    static Result<void> Load(Vector2& field, const Json& value, LoadContext& context)
+    {
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+            return context.Fail("expected [x, y], got " + value.dump());
+        field = { value[0].get<float>(), value[1].get<float>() };
+        return {};
+    }
+    static Json Dump(Vector2 field) { return Json::array({ field.x, field.y }); }
+    static void Copy(Vector2 source, Vector2& target, CopyContext&) { target = source; }
+};
+
+template<>
+struct FieldCodec<Vector3> {
+    static Result<void> Load(Vector3& field, const Json& value, LoadContext& context);
+    static Json Dump(Vector3 field) { return Json::array({ field.x, field.y, field.z }); }
+    static void Copy(Vector3 source, Vector3& target, CopyContext&) { target = source; }
+};
+
+// Colours are "#rrggbb", "#rrggbbaa" or [r, g, b, a] with components in 0..1.
+template<>
+struct FieldCodec<Color> {
+    static Result<void> Load(Color& field, const Json& value, LoadContext& context);
+    static Json Dump(Color field);
+    static void Copy(Color source, Color& target, CopyContext&) { target = source; }
+};
+
+template<typename E>
+struct FieldCodec<std::vector<E>> {
+    static Result<void> Load(std::vector<E>& field, const Json& value, LoadContext& context)
+    {
+        if (!value.is_array())
+            return context.Fail("expected a list, got " + value.dump());
+        field.clear();
+        field.resize(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i)
+            KELVARA_TRY_VOID(FieldCodec<E>::Load(field[i], value[i], context));
+        return {};
+    }
+    static Json Dump(const std::vector<E>& field)
+    {
+        Json list = Json::array();
+        for (auto& element : field)
+            list.push_back(FieldCodec<E>::Dump(element));
+        return list;
+    }
+    static void Copy(const std::vector<E>& source, std::vector<E>& target, CopyContext& context)
+    {
+        target.clear();
+        target.resize(source.size());
+        for (std::size_t i = 0; i < source.size(); ++i)
+            FieldCodec<E>::Copy(source[i], target[i], context);
+    }
+};
+
+// ---- References -----------------------------------------------------------------------------
+
+template<>
+struct FieldCodec<SceneObject*> {
+    static Result<void> Load(SceneObject*& field, const Json& value, LoadContext& context)
+    {
+        if (value.is_null()) {
+            field = nullptr;
+            return {};
+        }
+        if (!value.is_string())
+            return context.Fail("expected an object path, got " + value.dump());
+        context.deferred.push_back([&field, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
+            auto target = ResolveObjectPath(owner, path);
+            if (!target)
+                return MakeError(location + ": " + target.GetError().message);
+            field = *target;
+            return {};
+        });
+        return {};
+    }
+    static Json Dump(const SceneObject* field) { return field ? Json(ReferencePath(*field)) : Json(nullptr); }
+    static void Copy(SceneObject* source, SceneObject*& target, CopyContext& context) { target = context.Remap(source); }
+};
+
+template<>
+struct FieldCodec<RectTransform*> {
+    static Result<void> Load(RectTransform*& field, const Json& value, LoadContext& context)
+    {
+        if (value.is_null()) {
+            field = nullptr;
+            return {};
+        }
+        if (!value.is_string())
+            return context.Fail("expected an object path, got " + value.dump());
+        context.deferred.push_back([&field, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
+            auto target = ResolveObjectPath(owner, path);
+            if (!target)
+                return MakeError(location + ": " + target.GetError().message);
+            field = &(*target)->transform;
+            return {};
+        });
+        return {};
+    }
+    static Json Dump(const RectTransform* field) { return field && field->Owner() ? Json(ReferencePath(*field->Owner())) : Json(nullptr); }
+    static void Copy(RectTransform* source, RectTransform*& target, CopyContext& context)
+    {
+        if (!source) {
+            target = nullptr;
+            return;
+        }
+        target = &context.Remap(source->Owner())->transform;
+    }
+};
+
+template<typename T>
+struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static Result<void> Load(T*& field, const Json& value, LoadContext& context)
+    {
+        if (value.is_null()) {
+            field = nullptr;
+            return {};
+        }
+        if (!value.is_string())
+            return context.Fail("expected an object path, got " + value.dump());
+        context.deferred.push_back([&field, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
+            auto target = ResolveObjectPath(owner, path);
+            if (!target)
+                return MakeError(location + ": " + target.GetError().message);
+            auto* component = (*target)->template GetComponent<T>();
+            if (!component)
+                return MakeError(location + ": no " + TypeRegistry::NameOf<T>() + " on '" + (*target)->Path() + "'");
+            field = component;
+            return {};
+        });
+        return {};
+    }
+    static Json Dump(const T* field) { return field ? Json(ReferencePath(field->Object())) : Json(nullptr); }
+    static void Copy(T* source, T*& target, CopyContext& context) { target = context.RemapComponent(source); }
+};
+
+template<typename T>
+struct FieldCodec<const T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
+    static Result<void> Load(const T*& field, const Json& value, LoadContext& context)
+    {
+        if (value.is_null() || (value.is_string() && value.get<std::string>().empty())) {
+            field = nullptr;
+            return {};
+        }
+        if (!value.is_string())
+            return context.Fail("expected an asset path, got " + value.dump());
+        auto asset = Resources::LoadAsset(value.get<std::string>());
+        if (!asset)
+            return context.Fail(asset.GetError().message);
+        auto* typed = dynamic_cast<const T*>(*asset);
+        if (!typed)
+            return context.Fail("asset '" + value.get<std::string>() + "' is not a " + TypeRegistry::NameOf<T>());
+        field = typed;
+        return {};
+    }
+    static Json Dump(const T* field) { return field ? Json(field->Path()) : Json(nullptr); }
+    static void Copy(const T* source, const T*& target, CopyContext&) { target = source; }
+};
+
+// ---- Event bindings -----------------------------------------------------------------------
+
+// A scene binding: when the event is raised, call `operation` on the component of type
+// `typeName` on the target object, with literal arguments or with the event's own arguments.
+struct PersistentCall {
+    std::string targetPath;
+    std::string typeName;
+    std::string operation;
+    Json arguments = Json::array();
+    bool passEventArguments = false;
+    Component* target = nullptr;
+    const TypeInfo* targetType = nullptr;
+    const OperationInfo* op = nullptr;
+};
+
+// Finds the component and operation a binding names; used by the event codec.
+Result<std::shared_ptr<PersistentCall>> BindPersistentCall(PersistentCall call, SceneObject& target, std::size_t eventArity);
+Result<void> CallPersistent(const PersistentCall& call, const Json& eventArguments);
+
+template<typename... Args>
+struct FieldCodec<Event<Args...>> {
+    using EventType = Event<Args...>;
+
+    static void Attach(EventType& event, std::shared_ptr<const PersistentCall> call)
+    {
+        auto function = [call](Args... args) {
+            Json eventArguments = Json::array({ FieldCodec<std::decay_t<Args>>::Dump(args)... });
+            if (auto result = CallPersistent(*call, eventArguments); !result)
+                Log::Error(result.GetError().message);
+        };
+        event.AddPersistent(call, call->target->GetLifeToken(), std::move(function));
+    }
+
+    static Result<void> Load(EventType& event, const Json& value, LoadContext& context)
+    {
+        if (!value.is_array())
+            return context.Fail("expected a list of bindings, got " + value.dump());
+        for (auto& binding : value) {
+            if (!binding.is_object() || !binding.contains("call") || !binding["call"].is_string())
+                return context.Fail("a binding needs \"call\": " + binding.dump());
+            PersistentCall call;
+            call.targetPath = binding.value("target", std::string("."));
+            call.typeName = binding.value("type", std::string());
+            call.operation = binding["call"].get<std::string>();
+            if (binding.contains("args")) {
+                if (binding["args"] == "event")
+                    call.passEventArguments = true;
+                else if (binding["args"].is_array())
+                    call.arguments = binding["args"];
+                else
+                    return context.Fail("\"args\" is a list or \"event\": " + binding.dump());
+            }
+            context.deferred.push_back([&event, call, owner = context.owner, location = context.location]() -> Result<void> {
+                auto target = ResolveObjectPath(owner, call.targetPath);
+                if (!target)
+                    return MakeError(location + ": " + target.GetError().message);
+                auto bound = BindPersistentCall(call, **target, sizeof...(Args));
+                if (!bound)
+                    return MakeError(location + ": " + bound.GetError().message);
+                Attach(event, *bound);
+                return {};
+            });
+        }
+        return {};
+    }
+
+    static Json Dump(const EventType& event)
+    {
+        Json list = Json::array();
+        for (auto& handler : event.Handlers()) {
+            if (!handler.persistent)
+                continue;
+            auto& call = *handler.persistent;
+            Json binding = { { "target", call.target ? ReferencePath(call.target->Object()) : call.targetPath }, { "type", call.typeName }, { "call", call.operation } };
+            binding["args"] = call.passEventArguments ? Json("event") : call.arguments;
+            list.push_back(binding);
+        }
+        return list;
+    }
+
+    static void Copy(const EventType& source, EventType& target, CopyContext& context)
+    {
+        for (auto& handler : source.Handlers()) {
+            if (!handler.persistent)
+                continue;
+            auto call = std::make_shared<PersistentCall>(*handler.persistent);
+            call->target = context.RemapComponent(call->target);
+            Attach(target, call);
+        }
+    }
+};
+
+// ---- Plain records ------------------------------------------------------------------------
+
+template<typename R>
+const TypeInfo& RecordInfo()
+{
+    static const TypeInfo info = [] {
+        TypeInfo built;
+        built.name = typeid(R).name();
+        Fields<R> fields(built);
+        R::Describe(fields);
+        return built;
+    }();
+    return info;
+}
+
+Result<void> LoadRecordFields(const TypeInfo& info, void* self, const Json& value, LoadContext& context);
+Json DumpRecordFields(const TypeInfo& info, const void* self);
+
+template<typename R>
+struct FieldCodec<R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<Component, R> && !std::is_base_of_v<Asset, R> && Describable<R>>> {
+    static Result<void> Load(R& field, const Json& value, LoadContext& context) { return LoadRecordFields(RecordInfo<R>(), &field, value, context); }
+    static Json Dump(const R& field) { return DumpRecordFields(RecordInfo<R>(), &field); }
+    static void Copy(const R& source, R& target, CopyContext& context)
+    {
+        for (auto& field : RecordInfo<R>().fields)
+            field.copy(&source, &target, context);
+    }
+};
+
+// ---- Registration -------------------------------------------------------------------------
+
+template<typename T>
+std::string TypeRegistry::NameOf()
+{
+    if (auto* info = Of<T>())
+        return info->name;
+    return typeid(T).name();
+}
+
+template<typename T>
+TypeInfo& TypeRegistry::RegisterComponent(std::string name)
+{
+    static_assert(std::is_base_of_v<Component, T>);
+    bool fresh = Of<T>() == nullptr;
+    TypeInfo& info = Add(std::type_index(typeid(T)), std::move(name));
+    if (!fresh)
+        return info;
+    info.fromComponent = [](Component* component) -> void* { return static_cast<T*>(component); };
+    if constexpr (!std::is_abstract_v<T>) {
+        info.addTo = [&info](SceneObject& object) -> Component& {
+            return object.AddComponent(std::make_unique<T>(), &info);
+        };
+    }
+    if constexpr (Describable<T>) {
+        Fields<T> fields(info);
+        T::Describe(fields);
+    }
+    return info;
+}
+
+template<typename T>
+TypeInfo& TypeRegistry::RegisterAsset(std::string name)
+{
+    static_assert(std::is_base_of_v<Asset, T>);
+    bool fresh = Of<T>() == nullptr;
+    TypeInfo& info = Add(std::type_index(typeid(T)), std::move(name));
+    if (!fresh)
+        return info;
+    info.fromAsset = [](Asset* asset) -> void* { return static_cast<T*>(asset); };
+    info.createAsset = [] { return std::unique_ptr<Asset>(std::make_unique<T>()); };
+    if constexpr (Describable<T>) {
+        Fields<T> fields(info);
+        T::Describe(fields);
+    }
+    return info;
+}
+
+}

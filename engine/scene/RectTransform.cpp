@@ -1,0 +1,82 @@
+#include "engine/scene/RectTransform.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+
+namespace Engine {
+
+Vector2 RectTransform::ParentSize() const
+{
+    if (owner && owner->Parent() && owner->Parent()->Parent())
+        return owner->Parent()->transform.Size();
+    if (owner)
+        return owner->GetScene().canvasSize;
+    return { 0, 0 };
+}
+
+Rect RectTransform::LocalRect() const
+{
+    Vector2 parentSize = ParentSize();
+    Vector2 min = anchorMin * parentSize + offsetMin;
+    Vector2 max = anchorMax * parentSize + offsetMax;
+    return { min.x, min.y, max.x - min.x, max.y - min.y };
+}
+
+Vector2 RectTransform::Size() const
+{
+    Rect local = LocalRect();
+    return { local.width, local.height };
+}
+
+void RectTransform::SetSize(Vector2 size)
+{
+    Vector2 current = Size();
+    Vector2 delta = size - current;
+    offsetMin = offsetMin - delta * pivot;
+    offsetMax = offsetMax + delta * Vector2 { 1 - pivot.x, 1 - pivot.y };
+}
+
+void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size)
+{
+    anchorMin = anchorMax = anchor;
+    offsetMin = position - size * pivot;
+    offsetMax = offsetMin + size;
+}
+
+Vector2 RectTransform::WorldScale() const
+{
+    Vector2 scale = localScale;
+    for (auto* node = owner ? owner->Parent() : nullptr; node && node->Parent(); node = node->Parent())
+        scale = scale * node->transform.localScale;
+    return scale;
+}
+
+float RectTransform::WorldRotation() const
+{
+    float rotation = localRotation;
+    for (auto* node = owner ? owner->Parent() : nullptr; node && node->Parent(); node = node->Parent())
+        rotation += node->transform.localRotation;
+    return rotation;
+}
+
+Rect RectTransform::WorldRect() const
+{
+    Rect local = LocalRect();
+    Vector2 pivotPoint = Vector2 { local.x, local.y } + Vector2 { local.width, local.height } * pivot + localPosition;
+    // The parent's space maps to the canvas through the parent's own world rectangle and scale.
+    Vector2 parentOrigin { 0, 0 };
+    Vector2 parentScale { 1, 1 };
+    if (owner && owner->Parent() && owner->Parent()->Parent()) {
+        const RectTransform& parentTransform = owner->Parent()->transform;
+        Rect parentWorld = parentTransform.WorldRect();
+        parentOrigin = parentWorld.Min();
+        parentScale = parentTransform.WorldScale();
+    }
+    Vector2 scale = parentScale * localScale;
+    Vector2 worldPivot = parentOrigin + pivotPoint * parentScale;
+    Vector2 size = Vector2 { local.width, local.height } * scale;
+    Vector2 min = worldPivot - size * pivot;
+    return { min.x, min.y, size.x, size.y };
+}
+
+}

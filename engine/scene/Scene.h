@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/core/Result.h"
+#include "engine/scene/Math.h"
+#include "engine/scene/Routine.h"
+#include "engine/scene/SceneObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// The object tree of one running scene and its frame step. The scene owns every object; the top
+// objects are children of an unnamed root that is never shown.
+class Scene {
+public:
+    Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // Frees every object, running the destruction steps.
+    ~Scene();
+
+    // The scene that was created last and is still alive.
+    static Scene* Current();
+
+    SceneObject& Root() { return *root; }
+    const SceneObject& Root() const { return *root; }
+
+    // The canvas the top objects are laid out in (the reference resolution).
+    Vector2 canvasSize { 1080, 1920 };
+
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+
+    // Copies `original` and its subtree as the last child of `parent`. References inside the copy
+    // point into the copy; references outside keep their targets. The copies' creation steps run
+    // before this returns when the copy is active.
+    SceneObject& Instantiate(const SceneObject& original, SceneObject& parent);
+    template<typename T>
+    T& Instantiate(const T& original, SceneObject& parent)
+    {
+        SceneObject& copy = Instantiate(original.Object(), parent);
+        auto originals = original.Object().template GetComponents<T>();
+        auto copies = copy.GetComponents<T>();
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            if (originals[i] == &original)
+                return *copies[i];
+        }
+        return *copies.front();
+    }
+
+    // Marks the object and its subtree; they are freed at the end of the current frame.
+    void Destroy(SceneObject& object);
+    // Frees at once an object none of whose components has woken (a failed load).
+    void Discard(SceneObject& object);
+
+    // The first active component of type T in tree order, or none.
+    template<typename T>
+    T* FindObjectOfType() const
+    {
+        T* found = nullptr;
+        VisitActive(*root, [&](SceneObject& object) {
+            if (!found)
+                found = object.GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+
+    // Finds an object by an automation path: "A/B/C" names the path from the top, "//B/C" the one
+    // object whose path ends with B/C. Includes inactive objects.
+    Result<SceneObject*> Find(std::string_view path) const;
+
+    // One frame: Start for new components, Update for every active one, the frame services
+    // (tweens, network polling), routines, deferred destroys, then the frame thread's inbox.
+    void Step(float deltaTime);
+
+    // Work that runs once per frame after the updates, with the frame's delta.
+    void AddFrameService(std::function<void(float)> service);
+
+    void StartRoutine(Component& owner, Routine routine);
+    std::size_t RoutineCount() const { return routines.size(); }
+
+    // While suspended, added components and activated objects do not wake; the scene loader and
+    // Instantiate build whole trees first.
+    void SuspendWaking() { ++wakeSuspended; }
+    void ResumeWaking() { --wakeSuspended; }
+    bool IsWakingSuspended() const { return wakeSuspended > 0; }
+
+private:
+    static void VisitActive(SceneObject& object, const std::function<bool(SceneObject&)>& visit);
+    void CollectRunnable(SceneObject& object, std::vector<Component*>& out);
+    void ResumeRoutines();
+    void FreeDestroyed();
+
+    struct RunningRoutine {
+        Routine::Handle handle;
+        LifeToken owner;
+    };
+
+    std::unique_ptr<SceneObject> root;
+    std::vector<std::function<void(float)>> frameServices;
+    std::vector<RunningRoutine> routines;
+    std::vector<SceneObject*> pendingDestroy;
+    std::vector<Component*> runnable;
+    int wakeSuspended = 0;
+};
+
+}

@@ -1,0 +1,174 @@
+#include "engine/scene/SceneObject.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/TypeInfo.h"
+
+#include <algorithm>
+#include <typeindex>
+
+namespace Engine {
+
+SceneObject::SceneObject(Scene& scene, std::string name)
+    : name(std::move(name))
+    , scene(&scene)
+{
+    transform.owner = this;
+}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject& SceneObject::AddChild(std::string childName)
+{
+    auto child = std::make_unique<SceneObject>(*scene, std::move(childName));
+    SceneObject& ref = *child;
+    Attach(std::move(child));
+    ref.WakeTree();
+    return ref;
+}
+
+void SceneObject::Attach(std::unique_ptr<SceneObject> child)
+{
+    child->parent = this;
+    children.push_back(std::move(child));
+}
+
+std::unique_ptr<SceneObject> SceneObject::Detach(SceneObject& child)
+{
+    auto it = std::find_if(children.begin(), children.end(), [&](auto& c) { return c.get() == &child; });
+    if (it == children.end())
+        return nullptr;
+    auto owned = std::move(*it);
+    children.erase(it);
+    owned->parent = nullptr;
+    return owned;
+}
+
+void SceneObject::SetParent(SceneObject& newParent)
+{
+    if (!parent || parent == &newParent)
+        return;
+    for (auto* node = &newParent; node; node = node->parent) {
+        if (node == this)
+            return;
+    }
+    auto owned = parent->Detach(*this);
+    newParent.Attach(std::move(owned));
+    WakeTree();
+}
+
+int SceneObject::SiblingIndex() const
+{
+    if (!parent)
+        return 0;
+    auto& siblings = parent->children;
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this)
+            return int(i);
+    }
+    return 0;
+}
+
+void SceneObject::SetSiblingIndex(int index)
+{
+    if (!parent)
+        return;
+    auto& siblings = parent->children;
+    int from = SiblingIndex();
+    index = std::clamp(index, 0, int(siblings.size()) - 1);
+    auto owned = std::move(siblings[from]);
+    siblings.erase(siblings.begin() + from);
+    siblings.insert(siblings.begin() + index, std::move(owned));
+}
+
+SceneObject* SceneObject::Find(std::string_view relativePath) const
+{
+    const SceneObject* node = this;
+    while (!relativePath.empty() && node) {
+        auto slash = relativePath.find('/');
+        auto segment = relativePath.substr(0, slash);
+        relativePath = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment == "..") {
+            node = node->parent;
+            continue;
+        }
+        const SceneObject* next = nullptr;
+        for (auto& child : node->children) {
+            if (child->name == segment) {
+                next = child.get();
+                break;
+            }
+        }
+        node = next;
+    }
+    return const_cast<SceneObject*>(node);
+}
+
+std::string SceneObject::Path() const
+{
+    if (!parent)
+        return "";
+    std::string above = parent->Path();
+    return above.empty() ? name : above + "/" + name;
+}
+
+bool SceneObject::IsActiveInHierarchy() const
+{
+    for (const SceneObject* node = this; node; node = node->parent) {
+        if (!node->active || node->isTemplate)
+            return false;
+    }
+    return true;
+}
+
+bool SceneObject::IsInTemplate() const
+{
+    for (const SceneObject* node = this; node; node = node->parent) {
+        if (node->isTemplate)
+            return true;
+    }
+    return false;
+}
+
+void SceneObject::SetActive(bool value)
+{
+    if (active == value)
+        return;
+    active = value;
+    if (value)
+        WakeTree();
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type)
+{
+    Component& ref = *component;
+    ref.object = this;
+    ref.type = type ? type : TypeRegistry::Of(std::type_index(typeid(ref)));
+    components.push_back(std::move(component));
+    if (!scene->IsWakingSuspended() && IsActiveInHierarchy() && !ref.awoken) {
+        ref.awoken = true;
+        ref.Awake();
+    }
+    return ref;
+}
+
+void SceneObject::WakeTree()
+{
+    if (scene->IsWakingSuspended() || !IsActiveInHierarchy())
+        return;
+    // Indices, not iterators: a creation step may add components or children.
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* component = components[i].get();
+        if (component->awoken)
+            continue;
+        component->awoken = true;
+        component->Awake();
+        if (!IsActiveInHierarchy())
+            return;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i)
+        children[i]->WakeTree();
+}
+
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/RectTransform.h"
+
+#include <cassert>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class Scene;
+
+// A node of the scene tree: a name, an active flag, a rectangle, owned components and owned
+// children. Parents own their children; a child keeps a plain pointer to its parent.
+class SceneObject {
+public:
+    SceneObject(Scene& scene, std::string name);
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    std::string name;
+    // An optional identifier for references from scene files ("#id").
+    std::string id;
+    RectTransform transform;
+
+    Scene& GetScene() const { return *scene; }
+    SceneObject* Parent() const { return parent; }
+    std::span<const std::unique_ptr<SceneObject>> Children() const { return children; }
+    std::span<const std::unique_ptr<Component>> Components() const { return components; }
+
+    // Creates an active child as the last one. Its components awake as they are added.
+    SceneObject& AddChild(std::string childName);
+    // Moves this object under `newParent` as its last child.
+    void SetParent(SceneObject& newParent);
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+
+    // Finds a descendant by a relative path of names joined by '/'.
+    SceneObject* Find(std::string_view relativePath) const;
+    // The names from the top object down to this one, joined by '/'.
+    std::string Path() const;
+
+    bool ActiveSelf() const { return active; }
+    bool IsActiveInHierarchy() const;
+    // Activating an object runs the creation steps of components that have not had them yet.
+    void SetActive(bool value);
+
+    // A template is kept out of the running scene: it never wakes, is never found, and its
+    // copies (Instantiate) are ordinary objects.
+    bool IsTemplate() const { return isTemplate; }
+    void SetTemplate(bool value) { isTemplate = value; }
+    bool IsInTemplate() const;
+
+    bool IsDestroyRequested() const { return destroyRequested; }
+
+    template<typename T> T& AddComponent();
+    Component& AddComponent(std::unique_ptr<Component> component, const TypeInfo* type);
+
+    template<typename T> T* GetComponent() const;
+    template<typename T> std::vector<T*> GetComponents() const;
+    // Depth-first over this object and its active descendants (all of them with includeInactive).
+    template<typename T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template<typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template<typename T> T* GetComponentInParent() const;
+
+    // Runs the creation steps still due in this active subtree (the loader calls it once a
+    // whole tree is built).
+    void WakeTree();
+
+private:
+    friend class Scene;
+    void Attach(std::unique_ptr<SceneObject> child);
+    std::unique_ptr<SceneObject> Detach(SceneObject& child);
+
+    Scene* scene;
+    SceneObject* parent = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children;
+    std::vector<std::unique_ptr<Component>> components;
+    bool active = true;
+    bool isTemplate = false;
+    bool destroyRequested = false;
+};
+
+template<typename T>
+T& SceneObject::AddComponent()
+{
+    auto component = std::make_unique<T>();
+    T& ref = *component;
+    AddComponent(std::move(component), nullptr);
+    return ref;
+}
+
+template<typename T>
+T* SceneObject::GetComponent() const
+{
+    for (auto& component : components) {
+        if (auto* typed = dynamic_cast<T*>(component.get()))
+            return typed;
+    }
+    return nullptr;
+}
+
+template<typename T>
+std::vector<T*> SceneObject::GetComponents() const
+{
+    std::vector<T*> found;
+    for (auto& component : components) {
+        if (auto* typed = dynamic_cast<T*>(component.get()))
+            found.push_back(typed);
+    }
+    return found;
+}
+
+template<typename T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const
+{
+    if (!includeInactive && !active)
+        return nullptr;
+    if (auto* own = GetComponent<T>())
+        return own;
+    for (auto& child : children) {
+        if (auto* found = child->GetComponentInChildren<T>(includeInactive))
+            return found;
+    }
+    return nullptr;
+}
+
+template<typename T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
+{
+    std::vector<T*> found;
+    if (!includeInactive && !active)
+        return found;
+    for (auto* own : GetComponents<T>())
+        found.push_back(own);
+    for (auto& child : children) {
+        for (auto* inner : child->GetComponentsInChildren<T>(includeInactive))
+            found.push_back(inner);
+    }
+    return found;
+}
+
+template<typename T>
+T* SceneObject::GetComponentInParent() const
+{
+    for (const SceneObject* node = this; node; node = node->parent) {
+        if (auto* found = node->GetComponent<T>())
+            return found;
+    }
+    return nullptr;
+}
+
+template<typename T> T* Component::GetComponent() const { return object->GetComponent<T>(); }
+template<typename T> T* Component::GetComponentInChildren() const { return object->GetComponentInChildren<T>(); }
+template<typename T> T* Component::GetComponentInParent() const { return object->GetComponentInParent<T>(); }
+
+}

@@ -1,0 +1,11 @@
+#include "engine/ui/Button.h"
+
+namespace Engine {
+
+void Button::OnPointerClick(Vector2)
+{
+    if (IsInteractable())
+        onClick.Invoke();
+}
+
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/ui/Selectable.h"
+
+namespace Engine {
+
+// Raises onClick when pressed and released on it while interactable.
+class Button : public Selectable {
+public:
+    Event<> onClick;
+
+    static void Describe(Fields<Button>& f) { f.Inherit<Selectable>().Field("onClick", &Button::onClick); }
+
+    void OnPointerClick(Vector2) override;
+};
+
+}

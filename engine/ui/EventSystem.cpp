@@ -1,0 +1,220 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Selectable.h"
+
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+constexpr float DRAG_THRESHOLD = 12;
+
+struct PointerState {
+    Component* pressed = nullptr;
+    LifeToken pressedAlive;
+    ScrollView* scroll = nullptr;
+    LifeToken scrollAlive;
+    Vector2 last { 0, 0 };
+    Vector2 start { 0, 0 };
+    bool dragging = false;
+    InputField* focused = nullptr;
+    LifeToken focusedAlive;
+};
+
+PointerState state;
+
+bool BlocksRaycasts(const SceneObject& object)
+{
+    for (auto* group : object.GetComponents<CanvasGroup>()) {
+        if (!group->blocksRaycasts)
+            return false;
+    }
+    return true;
+}
+
+bool TakesPointer(const SceneObject& object)
+{
+    for (auto& component : object.Components()) {
+        auto* graphic = dynamic_cast<Graphic*>(component.get());
+        if (graphic && graphic->raycastTarget && graphic->enabled)
+            return true;
+        if (dynamic_cast<Selectable*>(component.get()) || dynamic_cast<ScrollView*>(component.get()))
+            return true;
+    }
+    return false;
+}
+
+void Visit(const SceneObject& object, Vector2 point, SceneObject*& topmost)
+{
+    if (!object.ActiveSelf() || object.IsTemplate() || !BlocksRaycasts(object))
+        return;
+    bool inside = object.transform.WorldRect().Contains(point);
+    if (object.Parent() && inside && TakesPointer(object))
+        topmost = const_cast<SceneObject*>(&object);
+    // A scroll view clips its content: nothing outside it can be hit through it.
+    if (object.GetComponent<ScrollView>() && !inside)
+        return;
+    for (auto& child : object.Children())
+        Visit(*child, point, topmost);
+}
+
+Component* HandlerOf(SceneObject* object)
+{
+    for (SceneObject* node = object; node; node = node->Parent()) {
+        for (auto& component : node->Components()) {
+            if (dynamic_cast<Selectable*>(component.get()) || dynamic_cast<ScrollView*>(component.get()))
+                return component.get();
+        }
+    }
+    return nullptr;
+}
+
+bool Alive(const LifeToken& token) { return !token.expired(); }
+
+}
+
+RaycastHit EventSystem::Raycast(const Scene& scene, Vector2 point)
+{
+    SceneObject* topmost = nullptr;
+    Visit(scene.Root(), point, topmost);
+    return { topmost, HandlerOf(topmost) };
+}
+
+void EventSystem::PointerDown(Scene& scene, Vector2 point)
+{
+    RaycastHit hit = Raycast(scene, point);
+    state.pressed = hit.handler;
+    state.pressedAlive = hit.handler ? hit.handler->GetLifeToken() : LifeToken();
+    state.scroll = hit.object ? hit.object->GetComponentInParent<ScrollView>() : nullptr;
+    state.scrollAlive = state.scroll ? state.scroll->GetLifeToken() : LifeToken();
+    state.start = state.last = point;
+    state.dragging = false;
+    if (state.focused && Alive(state.focusedAlive) && hit.handler != state.focused)
+        state.focused->EndEdit();
+    if (auto* selectable = dynamic_cast<Selectable*>(hit.handler); selectable && selectable->IsInteractable())
+        selectable->OnPointerDown(point);
+}
+
+void EventSystem::PointerMove(Scene&, Vector2 point)
+{
+    if (!state.pressed && !state.scroll)
+        return;
+    Vector2 delta = point - state.last;
+    state.last = point;
+    if (auto* selectable = dynamic_cast<Selectable*>(state.pressed); selectable && Alive(state.pressedAlive) && dynamic_cast<ScrollView*>(state.pressed) == nullptr) {
+        if (selectable->IsInteractable())
+            selectable->OnPointerDrag(point);
+        if (selectable->KeepsDrag())
+            return;
+    }
+    if (!state.scroll || !Alive(state.scrollAlive))
+        return;
+    Vector2 moved = point - state.start;
+    if (!state.dragging && std::hypot(moved.x, moved.y) < DRAG_THRESHOLD)
+        return;
+    if (!state.dragging) {
+        state.dragging = true;
+        delta = moved;
+    }
+    state.scroll->ScrollBy({ -delta.x, -delta.y });
+}
+
+void EventSystem::PointerUp(Scene& scene, Vector2 point)
+{
+    Component* pressed = Alive(state.pressedAlive) ? state.pressed : nullptr;
+    bool dragging = state.dragging;
+    state.pressed = nullptr;
+    state.scroll = nullptr;
+    state.dragging = false;
+    if (!pressed || dragging)
+        return;
+    RaycastHit hit = Raycast(scene, point);
+    if (hit.handler != pressed)
+        return;
+    if (auto* selectable = dynamic_cast<Selectable*>(pressed))
+        selectable->OnPointerClick(point);
+}
+
+void EventSystem::Wheel(Scene& scene, Vector2 point, Vector2 delta)
+{
+    RaycastHit hit = Raycast(scene, point);
+    if (!hit.object)
+        return;
+    if (auto* scroll = hit.object->GetComponentInParent<ScrollView>())
+        scroll->ScrollBy(delta);
+}
+
+void EventSystem::TypeText(std::string_view utf8)
+{
+    if (auto* field = Focused())
+        field->TypeText(utf8);
+}
+
+void EventSystem::KeyDown(Key key)
+{
+    Input::ReportKeyDown(key);
+    auto* field = Focused();
+    if (!field)
+        return;
+    if (key == Key::Backspace)
+        field->Backspace();
+    else if (key == Key::Enter)
+        field->EndEdit();
+}
+
+Result<void> EventSystem::Press(Scene& scene, SceneObject& target)
+{
+    if (!CanvasGroup::IsVisible(target))
+        return MakeError("'" + target.Path() + "' is not visible");
+    auto* widget = target.GetComponent<Selectable>();
+    Component* expected = widget ? static_cast<Component*>(widget) : HandlerOf(&target);
+    if (!expected)
+        return MakeError("'" + target.Path() + "' has no widget that takes presses");
+    Vector2 centre = target.transform.WorldRect().Center();
+    RaycastHit hit = Raycast(scene, centre);
+    if (hit.handler != expected) {
+        std::string above = hit.object ? "'" + hit.object->Path() + "'" : "nothing (the press reaches no widget)";
+        return MakeError("the press at the centre of '" + target.Path() + "' is taken by " + above);
+    }
+    if (auto* selectable = dynamic_cast<Selectable*>(expected); selectable && !selectable->IsInteractable())
+        return MakeError("'" + target.Path() + "' is not interactable");
+    PointerDown(scene, centre);
+    PointerUp(scene, centre);
+    return {};
+}
+
+Result<void> EventSystem::Type(Scene& scene, SceneObject& target, std::string_view utf8)
+{
+    auto* field = target.GetComponent<InputField>();
+    if (!field)
+        return MakeError("'" + target.Path() + "' is not an input field");
+    KELVARA_TRY_VOID(Press(scene, target));
+    if (Focused() != field)
+        return MakeError("'" + target.Path() + "' did not take the focus");
+    TypeText(utf8);
+    return {};
+}
+
+InputField* EventSystem::Focused() { return state.focused && Alive(state.focusedAlive) ? state.focused : nullptr; }
+
+void EventSystem::SetFocus(InputField* field)
+{
+    if (state.focused && Alive(state.focusedAlive) && state.focused != field) {
+        InputField* previous = state.focused;
+        state.focused = nullptr;
+        previous->EndEdit();
+    }
+    state.focused = field;
+    state.focusedAlive = field ? field->GetLifeToken() : LifeToken();
+}
+
+void EventSystem::Reset() { state = PointerState {}; }
+
+}

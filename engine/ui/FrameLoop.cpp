@@ -1,0 +1,36 @@
+#include "engine/ui/FrameLoop.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/services/Tweens.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/LayoutGroup.h"
+
+#include <cmath>
+
+namespace Engine {
+
+FrameLoop::FrameLoop(Scene& scene)
+    : scene(scene)
+{
+    scene.AddFrameService([](float deltaTime) { Tweens::Update(deltaTime); });
+    LayoutRebuilder::RebuildAll(scene.Root());
+}
+
+void FrameLoop::Step(float deltaTime)
+{
+    scene.Step(deltaTime);
+    LayoutRebuilder::RebuildAll(scene.Root());
+    Input::EndFrame();
+    ++frames;
+}
+
+void FrameLoop::RunFor(float seconds, float deltaTime)
+{
+    if (deltaTime <= 0)
+        return;
+    long long count = std::llround(std::ceil(seconds / deltaTime - 1e-4));
+    for (long long i = 0; i < count; ++i)
+        Step(deltaTime);
+}
+
+}

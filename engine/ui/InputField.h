@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/ui/Selectable.h"
+
+#include <string>
+
+namespace Engine {
+
+class Text;
+
+// An editable single-line text. A press focuses it; typed UTF-8 text is appended, Backspace
+// removes the last character, Enter ends editing. The text shows in `textComponent`, and
+// `placeholder` shows while it is empty.
+class InputField : public Selectable {
+public:
+    Text* textComponent = nullptr;
+    SceneObject* placeholder = nullptr;
+    int characterLimit = 0;
+    Event<std::string> onValueChanged;
+    Event<std::string> onEndEdit;
+
+    const std::string& GetText() const { return text; }
+    void SetText(std::string value);
+    void SetTextWithoutNotify(std::string value);
+
+    bool IsFocused() const { return focused; }
+    void Focus();
+    void EndEdit();
+    void TypeText(std::string_view utf8);
+    void Backspace();
+
+    void Awake() override;
+    void OnPointerClick(Vector2) override;
+
+    static void Describe(Fields<InputField>& f);
+
+    // Code points in a UTF-8 text (the character limit counts these).
+    static std::size_t CodePointCount(std::string_view utf8);
+
+private:
+    void Show();
+    std::string text;
+    bool focused = false;
+};
+
+}

@@ -1,0 +1,83 @@
+#include "engine/ui/LayoutGroup.h"
+
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void LayoutGroup::Rebuild()
+{
+    SceneObject& self = Object();
+    bool vertical = Axis() == LayoutAxis::Vertical;
+    Vector2 size = self.transform.Size();
+    float cursor = vertical ? paddingTop : paddingLeft;
+    float crossStart = vertical ? paddingLeft : paddingTop;
+    float crossSize = vertical ? size.x - paddingLeft - paddingRight : size.y - paddingTop - paddingBottom;
+    std::vector<SceneObject*> placed;
+    float total = 0;
+    for (auto& child : self.Children()) {
+        if (child->ActiveSelf() && !child->IsTemplate())
+            placed.push_back(child.get());
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        Vector2 childSize = placed[i]->transform.Size();
+        total += (vertical ? childSize.y : childSize.x) + (i > 0 ? spacing : 0);
+    }
+    if (centerChildren)
+        cursor = std::max(cursor, ((vertical ? size.y : size.x) - total) / 2);
+    for (auto* child : placed) {
+        RectTransform& rect = child->transform;
+        Vector2 childSize = rect.Size();
+        float along = vertical ? childSize.y : childSize.x;
+        float across = controlChildCrossSize ? crossSize : (vertical ? childSize.x : childSize.y);
+        float crossOffset = controlChildCrossSize ? crossStart : crossStart + (crossSize - across) / 2;
+        rect.anchorMin = rect.anchorMax = { 0, 0 };
+        if (vertical) {
+            rect.offsetMin = { crossOffset, cursor };
+            rect.offsetMax = { crossOffset + across, cursor + along };
+        } else {
+            rect.offsetMin = { cursor, crossOffset };
+            rect.offsetMax = { cursor + along, crossOffset + across };
+        }
+        cursor += along + spacing;
+    }
+    if (fitContent) {
+        // Content grows from its top-left corner, as a scroll view expects.
+        float end = (placed.empty() ? cursor : cursor - spacing) + (vertical ? paddingBottom : paddingRight);
+        RectTransform& own = self.transform;
+        if (vertical) {
+            own.anchorMax.y = own.anchorMin.y;
+            own.offsetMax.y = own.offsetMin.y + end;
+        } else {
+            own.anchorMax.x = own.anchorMin.x;
+            own.offsetMax.x = own.offsetMin.x + end;
+        }
+    }
+}
+
+namespace {
+
+void RebuildTree(SceneObject& object)
+{
+    if (!object.ActiveSelf() || object.IsTemplate())
+        return;
+    for (auto& child : object.Children())
+        RebuildTree(*child);
+    for (auto* group : object.GetComponents<LayoutGroup>()) {
+        if (group->enabled)
+            group->Rebuild();
+    }
+}
+
+}
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect)
+{
+    if (rect.Owner())
+        RebuildTree(*rect.Owner());
+}
+
+void LayoutRebuilder::RebuildAll(SceneObject& root) { RebuildTree(root); }
+
+}

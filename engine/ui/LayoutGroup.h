@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
+
+namespace Engine {
+
+enum class LayoutAxis { Vertical, Horizontal };
+
+// Places the active children one after another along an axis, each keeping its own size along
+// the axis. With controlChildCrossSize the children stretch across; with fitContent the group's
+// own rectangle grows or shrinks to hold them (a scroll view's content).
+class LayoutGroup : public Component {
+public:
+    float spacing = 0;
+    float paddingLeft = 0;
+    float paddingTop = 0;
+    float paddingRight = 0;
+    float paddingBottom = 0;
+    bool controlChildCrossSize = true;
+    bool fitContent = false;
+    bool centerChildren = false;
+
+    virtual LayoutAxis Axis() const = 0;
+    // Places the children now; the frame loop also does it before each drawing.
+    void Rebuild();
+
+    static void Describe(Fields<LayoutGroup>& f)
+    {
+        f.Field("spacing", &LayoutGroup::spacing)
+            .Field("paddingLeft", &LayoutGroup::paddingLeft)
+            .Field("paddingTop", &LayoutGroup::paddingTop)
+            .Field("paddingRight", &LayoutGroup::paddingRight)
+            .Field("paddingBottom", &LayoutGroup::paddingBottom)
+            .Field("controlChildCrossSize", &LayoutGroup::controlChildCrossSize)
+            .Field("fitContent", &LayoutGroup::fitContent)
+            .Field("centerChildren", &LayoutGroup::centerChildren);
+    }
+};
+
+class VerticalLayoutGroup : public LayoutGroup {
+public:
+    LayoutAxis Axis() const override { return LayoutAxis::Vertical; }
+    static void Describe(Fields<VerticalLayoutGroup>& f) { f.Inherit<LayoutGroup>(); }
+};
+
+class HorizontalLayoutGroup : public LayoutGroup {
+public:
+    LayoutAxis Axis() const override { return LayoutAxis::Horizontal; }
+    static void Describe(Fields<HorizontalLayoutGroup>& f) { f.Inherit<LayoutGroup>(); }
+};
+
+// Rebuilds layouts at once instead of before the next drawing.
+class LayoutRebuilder {
+public:
+    // Rebuilds the layout groups in the subtree of `rect`, innermost first.
+    static void ForceRebuildLayoutImmediate(RectTransform& rect);
+    static void RebuildAll(SceneObject& root);
+};
+
+}

@@ -1,0 +1,45 @@
+#include "engine/ui/ScrollView.h"
+
+#include "engine/scene/SceneObject.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+Vector2 ScrollView::MaxOffset() const
+{
+    if (!content)
+        return { 0, 0 };
+    Vector2 view = Object().transform.Size();
+    Vector2 inner = content->Size();
+    return { std::max(0.0f, inner.x - view.x), std::max(0.0f, inner.y - view.y) };
+}
+
+void ScrollView::SetOffset(Vector2 value)
+{
+    Vector2 max = MaxOffset();
+    offset = { horizontal ? std::clamp(value.x, 0.0f, max.x) : 0.0f, vertical ? std::clamp(value.y, 0.0f, max.y) : 0.0f };
+    Apply();
+}
+
+void ScrollView::ScrollBy(Vector2 delta) { SetOffset(offset + delta); }
+
+void ScrollView::SetNormalizedPosition(Vector2 position)
+{
+    Vector2 max = MaxOffset();
+    SetOffset({ max.x * position.x, max.y * position.y });
+}
+
+void ScrollView::Apply()
+{
+    if (content)
+        content->localPosition = { -offset.x, -offset.y };
+}
+
+void ScrollView::Update()
+{
+    // Content that shrank keeps the offset inside its new range.
+    SetOffset(offset);
+}
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
+
+namespace Engine {
+
+// Base of the widgets that take presses: buttons, toggles, sliders, input fields.
+class Selectable : public Component {
+public:
+    bool interactable = true;
+
+    // Enabled, interactable, active, and every canvas group above allows interaction.
+    bool IsInteractable() const;
+
+    static void Describe(Fields<Selectable>& f) { f.Field("interactable", &Selectable::interactable); }
+
+    // Pointer hooks, called by the event system with canvas positions.
+    virtual void OnPointerDown(Vector2) { }
+    virtual void OnPointerDrag(Vector2) { }
+    virtual void OnPointerClick(Vector2) { }
+    // A widget that keeps a drag for itself (a slider) does not let a scroll view above it scroll.
+    virtual bool KeepsDrag() const { return false; }
+};
+
+}

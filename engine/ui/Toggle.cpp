@@ -1,0 +1,79 @@
+#include "engine/ui/Toggle.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/ToggleGroup.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+void Toggle::Describe(Fields<Toggle>& f)
+{
+    f.Inherit<Selectable>()
+        .Property("isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify)
+        .Field("graphic", &Toggle::graphic)
+        .Field("group", &Toggle::group)
+        .Field("onValueChanged", &Toggle::onValueChanged)
+        .Operation("SetIsOn", &Toggle::SetIsOn);
+}
+
+void Toggle::Awake()
+{
+    if (group)
+        group->Register(*this);
+    if (graphic)
+        graphic->SetActive(isOn);
+}
+
+void Toggle::SetIsOn(bool value) { Apply(value, true); }
+void Toggle::SetIsOnWithoutNotify(bool value) { Apply(value, false); }
+
+void Toggle::Apply(bool value, bool notify)
+{
+    if (graphic)
+        graphic->SetActive(value);
+    if (isOn == value)
+        return;
+    isOn = value;
+    if (value && group)
+        group->NotifyToggleOn(*this);
+    if (notify)
+        onValueChanged.Invoke(value);
+}
+
+void Toggle::OnPointerClick(Vector2)
+{
+    if (!IsInteractable())
+        return;
+    if (isOn && group && !group->allowSwitchOff)
+        return;
+    SetIsOn(!isOn);
+}
+
+void ToggleGroup::Register(Toggle& toggle)
+{
+    std::erase_if(toggles, [](const Member& member) { return member.alive.expired(); });
+    for (auto& member : toggles) {
+        if (member.toggle == &toggle)
+            return;
+    }
+    toggles.push_back({ &toggle, toggle.GetLifeToken() });
+}
+
+void ToggleGroup::NotifyToggleOn(Toggle& toggle)
+{
+    for (std::size_t i = 0; i < toggles.size(); ++i) {
+        auto member = toggles[i];
+        if (member.toggle != &toggle && !member.alive.expired() && member.toggle->IsOn())
+            member.toggle->SetIsOn(false);
+    }
+}
+
+bool ToggleGroup::AnyOtherOn(const Toggle& toggle) const
+{
+    return std::any_of(toggles.begin(), toggles.end(), [&](const Member& member) {
+        return member.toggle != &toggle && !member.alive.expired() && member.toggle->IsOn();
+    });
+}
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
+
+#include <vector>
+
+namespace Engine {
+
+class Toggle;
+
+// Keeps at most one of its toggles on.
+class ToggleGroup : public Component {
+public:
+    bool allowSwitchOff = false;
+
+    static void Describe(Fields<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+
+    void Register(Toggle& toggle);
+    // Turns every other registered toggle off (with notification).
+    void NotifyToggleOn(Toggle& toggle);
+    bool AnyOtherOn(const Toggle& toggle) const;
+
+private:
+    struct Member {
+        Toggle* toggle;
+        LifeToken alive;
+    };
+    std::vector<Member> toggles;
+};
+
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/core/Result.h"
+#include "server/HttpRequest.h"
+#include "server/HttpResponse.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Server {
+
+struct HttpServerOptions {
+    // A numeric address or a name that resolves to one; the first address that binds is used.
+    std::string host = "127.0.0.1";
+    // 0 picks a free port; Port() tells which.
+    uint16_t port = 0;
+    int workerThreads = 4;
+    size_t maxHeadBytes = 16 * 1024;
+    // Larger bodies are answered 413 as soon as their Content-Length is read.
+    size_t maxBodyBytes = 16 * 1024 * 1024;
+    size_t maxConnections = 512;
+    // Time allowed from the first byte of a request until its last; then 408.
+    std::chrono::milliseconds requestTimeout { 30000 };
+    // Time an open connection may wait for its next request.
+    std::chrono::milliseconds idleTimeout { 15000 };
+    // Time a response may wait for the client to read more of it.
+    std::chrono::milliseconds writeTimeout { 30000 };
+};
+
+// One line of the access log. Never holds the request body.
+struct HttpAccessEntry {
+    std::string remoteAddress;
+    // "-" when the request line could not be read.
+    std::string method;
+    std::string target;
+    int status = 0;
+    std::chrono::microseconds duration { 0 };
+};
+
+// A small HTTP/1.1 server on POSIX sockets: one thread waits on all connections with epoll,
+// reads heads and Content-Length bodies, enforces the limits and time-outs, and writes
+// responses; a few worker threads run the handler. Keep-alive and pipelined requests are
+// served in order, one request per connection at a time.
+class HttpServer {
+public:
+    // Called on a worker thread; may run on several workers at once.
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // Called on the server's own thread once per answered request.
+    using AccessLog = std::function<void(const HttpAccessEntry&)>;
+
+    static Engine::Result<std::unique_ptr<HttpServer>> Start(HttpServerOptions options, Handler handler, AccessLog accessLog);
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    uint16_t Port() const;
+    // Stops accepting, lets requests under way finish (for at most a few seconds), closes
+    // every connection and joins the threads. Safe to call twice.
+    void Stop();
+
+private:
+    struct Impl;
+    explicit HttpServer(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> impl;
+};
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/core/Result.h"
+#include "server/DatabasePath.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Server {
+
+enum class Durability {
+    // Every commit reaches the disk before it is acknowledged: survives a power cut.
+    Full,
+    // Commits survive a crash of the process but not of the machine; faster writes.
+    Normal,
+};
+
+// One SQLite connection to the tree with its prepared statements. The tree is stored one row
+// per primitive value, keyed by the value's full path ("players/abcd/name"), so a location's
+// rows form one contiguous key range and reading or replacing one player touches only its own
+// rows. No stored path is the ancestor of another. Used by one thread at a time, always inside
+// a transaction opened by TreeStore.
+class TreeConnection {
+public:
+    ~TreeConnection();
+    TreeConnection(const TreeConnection&) = delete;
+    TreeConnection& operator=(const TreeConnection&) = delete;
+
+    // Called for every primitive at or below a location, in path order, with its path relative
+    // to that location ("" for the location itself, "abcd/name" below it).
+    using LeafVisitor = std::function<void(std::string_view relativePath, const nlohmann::json& leaf)>;
+    Engine::Result<void> Scan(const DatabasePath& path, const LeafVisitor& visitor);
+
+    // The stored value at a location (objects and primitives only), null when nothing is there.
+    Engine::Result<nlohmann::json> Read(const DatabasePath& path);
+    // Makes the location hold `stored`, a value in TreeValue::Normalize form; null removes it.
+    // A primitive held by an ancestor gives way to the object that now holds the location.
+    Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored);
+    Engine::Result<void> Remove(const DatabasePath& path);
+
+private:
+    friend class TreeStore;
+    struct Statements;
+
+    TreeConnection(sqlite3* database, std::unique_ptr<Statements> statements);
+    static Engine::Result<std::unique_ptr<TreeConnection>> Open(const std::string& file, Durability durability);
+
+    Engine::Result<void> Execute(const char* sql);
+    Engine::Result<void> Begin(bool forWriting);
+    Engine::Result<void> Commit();
+    void Rollback();
+    Engine::Result<void> InsertLeaves(const std::string& encodedPath, const nlohmann::json& value);
+    Engine::Result<void> DeleteExact(const std::string& encodedPath);
+    Engine::Error Failure(std::string_view operation) const;
+
+    sqlite3* database;
+    std::unique_ptr<Statements> statements;
+};
+
+}

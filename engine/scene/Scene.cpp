@@ -210,6 +210,7 @@ void Scene::Step(float deltaTime)
         frameServices[i](deltaTime);
     ResumeRoutines();
     FreeDestroyed();
+    PruneRoutines();
     MainThread::Drain();
 }
 
@@ -245,6 +246,10 @@ void Scene::ResumeRoutines()
             routines[i].handle = {};
         }
     }
+}
+
+void Scene::PruneRoutines()
+{
     std::erase_if(routines, [](const RunningRoutine& routine) {
         if (routine.handle && routine.owner.expired())
             routine.handle.destroy();

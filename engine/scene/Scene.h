@@ -93,6 +93,7 @@ private:
     static void VisitActive(SceneObject& object, const std::function<bool(SceneObject&)>& visit);
     void CollectRunnable(SceneObject& object, std::vector<Component*>& out);
     void ResumeRoutines();
+    void PruneRoutines();
     void FreeDestroyed();
 
     struct RunningRoutine {

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs one automation script against the real application, headless, in a fresh data directory.
+# Usage: run.sh KELVARA SCRIPT.kvs. A script may start with "#! before: COMMAND" lines (run with
+# $DATA set) and "#! after: COMMAND" lines that run once the script passed.
+set -euo pipefail
+kelvara=$1
+script=$2
+DATA=$(mktemp -d)
+export DATA KELVARA="$kelvara"
+trap 'rm -rf "$DATA"' EXIT
+export PATH="$(dirname "$kelvara"):$(dirname "$kelvara")/tools:$PATH"
+while IFS= read -r line; do
+  case "$line" in
+    "#! before: "*) bash -c "${line#\#! before: }" ;;
+  esac
+done < "$script"
+"$kelvara" --headless --data-dir "$DATA" --lang "${KELVARA_LANG:-en}" --script "$script"
+while IFS= read -r line; do
+  case "$line" in
+    "#! after: "*) bash -c "${line#\#! after: }" ;;
+  esac
+done < "$script"

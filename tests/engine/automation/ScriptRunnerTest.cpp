@@ -1,0 +1,52 @@
+#include "engine/automation/ScriptRunner.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/EngineTypes.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FrameLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace Engine;
+
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterEngineTypes();
+        EventSystem::Reset();
+        auto loaded = SceneLoader::LoadDocument(scene, Json::parse(R"({"objects": [{ "name": "Page", "children": [
+            { "name": "Status", "components": { "Text": { "text": "Ready" } } },
+            { "name": "Go", "rect": { "size": [200, 200] }, "components": { "Image": {},
+                "Button": { "onClick": [{ "target": "../Status", "call": "SetText", "args": ["Inhale"] }] } } } ] }]})"),
+            ".");
+        ASSERT_TRUE(loaded) << loaded.GetError().message;
+    }
+    Scene scene;
+    FrameLoop loop { scene };
+    std::ostringstream out;
+    ScriptRunner runner { loop, 1.0f / 60, out };
+};
+
+}
+
+TEST_F(ScriptRunnerTest, PressesAButtonAndExpectsTheLabel)
+{
+    auto result = runner.RunText("# a comment\nexpect-text Page/Status Ready\npress //Go\nexpect-text //Status Inhale\nwait 0.5\nexpect-visible Page\n", "t.kvs");
+    EXPECT_TRUE(result) << result.GetError().message;
+    EXPECT_EQ(loop.FrameCount(), 31);
+}
+
+TEST_F(ScriptRunnerTest, FailingStepNamesTheLineTheExpectedAndTheActualValue)
+{
+    auto result = runner.RunText("press //Go\n\nexpect-text //Status Exhale\n", "t.kvs");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.GetError().message, "t.kvs:3: expect-text //Status Exhale\n  expected 'Exhale', got 'Inhale'");
+    EXPECT_FALSE(runner.RunStep("expect-hidden //Go"));
+    EXPECT_FALSE(runner.RunStep("wait soon"));
+    EXPECT_FALSE(runner.RunStep("jump //Go"));
+}

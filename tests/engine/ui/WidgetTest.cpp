@@ -1,0 +1,142 @@
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EngineTypes.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Engine;
+
+namespace {
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterEngineTypes();
+        EventSystem::Reset();
+    }
+    SceneObject& Load(const char* json)
+    {
+        auto loaded = SceneLoader::LoadObject(scene, scene.Root(), Json::parse(json));
+        EXPECT_TRUE(loaded) << loaded.GetError().message;
+        return **loaded;
+    }
+    Scene scene;
+};
+
+}
+
+TEST_F(WidgetTest, FillAmountIsClampedToTheUnitRange)
+{
+    auto& image = scene.CreateObject("Ring").AddComponent<Image>();
+    const std::pair<float, float> cases[] = { { -0.5f, 0 }, { 0.25f, 0.25f }, { 1.5f, 1 }, { NAN, 0 } };
+    for (auto [given, kept] : cases) {
+        image.SetFillAmount(given);
+        EXPECT_EQ(image.FillAmount(), kept) << given;
+    }
+}
+
+TEST_F(WidgetTest, PressReachesTheTopmostWidgetUnlessAHiddenGroupLetsItThrough)
+{
+    auto& root = Load(R"({
+      "name": "Root",
+      "children": [
+        { "name": "Play", "rect": { "size": [200, 200] }, "components": { "Image": {}, "Button": {} } },
+        { "name": "Overlay", "components": { "CanvasGroup": {}, "Image": {} },
+          "children": [ { "name": "Ok", "rect": { "anchor": [0, 0], "pos": [50, 50], "size": [100, 100] }, "components": { "Image": {}, "Button": {} } } ] }
+      ]
+    })");
+    auto* play = root.Find("Play");
+    int clicks = 0;
+    play->GetComponent<Button>()->onClick += [&] { ++clicks; };
+
+    auto covered = EventSystem::Press(scene, *play);
+    ASSERT_FALSE(covered);
+    EXPECT_NE(covered.GetError().message.find("taken by 'Root/Overlay'"), std::string::npos) << covered.GetError().message;
+    EXPECT_EQ(clicks, 0);
+
+    auto* overlay = root.Find("Overlay")->GetComponent<CanvasGroup>();
+    overlay->alpha = 0;
+    overlay->interactable = false;
+    overlay->blocksRaycasts = false;
+    ASSERT_TRUE(EventSystem::Press(scene, *play));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(EventSystem::Press(scene, *root.Find("Overlay/Ok"))); // hidden
+
+    play->GetComponent<Button>()->interactable = false;
+    auto refused = EventSystem::Press(scene, *play);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.GetError().message.find("not interactable"), std::string::npos);
+}
+
+TEST_F(WidgetTest, NonInteractableGroupDisablesTheButtonsBelowIt)
+{
+    auto& root = Load(R"({ "name": "Page", "components": { "CanvasGroup": { "interactable": false } },
+      "children": [ { "name": "Go", "components": { "Image": {}, "Button": {} } } ] })");
+    EXPECT_FALSE(root.Find("Go")->GetComponent<Button>()->IsInteractable());
+}
+
+TEST_F(WidgetTest, ToggleGroupKeepsOneOn)
+{
+    auto& root = Load(R"({ "name": "Sets", "components": { "ToggleGroup": {} }, "children": [
+      { "name": "A", "rect": { "anchor": [0, 0], "pos": [100, 100], "size": [100, 100] }, "components": { "Image": {}, "Toggle": { "group": "..", "isOn": true } } },
+      { "name": "B", "rect": { "anchor": [0, 0], "pos": [300, 100], "size": [100, 100] }, "components": { "Image": {}, "Toggle": { "group": ".." } } } ] })");
+    auto* a = root.Find("A")->GetComponent<Toggle>();
+    auto* b = root.Find("B")->GetComponent<Toggle>();
+    std::vector<bool> changes;
+    a->onValueChanged += [&](bool on) { changes.push_back(on); };
+    ASSERT_TRUE(EventSystem::Press(scene, *root.Find("B")));
+    EXPECT_TRUE(b->IsOn());
+    EXPECT_FALSE(a->IsOn());
+    ASSERT_TRUE(EventSystem::Press(scene, *root.Find("B"))); // the last one on stays on
+    EXPECT_TRUE(b->IsOn());
+    EXPECT_EQ(changes, (std::vector<bool> { false }));
+}
+
+TEST_F(WidgetTest, SliderClampsAndNotifiesOnlyOnChange)
+{
+    auto& slider = scene.CreateObject("Volume").AddComponent<Slider>();
+    std::vector<float> seen;
+    slider.onValueChanged += [&](float v) { seen.push_back(v); };
+    slider.SetValue(0.5f);
+    slider.SetValue(0.5f);
+    slider.SetValue(7);
+    slider.SetValueWithoutNotify(0.2f);
+    EXPECT_EQ(seen, (std::vector<float> { 0.5f, 1.0f }));
+    EXPECT_FLOAT_EQ(slider.Value(), 0.2f);
+}
+
+TEST_F(WidgetTest, InputFieldTakesUtf8AndBackspaceRemovesWholeCharacters)
+{
+    auto& root = Load(R"({ "name": "Name", "rect": { "size": [400, 100] }, "components": { "Image": {}, "InputField": { "characterLimit": 5 } } })");
+    auto* field = root.GetComponent<InputField>();
+    ASSERT_TRUE(EventSystem::Type(scene, root, "Дыши\tглубже"));
+    EXPECT_EQ(field->GetText(), "Дышиг");
+    EventSystem::KeyDown(Key::Backspace);
+    EXPECT_EQ(field->GetText(), "Дыши");
+    std::string ended;
+    field->onEndEdit += [&](std::string text) { ended = text; };
+    EventSystem::KeyDown(Key::Enter);
+    EXPECT_EQ(ended, "Дыши");
+    EXPECT_FALSE(field->IsFocused());
+}
+
+TEST_F(WidgetTest, VisibilityFollowsActivityAndGroupAlpha)
+{
+    auto& root = Load(R"({ "name": "Dialog", "components": { "CanvasGroup": { "alpha": 0 } }, "children": [ { "name": "Title" } ] })");
+    EXPECT_FALSE(CanvasGroup::IsVisible(*root.Find("Title")));
+    root.GetComponent<CanvasGroup>()->alpha = 1;
+    EXPECT_TRUE(CanvasGroup::IsVisible(*root.Find("Title")));
+    root.SetActive(false);
+    EXPECT_FALSE(CanvasGroup::IsVisible(*root.Find("Title")));
+}

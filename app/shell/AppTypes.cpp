@@ -1,5 +1,8 @@
 #include "app/shell/AppTypes.h"
 
+#include "app/core/LevelAssets.h"
+#include "app/core/TrainingData.h"
+#include "app/study/StudyData.h"
 #include "engine/ui/EngineTypes.h"
 
 namespace Shell {
@@ -7,6 +10,13 @@ namespace Shell {
 void RegisterAppTypes()
 {
     Engine::RegisterEngineTypes();
+    using Engine::TypeRegistry;
+    TypeRegistry::RegisterAsset<Model::TrainingData>("TrainingData");
+    TypeRegistry::RegisterAsset<Model::ControlPause>("ControlPause");
+    TypeRegistry::RegisterAsset<Model::MouseBreathData>("MouseBreathData");
+    TypeRegistry::RegisterAsset<Model::WalkBreathData>("WalkBreathData");
+    TypeRegistry::RegisterAsset<Model::PushUpBreathData>("PushUpBreathData");
+    TypeRegistry::RegisterAsset<Model::StudyData>("StudyData");
 }
 
 }

@@ -11,6 +11,8 @@
 #include "engine/scene/TypeInfo.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -193,7 +195,19 @@ struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v
         field = value.get<F>();
         return {};
     }
-    static Json Dump(F field) { return field; }
+    static Json Dump(F field)
+    {
+        if constexpr (std::is_same_v<F, float>) {
+            // The shortest text that reads back as the same float, so dumps show 0.15, not 0.150000006.
+            if (!std::isfinite(field))
+                return nullptr;
+            char text[32];
+            auto end = std::to_chars(text, text + sizeof text, field).ptr;
+            return Json::parse(std::string_view(text, std::size_t(end - text)), nullptr, false);
+        } else {
+            return field;
+        }
+    }
     static void Copy(F source, F& target, CopyContext&) { target = source; }
 };
 

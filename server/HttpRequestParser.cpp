@@ -68,9 +68,7 @@ bool ParseTarget(std::string_view target, HttpRequest& request)
     }
     if (origin.empty())
         return false;
-    request.target = std::string(origin);
-    if (request.target[0] == '?')
-        request.target.insert(0, "/");
+    request.target = origin[0] == '?' ? "/" + std::string(origin) : std::string(origin);
     size_t question = request.target.find('?');
     request.path = request.target.substr(0, question);
     request.query = question == std::string::npos ? std::string() : request.target.substr(question + 1);

@@ -206,7 +206,7 @@ struct HttpServer::Impl {
     void DrainCompletions(Clock::time_point now);
     void Sweep(Clock::time_point now);
     void BeginShutdown(Clock::time_point now);
-    std::string Serialize(const HttpResponse& response, bool closing);
+    std::string Serialize(const HttpResponse& response, bool closing, bool headOnly = false);
 };
 
 Engine::Result<void> HttpServer::Impl::Listen()
@@ -439,7 +439,7 @@ bool HttpServer::Impl::OnReadable(Connection& connection, Clock::time_point now)
         connection.input.append(buffer, size_t(received));
         if (!connection.requestStarted) {
             connection.requestStarted = true;
-            connection.requestStart = now;
+            connection.requestStart = Clock::now();
             SetDeadline(connection, now + options.requestTimeout);
         }
         if (!Advance(connection, now))
@@ -496,7 +496,7 @@ bool HttpServer::Impl::RespondError(Connection& connection, int status, const st
 {
     if (!connection.requestStarted) {
         connection.requestStarted = true;
-        connection.requestStart = now;
+        connection.requestStart = Clock::now();
     }
     return Respond(connection, ErrorResponse(status, message), now);
 }
@@ -504,7 +504,7 @@ bool HttpServer::Impl::RespondError(Connection& connection, int status, const st
 bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Clock::time_point now)
 {
     bool closing = response.closeConnection || !connection.headParsed || !connection.keepAlive || shuttingDown;
-    connection.output += Serialize(response, closing);
+    connection.output += Serialize(response, closing, connection.method == "HEAD");
     connection.closeAfterWrite = closing;
 
     if (accessLog) {
@@ -513,7 +513,7 @@ bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Cl
         entry.method = connection.headParsed ? connection.method : "-";
         entry.target = connection.headParsed ? connection.target : "-";
         entry.status = response.status;
-        entry.duration = std::chrono::duration_cast<std::chrono::microseconds>(now - connection.requestStart);
+        entry.duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - connection.requestStart);
         try {
             accessLog(entry);
         } catch (...) {
@@ -532,7 +532,7 @@ bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Cl
     return Flush(connection, now);
 }
 
-std::string HttpServer::Impl::Serialize(const HttpResponse& response, bool closing)
+std::string HttpServer::Impl::Serialize(const HttpResponse& response, bool closing, bool headOnly)
 {
     bool withoutBody = response.status == 204 || response.status == 304;
     std::string text;
@@ -549,7 +549,7 @@ std::string HttpServer::Impl::Serialize(const HttpResponse& response, bool closi
     }
     text += "Date: " + cachedDate + "\r\n";
     text += closing ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    if (!withoutBody)
+    if (!withoutBody && !headOnly)
         text += response.body;
     return text;
 }
@@ -600,7 +600,7 @@ bool HttpServer::Impl::Flush(Connection& connection, Clock::time_point now)
     }
     // A pipelined request already waits in the buffer.
     connection.requestStarted = true;
-    connection.requestStart = now;
+    connection.requestStart = Clock::now();
     SetDeadline(connection, now + options.requestTimeout);
     return Advance(connection, now);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Result.h"
 #include "server/DatabasePath.h"
+#include "server/Durability.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -14,13 +15,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace Server {
-
-enum class Durability {
-    // Every commit reaches the disk before it is acknowledged: survives a power cut.
-    Full,
-    // Commits survive a crash of the process but not of the machine; faster writes.
-    Normal,
-};
 
 // One SQLite connection to the tree with its prepared statements. The tree is stored one row
 // per primitive value, keyed by the value's full path ("players/abcd/name"), so a location's

@@ -1,0 +1,385 @@
+#include "server/FirebaseHandler.h"
+
+#include "server/ETag.h"
+#include "server/QueryFilter.h"
+#include "server/TreeStore.h"
+#include "server/TreeValue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+
+namespace Server {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view JSON_SUFFIX = ".json";
+constexpr const char* ALLOWED_METHODS = "GET, PUT, PATCH, POST, DELETE";
+
+std::string Dump(const json& value, int indent = -1)
+{
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+HttpResponse Error(int status, std::string message)
+{
+    return HttpResponse::Json(status, Dump(json { { "error", std::move(message) } }));
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    }
+    return text;
+}
+
+bool SameSecret(std::string_view given, std::string_view secret)
+{
+    // Constant time in the length of the secret, so timing does not reveal how much matched.
+    unsigned char difference = given.size() == secret.size() ? 0 : 1;
+    for (size_t i = 0; i < secret.size(); ++i)
+        difference |= static_cast<unsigned char>(secret[i] ^ (i < given.size() ? given[i] : 0));
+    return difference == 0;
+}
+
+// The host part of an Origin header ("http://host:port" gives "host:port").
+std::string_view OriginHost(std::string_view origin)
+{
+    size_t scheme = origin.find("://");
+    return scheme == std::string_view::npos ? origin : origin.substr(scheme + 3);
+}
+
+// The answer to a successful request: the value in the asked format, 204 for print=silent.
+HttpResponse Answer(const json& rendered, const RequestOptions& options, std::optional<std::string> etag = std::nullopt)
+{
+    HttpResponse response;
+    if (options.print == PrintFormat::Silent) {
+        response.status = 204;
+    } else {
+        response = HttpResponse::Json(200, Dump(rendered, options.print == PrintFormat::Pretty ? 2 : -1));
+    }
+    if (etag)
+        response.headers.emplace_back("ETag", *etag);
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    return response;
+}
+
+bool WantsETag(const HttpRequest& request)
+{
+    const std::string* header = request.Header("x-firebase-etag");
+    return header && *header == "true";
+}
+
+// Parses a request body that must hold a value for `path`, checking its size of nesting before
+// anything recursive looks at it.
+Engine::Result<json> ParseBody(const std::string& body, size_t baseDepth)
+{
+    if (body.find_first_not_of(" \t\r\n") == std::string::npos)
+        return Engine::MakeError("No data supplied.");
+    if (TreeValue::TextNestingDepth(body) > DatabasePath::MAX_DEPTH + 1)
+        return Engine::MakeError("Invalid data; data is nested more than 32 levels deep.");
+    json parsed = json::parse(body, nullptr, false);
+    if (parsed.is_discarded())
+        return Engine::MakeError("Invalid data; couldn't parse JSON object, array, or value.");
+    if (baseDepth + TreeValue::Depth(parsed) > DatabasePath::MAX_DEPTH + 1)
+        return Engine::MakeError("Invalid data; data is nested more than 32 levels deep.");
+    return parsed;
+}
+
+Engine::Result<json> StoredValue(const json& value, const DatabasePath& path)
+{
+    if (path.Depth() + TreeValue::Depth(value) > DatabasePath::MAX_DEPTH)
+        return Engine::MakeError("Invalid data; data is nested more than 32 levels deep.");
+    return TreeValue::Normalize(value);
+}
+
+Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath& path)
+{
+    json value;
+    KELVARA_TRY_VOID(connection.Scan(path, [&](std::string_view relativePath, const json& leaf) {
+        if (relativePath.empty()) {
+            value = leaf;
+            return;
+        }
+        size_t slash = relativePath.find('/');
+        std::string key(relativePath.substr(0, slash));
+        if (slash == std::string_view::npos)
+            value[key] = leaf;
+        else
+            value[key] = true;
+    }));
+    return value;
+}
+
+Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query)
+{
+    // One pass over the location's rows collects each child's ordering value without building
+    // the children themselves; only the children the query keeps are read in full.
+    std::string orderChild = query.child.Encoded();
+    std::vector<QueryChild> children;
+    KELVARA_TRY_VOID(connection.Scan(path, [&](std::string_view relativePath, const json& leaf) {
+        if (relativePath.empty())
+            return;
+        size_t slash = relativePath.find('/');
+        std::string_view key = relativePath.substr(0, slash);
+        std::string_view rest = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
+        if (children.empty() || children.back().key != key)
+            children.push_back({ std::string(key), json(), false });
+        QueryChild& child = children.back();
+        if (query.order == QueryOrder::Value) {
+            if (rest.empty())
+                child.value = leaf;
+            else
+                child.isObject = true;
+        } else if (query.order == QueryOrder::Child) {
+            if (rest == orderChild)
+                child.value = leaf;
+            else if (rest.size() > orderChild.size() && rest.substr(0, orderChild.size()) == orderChild && rest[orderChild.size()] == '/')
+                child.isObject = true;
+        }
+    }));
+    size_t total = children.size();
+    auto selected = QueryFilter::Apply(std::move(children), query);
+
+    json result = json::object();
+    if (selected.size() * 4 > total) {
+        json whole = KELVARA_TRY(connection.Read(path));
+        for (auto& child : selected)
+            result[child.key] = std::move(whole[child.key]);
+        return result;
+    }
+    for (auto& child : selected)
+        result[child.key] = KELVARA_TRY(connection.Read(path.Child(child.key)));
+    return result;
+}
+
+HttpResponse StorageFailure(const Engine::Error& error)
+{
+    return Error(500, "Internal error: " + error.message);
+}
+
+}
+
+FirebaseHandler::FirebaseHandler(TreeStore& store, std::string authSecret)
+    : store(store)
+    , authSecret(std::move(authSecret))
+{
+}
+
+std::string FirebaseHandler::LoggableTarget(std::string_view target)
+{
+    size_t question = target.find('?');
+    if (question == std::string_view::npos)
+        return std::string(target);
+    return std::string(target.substr(0, question + 1)) + RequestOptions::Redact(target.substr(question + 1));
+}
+
+bool FirebaseHandler::Authorized(const Call& call) const
+{
+    if (call.method == "GET" || authSecret.empty())
+        return true;
+    return call.options.auth && SameSecret(*call.options.auth, authSecret);
+}
+
+HttpResponse FirebaseHandler::Handle(const HttpRequest& request)
+{
+    std::string_view rawPath = request.path;
+    if (rawPath.size() < JSON_SUFFIX.size() || rawPath.substr(rawPath.size() - JSON_SUFFIX.size()) != JSON_SUFFIX)
+        return Error(404, "Not found. Locations are addressed by paths that end in .json.");
+    rawPath.remove_suffix(JSON_SUFFIX.size());
+
+    auto options = RequestOptions::Parse(request.query);
+    if (!options)
+        return Error(400, options.GetError().message);
+
+    std::string method = request.method;
+    if (method == "POST") {
+        const std::string* header = request.Header("x-http-method-override");
+        std::optional<std::string> override = header ? std::optional(*header) : options->methodOverride;
+        if (override) {
+            method = Upper(*override);
+            if (method != "PUT" && method != "PATCH" && method != "DELETE")
+                return Error(400, "X-HTTP-Method-Override must be PUT, PATCH or DELETE.");
+        }
+    }
+    if (method != "GET" && method != "PUT" && method != "PATCH" && method != "POST" && method != "DELETE") {
+        auto response = Error(405, "Method " + method + " is not supported.");
+        response.headers.emplace_back("Allow", ALLOWED_METHODS);
+        return response;
+    }
+
+    auto path = DatabasePath::FromUrlPath(rawPath);
+    if (!path)
+        return Error(400, path.GetError().message);
+    Call call { request, method, std::move(path.Value()), std::move(options.Value()) };
+
+    if (!Authorized(call))
+        return Error(401, "Permission denied");
+    // Web pages the user visits may send simple cross-origin POSTs to a loopback server; a
+    // write that a browser marks as coming from another origin is refused.
+    const std::string* origin = request.Header("origin");
+    const std::string* host = request.Header("host");
+    if (method != "GET" && origin && (!host || OriginHost(*origin) != *host))
+        return Error(403, "Cross-origin writes are not accepted.");
+    if (call.options.query && method != "GET")
+        return Error(400, "Queries can only be used with GET requests.");
+    if (request.Header("if-match") && method != "PUT" && method != "DELETE")
+        return Error(400, "if-match can only be used with PUT and DELETE requests.");
+
+    if (method == "GET")
+        return Get(call);
+    if (method == "PUT")
+        return Put(call);
+    if (method == "PATCH")
+        return Patch(call);
+    if (method == "POST")
+        return Post(call);
+    return Delete(call);
+}
+
+HttpResponse FirebaseHandler::Get(const Call& call)
+{
+    json value;
+    auto result = store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
+        if (call.options.shallow)
+            value = KELVARA_TRY(ReadShallow(connection, call.path));
+        else if (call.options.query)
+            value = KELVARA_TRY(ReadQuery(connection, call.path, *call.options.query));
+        else
+            value = KELVARA_TRY(connection.Read(call.path));
+        return { };
+    });
+    if (!result)
+        return StorageFailure(result.GetError());
+    json rendered = TreeValue::Render(std::move(value));
+    std::optional<std::string> etag;
+    if (WantsETag(call.request))
+        etag = ETag::Of(Dump(rendered));
+    return Answer(rendered, call.options, etag);
+}
+
+HttpResponse FirebaseHandler::Put(const Call& call)
+{
+    auto parsed = ParseBody(call.request.body, call.path.Depth());
+    if (!parsed)
+        return Error(400, parsed.GetError().message);
+    auto stored = StoredValue(*parsed, call.path);
+    if (!stored)
+        return Error(400, stored.GetError().message);
+
+    const std::string* ifMatch = call.request.Header("if-match");
+    std::optional<json> conflicting;
+    auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
+        if (ifMatch) {
+            json current = TreeValue::Render(KELVARA_TRY(connection.Read(call.path)));
+            if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
+                conflicting = std::move(current);
+                return { };
+            }
+        }
+        return connection.Replace(call.path, *stored);
+    });
+    if (!result)
+        return StorageFailure(result.GetError());
+    if (conflicting) {
+        auto response = HttpResponse::Json(412, Dump(*conflicting));
+        response.headers.emplace_back("ETag", ETag::Of(Dump(*conflicting)));
+        return response;
+    }
+    json rendered = TreeValue::Render(std::move(stored.Value()));
+    std::optional<std::string> etag;
+    if (ifMatch || WantsETag(call.request))
+        etag = ETag::Of(Dump(rendered));
+    return Answer(rendered, call.options, etag);
+}
+
+HttpResponse FirebaseHandler::Patch(const Call& call)
+{
+    auto parsed = ParseBody(call.request.body, call.path.Depth());
+    if (!parsed)
+        return Error(400, parsed.GetError().message);
+    if (!parsed->is_object())
+        return Error(400, "Invalid data; couldn't parse JSON object.");
+
+    struct Update {
+        DatabasePath path;
+        json stored;
+    };
+    std::vector<Update> updates;
+    for (const auto& [key, value] : parsed->items()) {
+        auto relative = DatabasePath::FromRelative(key);
+        if (!relative || relative->IsRoot())
+            return Error(400, "Invalid data; " + (relative ? std::string("an update path is empty") : relative.GetError().message));
+        DatabasePath path = call.path.Append(*relative);
+        if (path.Depth() > DatabasePath::MAX_DEPTH)
+            return Error(400, "Invalid data; data is nested more than 32 levels deep.");
+        auto stored = StoredValue(value, path);
+        if (!stored)
+            return Error(400, stored.GetError().message);
+        updates.push_back({ std::move(path), std::move(stored.Value()) });
+    }
+    std::sort(updates.begin(), updates.end(), [](const Update& left, const Update& right) { return left.path < right.path; });
+    for (size_t i = 1; i < updates.size(); ++i) {
+        if (updates[i - 1].path.Contains(updates[i].path))
+            return Error(400, "Invalid data; the update paths " + updates[i - 1].path.ToString() + " and " + updates[i].path.ToString() + " overlap.");
+    }
+
+    auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
+        for (const auto& update : updates)
+            KELVARA_TRY_VOID(connection.Replace(update.path, update.stored));
+        return { };
+    });
+    if (!result)
+        return StorageFailure(result.GetError());
+    return Answer(*parsed, call.options);
+}
+
+HttpResponse FirebaseHandler::Post(const Call& call)
+{
+    auto parsed = ParseBody(call.request.body, call.path.Depth() + 1);
+    if (!parsed)
+        return Error(400, parsed.GetError().message);
+    std::string key = pushIds.Next();
+    DatabasePath path = call.path.Child(key);
+    auto stored = StoredValue(*parsed, path);
+    if (!stored)
+        return Error(400, stored.GetError().message);
+    auto result = store.Write([&](TreeConnection& connection) { return connection.Replace(path, *stored); });
+    if (!result)
+        return StorageFailure(result.GetError());
+    return Answer(json { { "name", key } }, call.options);
+}
+
+HttpResponse FirebaseHandler::Delete(const Call& call)
+{
+    const std::string* ifMatch = call.request.Header("if-match");
+    std::optional<json> conflicting;
+    auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
+        if (ifMatch) {
+            json current = TreeValue::Render(KELVARA_TRY(connection.Read(call.path)));
+            if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
+                conflicting = std::move(current);
+                return { };
+            }
+        }
+        return connection.Remove(call.path);
+    });
+    if (!result)
+        return StorageFailure(result.GetError());
+    if (conflicting) {
+        auto response = HttpResponse::Json(412, Dump(*conflicting));
+        response.headers.emplace_back("ETag", ETag::Of(Dump(*conflicting)));
+        return response;
+    }
+    std::optional<std::string> etag;
+    if (ifMatch || WantsETag(call.request))
+        etag = ETag::Of("null");
+    return Answer(json(), call.options, etag);
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "server/DatabasePath.h"
+#include "server/HttpRequest.h"
+#include "server/HttpResponse.h"
+#include "server/PushIdGenerator.h"
+#include "server/RequestOptions.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace Server {
+
+class TreeStore;
+class TreeConnection;
+
+// Answers the Firebase Realtime Database REST protocol over a TreeStore: GET, PUT, PATCH,
+// POST and DELETE on any location addressed by a path ending in ".json", with the query
+// parameters, ETags, method override and error bodies of the hosted database. Bad input is
+// refused with {"error": "..."} before anything is stored. Safe to call from several threads.
+class FirebaseHandler {
+public:
+    // With a non-empty `authSecret`, requests that change data must carry ?auth=<secret>.
+    FirebaseHandler(TreeStore& store, std::string authSecret);
+
+    HttpResponse Handle(const HttpRequest& request);
+
+    // A request target fit for a log: the value of every auth parameter is hidden.
+    static std::string LoggableTarget(std::string_view target);
+
+private:
+    struct Call {
+        const HttpRequest& request;
+        std::string method;
+        DatabasePath path;
+        RequestOptions options;
+    };
+
+    HttpResponse Get(const Call& call);
+    HttpResponse Put(const Call& call);
+    HttpResponse Patch(const Call& call);
+    HttpResponse Post(const Call& call);
+    HttpResponse Delete(const Call& call);
+    bool Authorized(const Call& call) const;
+
+    TreeStore& store;
+    std::string authSecret;
+    PushIdGenerator pushIds;
+};
+
+}

@@ -1,0 +1,158 @@
+#include "server/PlayersServer.h"
+#include "tests/server/ServerProcess.h"
+#include "tests/server/TemporaryDirectory.h"
+#include "tests/server/TestHttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
+
+namespace Server {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using TestSupport::ServerProcess;
+using TestSupport::TestHttpClient;
+
+// The kelvara-players-server executable, run as a child process.
+class PlayersServerProcessTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments = { }, std::vector<std::string> environment = { })
+    {
+        arguments.insert(arguments.begin(), { "--port", "0", "--db", directory.File("players.db") });
+        return std::make_unique<ServerProcess>(arguments, environment);
+    }
+
+    TestSupport::TemporaryDirectory directory;
+};
+
+TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
+{
+    ServerProcess process({ "--help" });
+    auto status = process.Wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET" })
+        EXPECT_NE(process.Output().find(option), std::string::npos) << option;
+}
+
+TEST_F(PlayersServerProcessTest, BadOptionsExitWithAMessage)
+{
+    for (std::vector<std::string> arguments : { std::vector<std::string> { "--port", "70000" }, { "--frobnicate" }, { "--db" } }) {
+        ServerProcess process(arguments);
+        auto status = process.Wait();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << arguments[0];
+        EXPECT_NE(process.Output().find("--help"), std::string::npos);
+    }
+}
+
+TEST_F(PlayersServerProcessTest, SigtermStopsCleanlyAfterLoggingEveryRequestWithoutTheSecret)
+{
+    auto process = Launch({ }, { "KELVARA_PLAYERS_SECRET=env-secret-42" });
+    auto port = process->WaitForPort();
+    ASSERT_TRUE(port.has_value()) << process->Output();
+    TestHttpClient client(*port);
+    EXPECT_EQ(client.Put("/players/abcd.json", R"({"name":"abcd"})").status, 401);
+    EXPECT_EQ(client.Put("/players/abcd.json?auth=env-secret-42", R"({"name":"abcd"})").status, 200);
+    EXPECT_EQ(client.Get("/players/abcd.json").Json(), json({ { "name", "abcd" } }));
+    ASSERT_TRUE(process->WaitForLine("GET /players/abcd.json 200").has_value()) << process->Output();
+
+    process->Signal(SIGTERM);
+    auto status = process->Wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << process->Output();
+    const std::string& output = process->Output();
+    EXPECT_NE(output.find("PUT /players/abcd.json 401"), std::string::npos) << output;
+    EXPECT_NE(output.find("PUT /players/abcd.json?auth=*** 200"), std::string::npos) << output;
+    EXPECT_NE(output.find("stopped"), std::string::npos) << output;
+    EXPECT_EQ(output.find("env-secret-42"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\"name\""), std::string::npos) << output;
+}
+
+TEST_F(PlayersServerProcessTest, SigintStopsWhileAClientHoldsAConnection)
+{
+    auto process = Launch();
+    auto port = process->WaitForPort();
+    ASSERT_TRUE(port.has_value());
+    TestHttpClient client(*port);
+    ASSERT_TRUE(client.SendRaw("GET /players.json HTTP/1.1\r\nHost: x\r\n"));
+    std::this_thread::sleep_for(50ms);
+    process->Signal(SIGINT);
+    auto status = process->Wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << process->Output();
+}
+
+TEST_F(PlayersServerProcessTest, KillDuringWritesKeepsEveryAcknowledgedWrite)
+{
+    auto process = Launch();
+    auto port = process->WaitForPort();
+    ASSERT_TRUE(port.has_value()) << process->Output();
+
+    // Writers put whole records as fast as they can; each remembers what was acknowledged.
+    constexpr int WRITERS = 4;
+    std::mutex mutex;
+    std::map<std::string, json> acknowledged;
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> writers;
+    for (int w = 0; w < WRITERS; ++w) {
+        writers.emplace_back([&, w] {
+            TestHttpClient client(*port);
+            for (int i = 0; !stop; ++i) {
+                std::string key = "w" + std::to_string(w) + "_" + std::to_string(i % 150);
+                json record = { { "name", key }, { "guid", std::string(36, char('a' + w)) }, { "likes", i }, { "time", i * 0.25 } };
+                auto response = i % 2 == 0 ? client.Put("/players/" + key + ".json", record.dump())
+                                           : client.Patch("/players.json", json({ { key, record } }).dump());
+                if (response.status != 200)
+                    return;
+                std::lock_guard lock(mutex);
+                acknowledged[key] = record;
+            }
+        });
+    }
+    // Kill once a good number of writes went through, with more under way.
+    for (int waited = 0; waited < 500; ++waited) {
+        {
+            std::lock_guard lock(mutex);
+            if (acknowledged.size() >= 300)
+                break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    process->Signal(SIGKILL);
+    auto status = process->Wait();
+    stop = true;
+    for (auto& writer : writers)
+        writer.join();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    ASSERT_GE(acknowledged.size(), 100u);
+
+    PlayersServerOptions options;
+    options.databaseFile = directory.File("players.db");
+    auto restarted = PlayersServer::Start(options);
+    ASSERT_TRUE(restarted.HasValue()) << restarted.GetError().message;
+    TestHttpClient reader((*restarted)->Port());
+    json players = reader.Get("/players.json").Json();
+    ASSERT_TRUE(players.is_object());
+    for (const auto& [key, record] : acknowledged) {
+        ASSERT_TRUE(players.contains(key)) << key;
+        // A later write to the same key may have landed too, but never half of a write.
+        const json& stored = players[key];
+        ASSERT_TRUE(stored.is_object() && stored["likes"].is_number_integer()) << key << ": " << stored;
+        EXPECT_GE(stored["likes"], record["likes"]) << key;
+        json whole = record;
+        whole["likes"] = stored["likes"];
+        whole["time"] = stored["likes"].get<int>() * 0.25;
+        EXPECT_EQ(stored, whole) << key;
+    }
+    for (const auto& [key, stored] : players.items())
+        EXPECT_EQ(stored.size(), 4u) << key << ": " << stored;
+}
+
+}

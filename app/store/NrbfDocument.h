@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/store/NrbfValue.h"
+#include "app/store/NrbfObject.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace Controller::Save {
@@ -68,27 +67,5 @@ std::optional<NrbfPrimitiveType> NrbfPrimitiveTypeFromCode(std::uint8_t code);
 std::string_view NrbfPrimitiveTypeName(NrbfPrimitiveType type);
 // The format's name of a record type ("ClassWithId"), or "unknown" for codes outside the format.
 std::string_view NrbfRecordTypeName(std::uint8_t code);
-
-// The declared type of one member of a class: its binary type and the additional information
-// that goes with it (the primitive type, or the class name and its library).
-struct NrbfMemberType {
-    NrbfBinaryType binaryType = NrbfBinaryType::Object;
-    // For Primitive and PrimitiveArray members; zero otherwise.
-    NrbfPrimitiveType primitiveType {};
-    // For SystemClass and Class members.
-    std::string className;
-    // For Class members: the library of the class. The writer falls back to the library of the
-    // class that holds the member when this is empty; the reader fills it when the stream named
-    // the library before the member's class record.
-    std::string libraryName;
-
-    static NrbfMemberType Primitive(NrbfPrimitiveType type);
-    static NrbfMemberType String();
-    static NrbfMemberType Object();
-    static NrbfMemberType Class(std::string className, std::string libraryName);
-    static NrbfMemberType SystemClass(std::string className);
-
-    bool operator==(const NrbfMemberType&) const = default;
-};
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/store/NrbfDocument.h"
-#include "app/store/NrbfValue.h"
+#include "app/store/NrbfObject.h"
 #include "app/store/Serialize.h"
 
 #include <cstdint>

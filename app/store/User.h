@@ -2,7 +2,7 @@
 
 #include "app/core/Enums.h"
 #include "app/store/NrbfDocument.h"
-#include "app/store/NrbfValue.h"
+#include "app/store/NrbfObject.h"
 #include "app/store/Serialize.h"
 
 #include <cstdint>

@@ -9,7 +9,8 @@ TEST(SerializeTest, PlainFileNamesStayInsideTheirFolder)
 {
     for (std::string_view name : { "12", "6b1d3e8a-52f0-4c7e-9a3b-0d4e5f6a7b8c", "notes.txt", "...", "имя" })
         EXPECT_TRUE(Serialize::IsPlainFileName(name)) << name;
-    for (std::string_view name : { "", ".", "..", "../12", "a/b", "/etc", "a\\b", std::string_view("a\0b", 3), "tab\t" })
+    using namespace std::string_view_literals;
+    for (std::string_view name : { ""sv, "."sv, ".."sv, "../12"sv, "a/b"sv, "/etc"sv, "a\\b"sv, "a\0b"sv, "tab\t"sv })
         EXPECT_FALSE(Serialize::IsPlainFileName(name)) << name;
 }
 

@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
 ARGS ?=
+# A short fuzz run of the record reader goes with every sanitizer test run.
+FUZZ_SECONDS ?= 20
 
 .PHONY: all build run test bench clean
 
@@ -17,6 +19,7 @@ run: build
 	@scripts/run $(BUILD) $(ARGS)
 
 test: build
+	@$(if $(SANITIZE),scripts/fuzz-nrbf $(FUZZ_SECONDS) >/dev/null 2>&1 || { echo "fuzzing the record reader found a fault: see build-fuzz/artifacts"; exit 1; })
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

@@ -91,7 +91,10 @@ int main(int argc, char** argv)
         return Engine::Sdl::RunHeadlessDemo(content, dataDirectory);
     }
 #else
-    headless = true;
+    if (!headless) {
+        std::cout << "kelvara: built without the window front end; running the main scene headless for 5 simulated seconds\n";
+        headless = true;
+    }
 #endif
 
     int exitCode = 0;
@@ -106,6 +109,8 @@ int main(int argc, char** argv)
             options.fps = line.fps;
             options.frames = line.frames;
             options.seconds = line.seconds;
+            if (!line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0)
+                options.seconds = 5;
             options.script = line.script;
             options.outputFolder = line.screenshotDirectory.empty() ? dataDirectory : line.screenshotDirectory;
             Engine::ScriptRunner::Screenshotter screenshotter;

@@ -1,0 +1,395 @@
+#include "engine/backend/sdl/ShapeBatch.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Engine::Sdl {
+
+namespace {
+
+constexpr float TAU = 2 * std::numbers::pi_v<float>;
+
+float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+
+Vector2 Normalized(Vector2 v)
+{
+    float length = Length(v);
+    return length > 1e-6f ? v * (1 / length) : Vector2 { 0, 0 };
+}
+
+// The unit normal on the right of a direction (y grows downwards).
+Vector2 NormalOf(Vector2 direction)
+{
+    Vector2 unit = Normalized(direction);
+    return { unit.y, -unit.x };
+}
+
+float SignedArea(std::span<const Vector2> loop)
+{
+    float area = 0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        Vector2 a = loop[i], b = loop[(i + 1) % loop.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area / 2;
+}
+
+// The offset direction at a corner between two edge normals, lengthened so that the offset line
+// keeps its distance from both edges (a mitre), within a limit for sharp corners.
+Vector2 Mitre(Vector2 before, Vector2 after)
+{
+    Vector2 sum = before + after;
+    if (Length(sum) < 1e-4f)
+        return before;
+    Vector2 direction = Normalized(sum);
+    return direction * (1 / std::max(Dot(direction, before), 0.25f));
+}
+
+SDL_Color Transparent(SDL_Color color) { return { color.r, color.g, color.b, 0 }; }
+
+}
+
+void ShapeBatch::Clear()
+{
+    vertices.clear();
+    indices.clear();
+}
+
+void ShapeBatch::Flush(SDL_Renderer* renderer)
+{
+    if (!indices.empty())
+        SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+    Clear();
+}
+
+void ShapeBatch::SetRotation(Vector2 centre, float degrees)
+{
+    float radians = degrees * std::numbers::pi_v<float> / 180;
+    rotated = degrees != 0;
+    rotationCentre = centre;
+    rotationSin = std::sin(radians);
+    rotationCos = std::cos(radians);
+}
+
+int ShapeBatch::AddVertex(Vector2 point, SDL_Color color)
+{
+    if (rotated) {
+        Vector2 local = point - rotationCentre;
+        point = rotationCentre + Vector2 { local.x * rotationCos - local.y * rotationSin, local.x * rotationSin + local.y * rotationCos };
+    }
+    vertices.push_back(SDL_Vertex { { point.x + vertexBias, point.y + vertexBias }, color, { 0, 0 } });
+    return int(vertices.size()) - 1;
+}
+
+std::vector<Vector2> ShapeBatch::Cleaned(std::span<const Vector2> points, bool closed)
+{
+    std::vector<Vector2> out;
+    out.reserve(points.size());
+    for (Vector2 point : points) {
+        if (out.empty() || Length(point - out.back()) > 1e-3f)
+            out.push_back(point);
+    }
+    while (closed && out.size() > 1 && Length(out.front() - out.back()) <= 1e-3f)
+        out.pop_back();
+    return out;
+}
+
+void ShapeBatch::AddFringe(std::span<const Vector2> rawLoop, SDL_Color color, bool hole)
+{
+    std::vector<Vector2> loop = Cleaned(rawLoop, true);
+    std::size_t count = loop.size();
+    if (count < 3 || color.a == 0)
+        return;
+    float sign = SignedArea(loop) >= 0 ? 1.0f : -1.0f;
+    if (hole)
+        sign = -sign;
+    int first = int(vertices.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        Vector2 previous = loop[(i + count - 1) % count], point = loop[i], next = loop[(i + 1) % count];
+        Vector2 offset = Mitre(NormalOf(point - previous) * sign, NormalOf(next - point) * sign);
+        AddVertex(point, color);
+        AddVertex(point + offset * FRINGE, Transparent(color));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        int inner = first + int(2 * i), outer = inner + 1;
+        int nextInner = first + int(2 * ((i + 1) % count)), nextOuter = nextInner + 1;
+        indices.insert(indices.end(), { inner, nextInner, nextOuter, inner, nextOuter, outer });
+    }
+}
+
+void ShapeBatch::AddStrip(std::span<const Vector2> first, std::span<const Vector2> second, SDL_Color color, bool closed)
+{
+    std::size_t count = std::min(first.size(), second.size());
+    if (count < 2)
+        return;
+    int base = int(vertices.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        AddVertex(first[i], color);
+        AddVertex(second[i], color);
+    }
+    std::size_t quads = closed ? count : count - 1;
+    for (std::size_t i = 0; i < quads; ++i) {
+        int a = base + int(2 * i), b = a + 1;
+        int c = base + int(2 * ((i + 1) % count)), d = c + 1;
+        indices.insert(indices.end(), { a, c, d, a, d, b });
+    }
+}
+
+int ShapeBatch::CircleSegments(float radius)
+{
+    if (radius <= 0)
+        return 12;
+    float step = std::acos(1 - std::min(0.25f / radius, 1.0f));
+    return std::clamp(int(std::ceil(TAU / step)), 12, 256);
+}
+
+Vector2 ShapeBatch::OnEllipse(Vector2 centre, Vector2 radii, float turn)
+{
+    float angle = turn * TAU;
+    return { centre.x + std::sin(angle) * radii.x, centre.y - std::cos(angle) * radii.y };
+}
+
+void ShapeBatch::AppendArc(std::vector<Vector2>& out, Vector2 centre, Vector2 radii, float fromTurn, float toTurn)
+{
+    int segments = std::max(2, int(std::ceil(CircleSegments(std::max(radii.x, radii.y)) * std::abs(toTurn - fromTurn))));
+    for (int i = 0; i <= segments; ++i)
+        out.push_back(OnEllipse(centre, radii, fromTurn + (toTurn - fromTurn) * float(i) / float(segments)));
+}
+
+void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, SDL_Color color)
+{
+    std::vector<Vector2> outline = Cleaned(rawOutline, true);
+    if (outline.size() < 3 || color.a == 0)
+        return;
+    int base = int(vertices.size());
+    for (Vector2 point : outline)
+        AddVertex(point, color);
+    for (int i = 1; i + 1 < int(outline.size()); ++i)
+        indices.insert(indices.end(), { base, base + i, base + i + 1 });
+    AddFringe(outline, color, false);
+}
+
+void ShapeBatch::AddStarPolygon(Vector2 centre, std::span<const Vector2> rawOutline, SDL_Color color)
+{
+    std::vector<Vector2> outline = Cleaned(rawOutline, true);
+    if (outline.size() < 3 || color.a == 0)
+        return;
+    int middle = AddVertex(centre, color);
+    int base = int(vertices.size());
+    for (Vector2 point : outline)
+        AddVertex(point, color);
+    int count = int(outline.size());
+    for (int i = 0; i < count; ++i)
+        indices.insert(indices.end(), { middle, base + i, base + (i + 1) % count });
+    AddFringe(outline, color, false);
+}
+
+void ShapeBatch::AddRect(const Rect& rect, SDL_Color color)
+{
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    Vector2 corners[] = { rect.Min(), { rect.x + rect.width, rect.y }, rect.Max(), { rect.x, rect.y + rect.height } };
+    AddConvexPolygon(corners, color);
+}
+
+namespace {
+
+// A rounded rectangle's outline, clockwise from the top edge, with `perCorner` segments a corner.
+void AppendRoundedRect(std::vector<Vector2>& out, const Rect& rect, float radius, int perCorner)
+{
+    Vector2 centres[] = {
+        { rect.x + rect.width - radius, rect.y + radius },
+        { rect.x + rect.width - radius, rect.y + rect.height - radius },
+        { rect.x + radius, rect.y + rect.height - radius },
+        { rect.x + radius, rect.y + radius },
+    };
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= perCorner; ++i) {
+            float turn = (float(corner) + float(i) / float(perCorner)) * 0.25f;
+            out.push_back(ShapeBatch::OnEllipse(centres[corner], { radius, radius }, turn));
+        }
+    }
+}
+
+float ClampRadius(const Rect& rect, float radius) { return std::clamp(radius, 0.0f, std::min(rect.width, rect.height) / 2); }
+
+}
+
+void ShapeBatch::AddRoundedRect(const Rect& rect, float radius, SDL_Color color)
+{
+    radius = ClampRadius(rect, radius);
+    if (radius < 0.5f) {
+        AddRect(rect, color);
+        return;
+    }
+    std::vector<Vector2> outline;
+    AppendRoundedRect(outline, rect, radius, std::max(2, CircleSegments(radius) / 4));
+    AddConvexPolygon(outline, color);
+}
+
+void ShapeBatch::AddRoundedOutline(const Rect& rect, float radius, float thickness, SDL_Color color)
+{
+    if (rect.width <= 0 || rect.height <= 0 || thickness <= 0)
+        return;
+    thickness = std::min(thickness, std::min(rect.width, rect.height) / 2);
+    radius = ClampRadius(rect, radius);
+    int perCorner = std::max(2, CircleSegments(std::max(radius, 1.0f)) / 4);
+    std::vector<Vector2> outer, inner;
+    AppendRoundedRect(outer, rect, radius, perCorner);
+    Rect innerRect { rect.x + thickness, rect.y + thickness, rect.width - 2 * thickness, rect.height - 2 * thickness };
+    AppendRoundedRect(inner, innerRect, std::max(0.0f, radius - thickness), perCorner);
+    AddStrip(outer, inner, color, true);
+    AddFringe(outer, color, false);
+    AddFringe(inner, color, true);
+}
+
+void ShapeBatch::AddEllipse(Vector2 centre, Vector2 radii, SDL_Color color)
+{
+    if (radii.x <= 0 || radii.y <= 0)
+        return;
+    std::vector<Vector2> outline;
+    AppendArc(outline, centre, radii, 0, 1);
+    outline.pop_back();
+    AddConvexPolygon(outline, color);
+}
+
+void ShapeBatch::AddPie(Vector2 centre, Vector2 radii, float fromTurn, float toTurn, SDL_Color color)
+{
+    if (toTurn - fromTurn >= 1) {
+        AddEllipse(centre, radii, color);
+        return;
+    }
+    if (toTurn <= fromTurn || radii.x <= 0 || radii.y <= 0)
+        return;
+    std::vector<Vector2> outline { centre };
+    AppendArc(outline, centre, radii, fromTurn, toTurn);
+    AddStarPolygon(centre, outline, color);
+}
+
+void ShapeBatch::AddArcBand(Vector2 centre, Vector2 outerRadii, Vector2 innerRadii, float fromTurn, float toTurn, SDL_Color color)
+{
+    if (toTurn <= fromTurn || outerRadii.x <= 0 || outerRadii.y <= 0)
+        return;
+    if (innerRadii.x <= 0.5f || innerRadii.y <= 0.5f) {
+        AddPie(centre, outerRadii, fromTurn, toTurn, color);
+        return;
+    }
+    bool closed = toTurn - fromTurn >= 1;
+    if (closed)
+        toTurn = fromTurn + 1;
+    std::vector<Vector2> outer, inner;
+    AppendArc(outer, centre, outerRadii, fromTurn, toTurn);
+    int segments = int(outer.size()) - 1;
+    for (int i = 0; i <= segments; ++i)
+        inner.push_back(OnEllipse(centre, innerRadii, fromTurn + (toTurn - fromTurn) * float(i) / float(segments)));
+    if (closed) {
+        outer.pop_back();
+        inner.pop_back();
+        AddStrip(outer, inner, color, true);
+        AddFringe(outer, color, false);
+        AddFringe(inner, color, true);
+        return;
+    }
+    AddStrip(outer, inner, color, false);
+    std::vector<Vector2> loop = outer;
+    loop.insert(loop.end(), inner.rbegin(), inner.rend());
+    AddFringe(loop, color, false);
+}
+
+void ShapeBatch::AddRectSweep(const Rect& rect, float fill, SDL_Color color)
+{
+    if (fill >= 1) {
+        AddRect(rect, color);
+        return;
+    }
+    if (fill <= 0 || rect.width <= 0 || rect.height <= 0)
+        return;
+    Vector2 centre = rect.Center();
+    float halfWidth = rect.width / 2, halfHeight = rect.height / 2;
+    // Where a ray from the centre at `turn` leaves the rectangle.
+    auto edgePoint = [&](float turn) {
+        float angle = turn * TAU;
+        float sine = std::sin(angle), cosine = -std::cos(angle);
+        float reach = std::min(std::abs(sine) > 1e-6f ? halfWidth / std::abs(sine) : 1e9f, std::abs(cosine) > 1e-6f ? halfHeight / std::abs(cosine) : 1e9f);
+        return Vector2 { centre.x + sine * reach, centre.y + cosine * reach };
+    };
+    float cornerTurn = std::atan2(halfWidth, halfHeight) / TAU;
+    float corners[] = { cornerTurn, 0.5f - cornerTurn, 0.5f + cornerTurn, 1 - cornerTurn };
+    std::vector<Vector2> outline { centre, edgePoint(0) };
+    for (float corner : corners) {
+        if (corner < fill)
+            outline.push_back(edgePoint(corner));
+    }
+    outline.push_back(edgePoint(fill));
+    AddStarPolygon(centre, outline, color);
+}
+
+void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, SDL_Color color, bool roundCaps)
+{
+    std::vector<Vector2> points = Cleaned(rawPoints, false);
+    if (points.empty() || width <= 0 || color.a == 0)
+        return;
+    if (width < 1) {
+        color.a = Uint8(float(color.a) * width);
+        width = 1;
+    }
+    // The fringe adds about a pixel of apparent width.
+    float half = std::max(0.5f, (width - FRINGE) / 2);
+    if (points.size() == 1) {
+        if (roundCaps)
+            AddEllipse(points[0], { half, half }, color);
+        return;
+    }
+    std::size_t last = points.size() - 1;
+    std::vector<Vector2> left, right;
+    for (std::size_t i = 0; i <= last; ++i) {
+        Vector2 offset;
+        if (i == 0)
+            offset = NormalOf(points[1] - points[0]);
+        else if (i == last)
+            offset = NormalOf(points[last] - points[last - 1]);
+        else
+            offset = Mitre(NormalOf(points[i] - points[i - 1]), NormalOf(points[i + 1] - points[i]));
+        left.push_back(points[i] + offset * half);
+        right.push_back(points[i] - offset * half);
+    }
+    AddStrip(left, right, color, false);
+
+    std::vector<Vector2> loop = left;
+    auto cap = [&](Vector2 centre, Vector2 normal, Vector2 forward, std::vector<Vector2>& out) {
+        int steps = std::max(2, CircleSegments(half) / 2);
+        for (int i = 1; i < steps; ++i) {
+            float angle = std::numbers::pi_v<float> * float(i) / float(steps);
+            out.push_back(centre + (normal * std::cos(angle) + forward * std::sin(angle)) * half);
+        }
+    };
+    std::vector<Vector2> endCap, startCap;
+    if (roundCaps) {
+        Vector2 endForward = Normalized(points[last] - points[last - 1]);
+        cap(points[last], NormalOf(points[last] - points[last - 1]), endForward, endCap);
+        Vector2 startForward = Normalized(points[0] - points[1]);
+        cap(points[0], NormalOf(points[0] - points[1]), startForward, startCap);
+        std::vector<Vector2> endFan { left[last] };
+        endFan.insert(endFan.end(), endCap.begin(), endCap.end());
+        endFan.push_back(right[last]);
+        std::vector<Vector2> startFan { right[0] };
+        startFan.insert(startFan.end(), startCap.begin(), startCap.end());
+        startFan.push_back(left[0]);
+        for (auto* fan : { &endFan, &startFan }) {
+            Vector2 centre = fan == &endFan ? points[last] : points[0];
+            int middle = AddVertex(centre, color);
+            int base = int(vertices.size());
+            for (Vector2 point : *fan)
+                AddVertex(point, color);
+            for (int i = 0; i + 1 < int(fan->size()); ++i)
+                indices.insert(indices.end(), { middle, base + i, base + i + 1 });
+        }
+    }
+    loop.insert(loop.end(), endCap.begin(), endCap.end());
+    loop.insert(loop.end(), right.rbegin(), right.rend());
+    loop.insert(loop.end(), startCap.begin(), startCap.end());
+    AddFringe(loop, color, false);
+}
+
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/scene/Math.h"
+
+#include <SDL.h>
+
+#include <span>
+#include <vector>
+
+namespace Engine::Sdl {
+
+// Collects filled shapes as triangles in output pixels and sends them to the renderer in one
+// SDL_RenderGeometry call. Every outline gets a one-pixel fringe that fades to transparent, so
+// edges look smooth without multisampling. Angles are turns (0..1) clockwise from twelve o'clock.
+class ShapeBatch {
+public:
+    static constexpr float FRINGE = 1.0f;
+
+    bool Empty() const { return indices.empty(); }
+    std::size_t VertexCount() const { return vertices.size(); }
+    void Clear();
+    // Draws what was collected (blended) and clears the batch.
+    void Flush(SDL_Renderer* renderer);
+    // SDL's software renderer cuts vertex positions down to whole pixels; moving every vertex by
+    // half a pixel first makes that a rounding, which halves the error.
+    void SetTruncatingRenderer(bool truncates) { vertexBias = truncates ? 0.5f : 0.0f; }
+
+    // Shapes added from now on are turned by `degrees` (clockwise) around `centre`.
+    void SetRotation(Vector2 centre, float degrees);
+    void ResetRotation() { rotated = false; }
+
+    void AddRect(const Rect& rect, SDL_Color color);
+    void AddRoundedRect(const Rect& rect, float radius, SDL_Color color);
+    void AddEllipse(Vector2 centre, Vector2 radii, SDL_Color color);
+    // A pie slice of the ellipse from `fromTurn` to `toTurn`.
+    void AddPie(Vector2 centre, Vector2 radii, float fromTurn, float toTurn, SDL_Color color);
+    // A band between two ellipses from `fromTurn` to `toTurn`; a whole turn gives a closed ring.
+    void AddArcBand(Vector2 centre, Vector2 outerRadii, Vector2 innerRadii, float fromTurn, float toTurn, SDL_Color color);
+    // The share `fill` (0..1) of a rectangle swept clockwise from twelve o'clock around its centre.
+    void AddRectSweep(const Rect& rect, float fill, SDL_Color color);
+    // The border of a rounded rectangle, `thickness` pixels wide, inside the rectangle.
+    void AddRoundedOutline(const Rect& rect, float radius, float thickness, SDL_Color color);
+    // A line of `width` pixels through the points, with mitred joins.
+    void AddPolyline(std::span<const Vector2> points, float width, SDL_Color color, bool roundCaps = false);
+    void AddConvexPolygon(std::span<const Vector2> outline, SDL_Color color);
+    // A polygon every point of which can be seen from `centre` (a star, a heart, a pie).
+    void AddStarPolygon(Vector2 centre, std::span<const Vector2> outline, SDL_Color color);
+
+    // The number of straight segments for a whole turn of a circle of `radius` pixels.
+    static int CircleSegments(float radius);
+    // The points of an ellipse arc, both ends included.
+    static void AppendArc(std::vector<Vector2>& out, Vector2 centre, Vector2 radii, float fromTurn, float toTurn);
+    static Vector2 OnEllipse(Vector2 centre, Vector2 radii, float turn);
+
+private:
+    int AddVertex(Vector2 point, SDL_Color color);
+    // A fringe around a closed outline: outward, or inward for the edge of a hole.
+    void AddFringe(std::span<const Vector2> loop, SDL_Color color, bool hole);
+    // Triangles between two point rows of equal length.
+    void AddStrip(std::span<const Vector2> first, std::span<const Vector2> second, SDL_Color color, bool closed);
+    static std::vector<Vector2> Cleaned(std::span<const Vector2> points, bool closed);
+
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    float vertexBias = 0;
+    bool rotated = false;
+    Vector2 rotationCentre;
+    float rotationSin = 0;
+    float rotationCos = 1;
+};
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/backend/sdl/FontLibrary.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace Engine::Sdl {
+
+enum class HorizontalAlign { Left, Center, Right };
+
+// A label rendered once into a white texture (tinted when drawn), with what a caret needs to
+// know about its last line.
+struct TextBlock {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int lineHeight = 0;
+    int lineSkip = 0;
+    int lineCount = 0;
+    // Where the last line ends inside the block.
+    int lastLineEnd = 0;
+};
+
+// Rendered labels kept between frames, keyed by everything that changes their pixels (text,
+// size, style, wrap width, alignment), so that a still frame renders no text at all. Colour and
+// alpha are applied when drawing. Entries that are not used for a while are freed.
+class TextCache {
+public:
+    struct Key {
+        std::string_view text;
+        bool rich = false;
+        bool bold = false;
+        int pixelSize = 40;
+        int wrapWidth = 0;
+        HorizontalAlign align = HorizontalAlign::Left;
+    };
+
+    TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+    ~TextCache();
+
+    // The block for `key`, rendered now when it is new. Its texture is null for an empty text.
+    const TextBlock& Get(const Key& key);
+    // Frees the blocks that no frame used for a while; called once per frame.
+    void EndFrame();
+    std::size_t Size() const { return entries.size(); }
+
+private:
+    struct Entry {
+        TextBlock block;
+        long long lastUsed = 0;
+    };
+    TextBlock Render(const Key& key);
+
+    SDL_Renderer* renderer;
+    FontLibrary& fonts;
+    std::unordered_map<std::string, Entry> entries;
+    std::string keyText;
+    long long frame = 0;
+};
+
+}

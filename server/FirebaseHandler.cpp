@@ -101,17 +101,23 @@ Engine::Result<json> StoredValue(const json& value, const DatabasePath& path)
 Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath& path)
 {
     json value;
-    KELVARA_TRY_VOID(connection.Scan(path, [&](std::string_view relativePath, const json& leaf) {
-        if (relativePath.empty()) {
-            value = leaf;
-            return;
+    std::string lastKey;
+    KELVARA_TRY_VOID(connection.Scan(path, [&](const TreeConnection::Row& row) -> Engine::Result<void> {
+        if (row.relativePath.empty()) {
+            value = KELVARA_TRY(row.Value());
+            return { };
         }
-        size_t slash = relativePath.find('/');
-        std::string key(relativePath.substr(0, slash));
+        size_t slash = row.relativePath.find('/');
+        std::string_view key = row.relativePath.substr(0, slash);
+        // The rows of one child come together; the child is noted once, at its first row.
+        if (!value.is_null() && key == lastKey)
+            return { };
+        lastKey = key;
         if (slash == std::string_view::npos)
-            value[key] = leaf;
+            value[lastKey] = KELVARA_TRY(row.Value());
         else
-            value[key] = true;
+            value[lastKey] = true;
+        return { };
     }));
     return value;
 }
@@ -122,9 +128,10 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
     // the children themselves; only the children the query keeps are read in full.
     std::string orderChild = query.child.Encoded();
     std::vector<QueryChild> children;
-    KELVARA_TRY_VOID(connection.Scan(path, [&](std::string_view relativePath, const json& leaf) {
+    KELVARA_TRY_VOID(connection.Scan(path, [&](const TreeConnection::Row& row) -> Engine::Result<void> {
+        std::string_view relativePath = row.relativePath;
         if (relativePath.empty())
-            return;
+            return { };
         size_t slash = relativePath.find('/');
         std::string_view key = relativePath.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
@@ -133,15 +140,16 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
         QueryChild& child = children.back();
         if (query.order == QueryOrder::Value) {
             if (rest.empty())
-                child.value = leaf;
+                child.value = KELVARA_TRY(row.Value());
             else
                 child.isObject = true;
         } else if (query.order == QueryOrder::Child) {
             if (rest == orderChild)
-                child.value = leaf;
+                child.value = KELVARA_TRY(row.Value());
             else if (rest.size() > orderChild.size() && rest.substr(0, orderChild.size()) == orderChild && rest[orderChild.size()] == '/')
                 child.isObject = true;
         }
+        return { };
     }));
     size_t total = children.size();
     auto selected = QueryFilter::Apply(std::move(children), query);

@@ -81,18 +81,27 @@ std::vector<QueryChild> QueryFilter::Apply(std::vector<QueryChild> children, con
             return true;
         return false;
     });
-    std::sort(children.begin(), children.end(), [&](const QueryChild& left, const QueryChild& right) {
+    auto before = [&](const QueryChild& left, const QueryChild& right) {
         if (query.order != QueryOrder::Key) {
             int order = CompareValues(left.value, left.isObject, right.value, right.isObject);
             if (order != 0)
                 return order < 0;
         }
         return CompareKeys(left.key, right.key) < 0;
-    });
-    if (query.limitToFirst && children.size() > *query.limitToFirst)
+    };
+    // A limited query only needs its end of the order sorted: a top ten of a large table is a
+    // partial sort, not a full one.
+    if (query.limitToFirst && children.size() > *query.limitToFirst) {
+        std::partial_sort(children.begin(), children.begin() + *query.limitToFirst, children.end(), before);
         children.resize(*query.limitToFirst);
-    if (query.limitToLast && children.size() > *query.limitToLast)
-        children.erase(children.begin(), children.end() - *query.limitToLast);
+    } else if (query.limitToLast && children.size() > *query.limitToLast) {
+        auto after = [&](const QueryChild& left, const QueryChild& right) { return before(right, left); };
+        std::partial_sort(children.begin(), children.begin() + *query.limitToLast, children.end(), after);
+        children.resize(*query.limitToLast);
+        std::reverse(children.begin(), children.end());
+    } else {
+        std::sort(children.begin(), children.end(), before);
+    }
     return children;
 }
 

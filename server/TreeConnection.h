@@ -27,10 +27,25 @@ public:
     TreeConnection(const TreeConnection&) = delete;
     TreeConnection& operator=(const TreeConnection&) = delete;
 
-    // Called for every primitive at or below a location, in path order, with its path relative
-    // to that location ("" for the location itself, "abcd/name" below it).
-    using LeafVisitor = std::function<void(std::string_view relativePath, const nlohmann::json& leaf)>;
-    Engine::Result<void> Scan(const DatabasePath& path, const LeafVisitor& visitor);
+    // One stored primitive met by Scan. Its value is decoded only when asked for, so a scan that
+    // looks at a few leaves of a large table stays cheap. Valid during the visit only.
+    class Row {
+    public:
+        // The path relative to the scanned location: "" for the location itself, "abcd/name" below it.
+        std::string_view relativePath;
+        Engine::Result<nlohmann::json> Value() const;
+
+    private:
+        friend class TreeConnection;
+        Row(std::string_view relativePath, sqlite3_stmt* statement, int kindColumn)
+            : relativePath(relativePath), statement(statement), kindColumn(kindColumn) { }
+        sqlite3_stmt* statement;
+        int kindColumn;
+    };
+    // Visits every primitive at or below a location, in path order. The rows of one child form
+    // one unbroken run.
+    using RowVisitor = std::function<Engine::Result<void>(const Row& row)>;
+    Engine::Result<void> Scan(const DatabasePath& path, const RowVisitor& visitor);
 
     // The stored value at a location (objects and primitives only), null when nothing is there.
     Engine::Result<nlohmann::json> Read(const DatabasePath& path);

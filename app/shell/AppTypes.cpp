@@ -2,6 +2,9 @@
 
 #include "app/core/LevelAssets.h"
 #include "app/core/TrainingData.h"
+#include "app/shell/ConfirmationDialog.h"
+#include "app/shell/Dialog.h"
+#include "app/shell/NotificationManager.h"
 #include "app/study/StudyData.h"
 #include "engine/ui/EngineTypes.h"
 
@@ -17,6 +20,9 @@ void RegisterAppTypes()
     TypeRegistry::RegisterAsset<Model::WalkBreathData>("WalkBreathData");
     TypeRegistry::RegisterAsset<Model::PushUpBreathData>("PushUpBreathData");
     TypeRegistry::RegisterAsset<Model::StudyData>("StudyData");
+    TypeRegistry::RegisterComponent<Core::Dialog>("Dialog");
+    TypeRegistry::RegisterComponent<Controller::ConfirmationDialog>("ConfirmationDialog");
+    TypeRegistry::RegisterComponent<Core::NotificationManager>("NotificationManager");
 }
 
 }

@@ -1,0 +1,41 @@
+#include "app/shell/Dialog.h"
+
+#include "app/shell/UIVisibility.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Input.h"
+
+namespace Core {
+
+void Dialog::Awake()
+{
+    dialog = GetComponent<Engine::CanvasGroup>();
+    overlayButton = overlay ? overlay->GetComponent<Engine::Button>() : nullptr;
+}
+
+void Dialog::Open()
+{
+    isOpen = true;
+    UIVisibility::State(dialog, true);
+    UIVisibility::State(overlay, true);
+    if (overlayButton)
+        overlayButton->enabled = isCancelable;
+}
+
+void Dialog::Close()
+{
+    if (!isOpen)
+        return;
+    isOpen = false;
+    UIVisibility::State(dialog, false);
+    UIVisibility::State(overlay, false);
+}
+
+void Dialog::Update()
+{
+    if (isOpen && isCancelable && Engine::Input::GetKeyDown(Engine::Key::Escape))
+        Close();
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace Core {
+
+// A modal panel shown over a dimming overlay. A cancelable dialog is closed by the back key
+// (Escape) and enables the overlay's button while it is open; the button's action is scene data.
+class Dialog : public Engine::Component {
+public:
+    // The full-screen overlay drawn behind the dialog.
+    Engine::CanvasGroup* overlay = nullptr;
+    bool isCancelable = false;
+    // The dialog's own panel; replaced at creation by the canvas group on this object.
+    Engine::CanvasGroup* dialog = nullptr;
+    // True between Open and the next Close.
+    bool isOpen = false;
+    // The button on the overlay's object, found at creation.
+    Engine::Button* overlayButton = nullptr;
+
+    // Looks up the panel and the overlay button; visibility stays as the scene has it.
+    void Awake() override;
+    // Shows the panel, then the overlay, and enables the overlay button for cancelable dialogs.
+    // Opening an open dialog applies the same state again.
+    virtual void Open();
+    // Hides the panel, then the overlay; does nothing while closed.
+    virtual void Close();
+    // Closes an open cancelable dialog in the frame the back key goes down.
+    void Update() final;
+
+    static void Describe(Engine::Fields<Dialog>& f)
+    {
+        f.Field("overlay", &Dialog::overlay)
+            .Field("isCancelable", &Dialog::isCancelable)
+            .Field("dialog", &Dialog::dialog)
+            .Operation("Open", &Dialog::Open)
+            .Operation("Close", &Dialog::Close);
+    }
+};
+
+}

@@ -1,0 +1,21 @@
+#include "app/shell/NotificationManager.h"
+
+#include "app/shell/UIVisibility.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
+
+namespace Core {
+
+void NotificationManager::Awake()
+{
+    canvas = GetComponent<Engine::CanvasGroup>();
+}
+
+void NotificationManager::UpdateNotification(bool state, std::optional<std::string> message)
+{
+    UIVisibility::State(canvas, state);
+    if (text)
+        text->SetText(message ? std::move(*message) : std::string("!"));
+}
+
+}

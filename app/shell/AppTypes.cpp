@@ -2,6 +2,10 @@
 
 #include "app/core/LevelAssets.h"
 #include "app/core/TrainingData.h"
+#include "app/i18n/TranslateData.h"
+#include "app/i18n/TranslateText.h"
+#include "app/i18n/TranslateTmp.h"
+#include "app/i18n/VisibleObjectByLocalization.h"
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/Dialog.h"
 #include "app/shell/NotificationManager.h"
@@ -23,6 +27,10 @@ void RegisterAppTypes()
     TypeRegistry::RegisterComponent<Core::Dialog>("Dialog");
     TypeRegistry::RegisterComponent<Controller::ConfirmationDialog>("ConfirmationDialog");
     TypeRegistry::RegisterComponent<Core::NotificationManager>("NotificationManager");
+    TypeRegistry::RegisterAsset<Model::TranslateData>("TranslateData");
+    TypeRegistry::RegisterComponent<Model::TranslateText>("TranslateText");
+    TypeRegistry::RegisterComponent<Model::TranslateTmp>("TranslateTmp");
+    TypeRegistry::RegisterComponent<Core::VisibleObjectByLocalization>("VisibleObjectByLocalization");
 }
 
 }

@@ -1,0 +1,16 @@
+#include "app/i18n/TranslateText.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Text.h"
+
+namespace Model {
+
+void TranslateText::Awake()
+{
+    if (!data)
+        return;
+    if (auto* label = GetComponent<Engine::Text>())
+        label->SetText(data->Value().value_or(""));
+}
+
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/i18n/TranslateData.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
+
+namespace Model {
+
+// Fills the plain text label on its object with a translated text at creation.
+class TranslateText : public Engine::Component {
+public:
+    const TranslateData* data = nullptr;
+
+    // Without a text asset the authored text stays; a missing translation empties the label.
+    void Awake() override;
+
+    static void Describe(Engine::Fields<TranslateText>& f) { f.Field("data", &TranslateText::data); }
+};
+
+}

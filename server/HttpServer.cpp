@@ -64,6 +64,8 @@ struct Connection {
     std::string target;
     bool keepAlive = true;
     size_t contentLength = 0;
+    // Bytes of the body budget this connection's request holds until it is answered.
+    size_t reservedBodyBytes = 0;
     bool requestStarted = false;
     Clock::time_point requestStart;
     std::string output;
@@ -171,6 +173,7 @@ struct HttpServer::Impl {
     // Owned by the loop thread.
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
     uint64_t nextId = FIRST_CONNECTION_ID;
+    size_t reservedBodyBytes = 0;
     Clock::time_point nextSweep = Clock::time_point::max();
     bool acceptPaused = false;
     Clock::time_point acceptResume;
@@ -470,6 +473,10 @@ bool HttpServer::Impl::Advance(Connection& connection, Clock::time_point now)
         connection.contentLength = head.contentLength;
         if (head.contentLength > options.maxBodyBytes)
             return RespondError(connection, 413, "The request body is larger than " + std::to_string(options.maxBodyBytes) + " bytes.", now);
+        if (head.contentLength > options.maxBufferedBodyBytes - std::min(reservedBodyBytes, options.maxBufferedBodyBytes))
+            return RespondError(connection, 503, "Too many large requests at once; try again later.", now);
+        connection.reservedBodyBytes = head.contentLength;
+        reservedBodyBytes += head.contentLength;
         if (head.expectsContinue && connection.request.versionMinor == 1 && connection.input.size() < head.contentLength) {
             connection.output += "HTTP/1.1 100 Continue\r\n\r\n";
             if (!Flush(connection, now))
@@ -503,6 +510,8 @@ bool HttpServer::Impl::RespondError(Connection& connection, int status, const st
 
 bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Clock::time_point now)
 {
+    reservedBodyBytes -= connection.reservedBodyBytes;
+    connection.reservedBodyBytes = 0;
     bool closing = response.closeConnection || !connection.headParsed || !connection.keepAlive || shuttingDown;
     connection.output += Serialize(response, closing, connection.method == "HEAD");
     connection.closeAfterWrite = closing;
@@ -631,6 +640,7 @@ void HttpServer::Impl::SetDeadline(Connection& connection, Clock::time_point dea
 
 void HttpServer::Impl::Close(Connection& connection)
 {
+    reservedBodyBytes -= connection.reservedBodyBytes;
     if (!connection.abandoned)
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
     close(connection.fd);

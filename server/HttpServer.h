@@ -22,6 +22,9 @@ struct HttpServerOptions {
     // Larger bodies are answered 413 as soon as their Content-Length is read.
     size_t maxBodyBytes = 16 * 1024 * 1024;
     size_t maxConnections = 512;
+    // All request bodies being received or handled at one time; a request whose body would go
+    // beyond it is answered 503, so many large uploads at once cannot exhaust memory.
+    size_t maxBufferedBodyBytes = 256 * 1024 * 1024;
     // Time allowed from the first byte of a request until its last; then 408.
     std::chrono::milliseconds requestTimeout { 30000 };
     // Time an open connection may wait for its next request.

@@ -11,6 +11,8 @@ using nlohmann::json;
 
 namespace {
 
+constexpr int LAYOUT_VERSION = 1;
+
 enum class LeafKind { Boolean = 1, Integer = 2, Float = 3, String = 4 };
 
 // A prepared statement, reset and cleared after each use so it never holds a read snapshot open.
@@ -174,6 +176,16 @@ Engine::Result<std::unique_ptr<TreeConnection>> TreeConnection::Open(const std::
     KELVARA_TRY_VOID(connection->Execute("PRAGMA mmap_size=268435456"));
     KELVARA_TRY_VOID(connection->Execute(
         "CREATE TABLE IF NOT EXISTS nodes(path TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID"));
+    // The layout version lets a later server recognise, and convert, files written by this one.
+    sqlite3_stmt* version = nullptr;
+    if (sqlite3_prepare_v2(database, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK)
+        return connection->Failure("cannot read the layout version of " + file);
+    int layout = sqlite3_step(version) == SQLITE_ROW ? sqlite3_column_int(version, 0) : -1;
+    sqlite3_finalize(version);
+    if (layout == 0)
+        KELVARA_TRY_VOID(connection->Execute("PRAGMA user_version=1"));
+    else if (layout != LAYOUT_VERSION)
+        return Engine::MakeError(file + " holds a tree of layout " + std::to_string(layout) + ", not " + std::to_string(LAYOUT_VERSION));
 
     auto& s = *connection->statements;
     struct { Statement& statement; const char* sql; } all[] = {

@@ -253,6 +253,29 @@ TEST_F(HttpServerTest, ConnectionsOverTheLimitGet503)
     EXPECT_EQ(second.Get("/b").status, 200);
 }
 
+TEST_F(HttpServerTest, LargeBodiesBeyondTheSharedBudgetGet503)
+{
+    HttpServerOptions options;
+    options.maxBodyBytes = 60000;
+    options.maxBufferedBodyBytes = 100000;
+    Start(options);
+    TestHttpClient first = Client();
+    ASSERT_TRUE(first.SendRaw("PUT /a HTTP/1.1\r\nContent-Length: 60000\r\n\r\nabc"));
+    TestHttpClient second = Client();
+    ASSERT_TRUE(second.SendRaw("PUT /b HTTP/1.1\r\nContent-Length: 60000\r\n\r\n"));
+    auto refused = second.ReadResponse();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, 503);
+
+    // Once the first body is in and answered, its share of the budget is free again.
+    ASSERT_TRUE(first.SendRaw(std::string(59997, 'x')));
+    auto answered = first.ReadResponse();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->status, 200);
+    TestHttpClient third = Client();
+    EXPECT_EQ(third.Put("/c", std::string(60000, 'y')).status, 200);
+}
+
 TEST_F(HttpServerTest, StopClosesOpenConnections)
 {
     TestHttpClient idle = Client();

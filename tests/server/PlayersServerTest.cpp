@@ -126,6 +126,20 @@ TEST_F(PlayersServerTest, NullAndDeleteRemoveAndEmptyParentsDisappear)
     EXPECT_EQ(Read("/.json"), nullptr);
 }
 
+TEST_F(PlayersServerTest, SiblingsWithSharedPrefixesStayApart)
+{
+    json value = json::parse(R"({"ab": {"x": 1, "y": {"z": 2}}, "ab0": 3, "ab-c": 4, "ab c": 5, "a": 6, "abc": 7})");
+    Write("/t.json", value);
+    EXPECT_EQ(Read("/t/ab.json"), value["ab"]);
+    EXPECT_EQ(Read("/t.json?shallow=true"), json::parse(R"({"ab": true, "ab0": 3, "ab-c": 4, "ab c": 5, "a": 6, "abc": 7})"));
+    Write("/t/ab.json", nullptr);
+    value.erase("ab");
+    EXPECT_EQ(Read("/t.json"), value);
+    Write("/t/a.json", json({ { "b", 8 } }));
+    value["a"] = { { "b", 8 } };
+    EXPECT_EQ(Read("/t.json"), value);
+}
+
 TEST_F(PlayersServerTest, PatchUpdatesOnlyTheNamedChildren)
 {
     Write("/players/abcd.json", ABCD);
@@ -205,7 +219,7 @@ TEST_F(PlayersServerTest, ValuesRoundTripAsTheHostedDatabaseKeepsThem)
         { "0", "0" }, { "5.0", "5" }, { "-0.0", "0" }, { "-17", "-17" }, { "12.5", "12.5" }, { "0.1", "0.1" },
         { "12.300000190734863", "12.300000190734863" }, { "1e300", "1e+300" }, { "1e20", "1e+20" },
         { "9007199254740993", "9007199254740993" }, { "true", "true" }, { "false", "false" },
-        { "\"иван\"", "\"иван\"" }, { "\"a\\\"b\\\\c\\n\"", "\"a\\\"b\\\\c\\n\"" }, { "\"\"", "\"\"" },
+        { "\"иван\"", "\"иван\"" }, { "\"a\\u0000b\"", "\"a\\u0000b\"" }, { "\"a\\\"b\\\\c\\n\"", "\"a\\\"b\\\\c\\n\"" }, { "\"\"", "\"\"" },
     };
     for (const auto& c : cases) {
         ASSERT_EQ(client->Put("/value.json", c.sent).status, 200) << c.sent;

@@ -10,6 +10,7 @@
 #include "app/shell/Dialog.h"
 #include "app/shell/NotificationManager.h"
 #include "app/study/StudyData.h"
+#include "app/training/BreathSector.h"
 #include "engine/ui/EngineTypes.h"
 
 namespace Shell {
@@ -31,6 +32,7 @@ void RegisterAppTypes()
     TypeRegistry::RegisterComponent<Model::TranslateText>("TranslateText");
     TypeRegistry::RegisterComponent<Model::TranslateTmp>("TranslateTmp");
     TypeRegistry::RegisterComponent<Core::VisibleObjectByLocalization>("VisibleObjectByLocalization");
+    TypeRegistry::RegisterComponent<Model::BreathSector>("BreathSector");
 }
 
 }

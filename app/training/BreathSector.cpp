@@ -1,0 +1,117 @@
+#include "app/training/BreathSector.h"
+
+#include "app/core/TrainingData.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Time.h"
+
+#include <cmath>
+#include <string>
+
+namespace Model {
+
+void BreathSector::Describe(Engine::Fields<BreathSector>& f)
+{
+    f.Field("OnComplete", &BreathSector::OnComplete)
+        .Field("OnFinishTraining", &BreathSector::OnFinishTraining)
+        .Field("OnResume", &BreathSector::OnResume)
+        .Field("OnStart", &BreathSector::OnStart)
+        .Field("OnPause", &BreathSector::OnPause)
+        .Field("type", &BreathSector::type)
+        .Field("scetor", &BreathSector::scetor)
+        .Field("counter", &BreathSector::counter)
+        .Operation("Run", &BreathSector::Run)
+        .Operation("Pause", &BreathSector::Pause)
+        .Operation("SetToDefault", &BreathSector::SetToDefault);
+}
+
+void BreathSector::Subscribe(TrainingCompleted& complete)
+{
+    complete.Subscribe(this, &BreathSector::Stop);
+}
+
+void BreathSector::Run()
+{
+    if (isRun)
+        return;
+    OnResume.Invoke(type);
+    bool wasPaused = isPaused;
+    isRun = true;
+    if (wasPaused) {
+        isPaused = false;
+        return;
+    }
+    OnStart.Invoke(this);
+    OnResume.Invoke(type);
+}
+
+void BreathSector::Pause()
+{
+    if (isPaused)
+        return;
+    isRun = false;
+    isPaused = true;
+    OnPause.Invoke(Core::BreathState::Paused);
+}
+
+void BreathSector::Stop(Core::CountDown kind, const Controller::Save::Training& training)
+{
+    isRun = false;
+    isPaused = false;
+    const TrainingData* level = training.data;
+    if (!level) {
+        Engine::Log::Error("Model::BreathSector::Stop(): the level record has no level asset");
+        return;
+    }
+    bool skipHolds = kind == Core::CountDown::PhaseBreath;
+    switch (type) {
+    case Core::SectorType::Breath:
+        SetToDefault(level->breath);
+        break;
+    case Core::SectorType::HoldIn:
+        SetToDefault(skipHolds ? 0.0f : level->holdIn);
+        break;
+    case Core::SectorType::Exhale:
+        SetToDefault(level->exhale);
+        break;
+    case Core::SectorType::HoldOut:
+        SetToDefault(skipHolds ? 0.0f : level->holdOut);
+        break;
+    }
+}
+
+void BreathSector::SetToDefault(float length)
+{
+    if (scetor)
+        scetor->SetFillAmount(0);
+    UpdateTimer(length);
+    duration = length;
+    amountTime = length;
+}
+
+void BreathSector::UpdateTimer(float time)
+{
+    if (counter)
+        counter->SetText(std::to_string(static_cast<long long>(std::ceil(time))));
+}
+
+void BreathSector::CountDown()
+{
+    if (!isRun)
+        return;
+    float left = duration;
+    UpdateTimer(left);
+    if (left >= 0) {
+        duration = left - Engine::Time::deltaTime;
+        float fill = 1 - duration / amountTime;
+        // A zero-length phase in a zero-length frame divides zero by zero; it is over, so full.
+        if (scetor)
+            scetor->SetFillAmount(std::isnan(fill) ? 1.0f : fill);
+        return;
+    }
+    OnComplete.Invoke(type);
+    if (type == Core::SectorType::HoldOut)
+        OnFinishTraining.Invoke();
+    isRun = false;
+}
+
+}

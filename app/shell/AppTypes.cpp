@@ -11,6 +11,8 @@
 #include "app/shell/NotificationManager.h"
 #include "app/study/StudyData.h"
 #include "app/training/BreathSector.h"
+#include "app/training/CountdownManager.h"
+#include "app/training/PlayManager.h"
 #include "engine/ui/EngineTypes.h"
 
 namespace Shell {
@@ -33,6 +35,8 @@ void RegisterAppTypes()
     TypeRegistry::RegisterComponent<Model::TranslateTmp>("TranslateTmp");
     TypeRegistry::RegisterComponent<Core::VisibleObjectByLocalization>("VisibleObjectByLocalization");
     TypeRegistry::RegisterComponent<Model::BreathSector>("BreathSector");
+    TypeRegistry::RegisterComponent<Core::PlayManager>("PlayManager");
+    TypeRegistry::RegisterComponent<Core::CountdownManager>("CountdownManager");
 }
 
 }

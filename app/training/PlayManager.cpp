@@ -1,0 +1,55 @@
+#include "app/training/PlayManager.h"
+
+#include "app/shell/UIVisibility.h"
+#include "engine/scene/SceneObject.h"
+
+namespace Core {
+
+void PlayManager::Awake()
+{
+    auto press = [this](bool flag) {
+        if (click.HasSubscribers())
+            click.Invoke(flag);
+    };
+    if (play)
+        play->onClick.Add(GetLifeToken(), [press] { press(true); });
+    if (pause)
+        pause->onClick.Add(GetLifeToken(), [press] { press(false); });
+    playGroup = play ? play->GetComponent<Engine::CanvasGroup>() : nullptr;
+    pauseGroup = pause ? pause->GetComponent<Engine::CanvasGroup>() : nullptr;
+    state.Subscribe(this, &PlayManager::Show);
+    click.Subscribe(this, &PlayManager::Click);
+}
+
+void PlayManager::Click(bool flag)
+{
+    state.Invoke(flag ? BreathState::Running : BreathState::Paused);
+}
+
+void PlayManager::Reset()
+{
+    if (click.HasSubscribers())
+        click.Invoke(false);
+    if (state.HasSubscribers())
+        state.Invoke(BreathState::Default);
+}
+
+void PlayManager::Show(BreathState value)
+{
+    switch (value) {
+    case BreathState::Running:
+        UIVisibility::State(playGroup, false);
+        UIVisibility::State(pauseGroup, true);
+        break;
+    case BreathState::Default:
+        UIVisibility::State(playGroup, true);
+        UIVisibility::State(pauseGroup, false);
+        break;
+    default:
+        UIVisibility::State(pauseGroup, false);
+        UIVisibility::State(playGroup, true);
+        break;
+    }
+}
+
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/core/Enums.h"
+#include "engine/core/Event.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Fields.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace Core {
+
+// A page's play and pause buttons. Presses become one callback, click(true) for play and
+// click(false) for pause, and exactly one of the two buttons is shown for the play state.
+class PlayManager : public Engine::Component {
+public:
+    // Raised with true for play and false for pause. Pages subscribe; so does Click.
+    Engine::Event<bool> click;
+    Engine::Button* play = nullptr;
+    Engine::Button* pause = nullptr;
+
+    // Wires the buttons to click and the display to the play state; the scene sets the buttons'
+    // initial visibility.
+    void Awake() override;
+    // Shows the pause button for true and the play button for false.
+    void Click(bool flag);
+    // Pauses whatever listens (click(false)), then shows the play button.
+    void Reset();
+
+    static void Describe(Engine::Fields<PlayManager>& f)
+    {
+        f.Field("click", &PlayManager::click)
+            .Field("play", &PlayManager::play)
+            .Field("pause", &PlayManager::pause)
+            .Operation("Click", &PlayManager::Click)
+            .Operation("Reset", &PlayManager::Reset);
+    }
+
+private:
+    void Show(BreathState value);
+
+    // Carries the play state to the button display.
+    Engine::Event<BreathState> state;
+    Engine::CanvasGroup* playGroup = nullptr;
+    Engine::CanvasGroup* pauseGroup = nullptr;
+};
+
+}

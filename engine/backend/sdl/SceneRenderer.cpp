@@ -112,7 +112,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
 {
     SDL_RendererInfo info {};
     if (SDL_GetRendererInfo(renderer, &info) == 0 && info.name && std::string_view(info.name) == "software")
-        batch.SetTruncatingRenderer(true);
+        batch.SetSoftwareRenderer(true);
 }
 
 void SceneRenderer::Draw(const Scene& scene, const Viewport& frameViewport)

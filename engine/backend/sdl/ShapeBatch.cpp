@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/ShapeBatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -54,13 +55,113 @@ void ShapeBatch::Clear()
 {
     vertices.clear();
     indices.clear();
+    rects.clear();
+    segments.clear();
+    segmentedIndices = 0;
+}
+
+void ShapeBatch::CloseTriangleSegment()
+{
+    if (indices.size() > segmentedIndices)
+        segments.push_back({ false, segmentedIndices, indices.size(), {} });
+    segmentedIndices = indices.size();
 }
 
 void ShapeBatch::Flush(SDL_Renderer* renderer)
 {
-    if (!indices.empty())
-        SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data(), int(indices.size()));
+    CloseTriangleSegment();
+    for (const Segment& segment : segments) {
+        if (!segment.spans) {
+            SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data() + segment.begin, int(segment.end - segment.begin));
+            continue;
+        }
+        SDL_Color color = segment.color;
+        SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+        // Opaque rows are plain fills, much cheaper than blending.
+        SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderFillRects(renderer, rects.data() + segment.begin, int(segment.end - segment.begin));
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
     Clear();
+}
+
+Vector2 ShapeBatch::Placed(Vector2 point) const
+{
+    if (rotated) {
+        Vector2 local = point - rotationCentre;
+        point = rotationCentre + Vector2 { local.x * rotationCos - local.y * rotationSin, local.x * rotationSin + local.y * rotationCos };
+    }
+    return { point.x + vertexBias, point.y + vertexBias };
+}
+
+void ShapeBatch::FillSpans(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color)
+{
+    if (color.a == 0)
+        return;
+    struct Edge {
+        float x0, y0, x1, y1;
+        int direction;
+    };
+    std::vector<Edge> edges;
+    float top = 1e30f, bottom = -1e30f;
+    for (auto loop : loops) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            // The positions the software renderer gives the fringe's vertices, so that the rows
+            // meet the fringes without a gap or an overlap.
+            Vector2 a = Placed(loop[i]), b = Placed(loop[(i + 1) % loop.size()]);
+            a = { std::floor(a.x), std::floor(a.y) };
+            b = { std::floor(b.x), std::floor(b.y) };
+            if (a.y == b.y)
+                continue;
+            edges.push_back(a.y < b.y ? Edge { a.x, a.y, b.x, b.y, 1 } : Edge { b.x, b.y, a.x, a.y, -1 });
+            top = std::min(top, std::min(a.y, b.y));
+            bottom = std::max(bottom, std::max(a.y, b.y));
+        }
+    }
+    if (edges.empty())
+        return;
+    CloseTriangleSegment();
+    std::size_t begin = rects.size();
+    // Rectangles that reach down to the row being filled; a row like the one above extends them.
+    std::vector<std::size_t> open, reaching;
+    std::vector<std::pair<float, int>> crossings;
+    for (int row = int(top); row < int(bottom); ++row) {
+        float centre = float(row) + 0.5f;
+        crossings.clear();
+        for (const Edge& edge : edges) {
+            if (centre < edge.y0 || centre >= edge.y1)
+                continue;
+            float x = edge.x0 + (edge.x1 - edge.x0) * (centre - edge.y0) / (edge.y1 - edge.y0);
+            crossings.push_back({ x, edge.direction });
+        }
+        std::sort(crossings.begin(), crossings.end());
+        reaching.clear();
+        int winding = 0;
+        float start = 0;
+        for (auto [x, direction] : crossings) {
+            int before = winding;
+            winding += direction;
+            if (before == 0 && winding != 0)
+                start = x;
+            if (before == 0 || winding != 0)
+                continue;
+            // Pixels whose centres lie inside [start, x).
+            int first = int(std::ceil(start - 0.5f)), last = int(std::ceil(x - 0.5f)) - 1;
+            if (last < first)
+                continue;
+            auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) { return rects[i].x == first && rects[i].w == last - first + 1; });
+            if (above != open.end()) {
+                ++rects[*above].h;
+                reaching.push_back(*above);
+            } else {
+                rects.push_back({ first, row, last - first + 1, 1 });
+                reaching.push_back(rects.size() - 1);
+            }
+        }
+        std::swap(open, reaching);
+    }
+    if (rects.size() > begin)
+        segments.push_back({ true, begin, rects.size(), color });
 }
 
 void ShapeBatch::SetRotation(Vector2 centre, float degrees)
@@ -74,11 +175,8 @@ void ShapeBatch::SetRotation(Vector2 centre, float degrees)
 
 int ShapeBatch::AddVertex(Vector2 point, SDL_Color color)
 {
-    if (rotated) {
-        Vector2 local = point - rotationCentre;
-        point = rotationCentre + Vector2 { local.x * rotationCos - local.y * rotationSin, local.x * rotationSin + local.y * rotationCos };
-    }
-    vertices.push_back(SDL_Vertex { { point.x + vertexBias, point.y + vertexBias }, color, { 0, 0 } });
+    Vector2 placed = Placed(point);
+    vertices.push_back(SDL_Vertex { { placed.x, placed.y }, color, { 0, 0 } });
     return int(vertices.size()) - 1;
 }
 
@@ -123,6 +221,18 @@ void ShapeBatch::AddStrip(std::span<const Vector2> first, std::span<const Vector
     std::size_t count = std::min(first.size(), second.size());
     if (count < 2)
         return;
+    if (fillsSpans) {
+        // The second row runs backwards: around a closed strip it is the edge of the hole.
+        std::vector<Vector2> back(second.rbegin(), second.rend());
+        if (closed) {
+            FillSpans({ first, back }, color);
+        } else {
+            std::vector<Vector2> loop(first.begin(), first.end());
+            loop.insert(loop.end(), back.begin(), back.end());
+            FillSpans({ loop }, color);
+        }
+        return;
+    }
     int base = int(vertices.size());
     for (std::size_t i = 0; i < count; ++i) {
         AddVertex(first[i], color);
@@ -162,11 +272,15 @@ void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, SDL_Color
     std::vector<Vector2> outline = Cleaned(rawOutline, true);
     if (outline.size() < 3 || color.a == 0)
         return;
-    int base = int(vertices.size());
-    for (Vector2 point : outline)
-        AddVertex(point, color);
-    for (int i = 1; i + 1 < int(outline.size()); ++i)
-        indices.insert(indices.end(), { base, base + i, base + i + 1 });
+    if (fillsSpans) {
+        FillSpans({ outline }, color);
+    } else {
+        int base = int(vertices.size());
+        for (Vector2 point : outline)
+            AddVertex(point, color);
+        for (int i = 1; i + 1 < int(outline.size()); ++i)
+            indices.insert(indices.end(), { base, base + i, base + i + 1 });
+    }
     AddFringe(outline, color, false);
 }
 
@@ -175,13 +289,17 @@ void ShapeBatch::AddStarPolygon(Vector2 centre, std::span<const Vector2> rawOutl
     std::vector<Vector2> outline = Cleaned(rawOutline, true);
     if (outline.size() < 3 || color.a == 0)
         return;
-    int middle = AddVertex(centre, color);
-    int base = int(vertices.size());
-    for (Vector2 point : outline)
-        AddVertex(point, color);
-    int count = int(outline.size());
-    for (int i = 0; i < count; ++i)
-        indices.insert(indices.end(), { middle, base + i, base + (i + 1) % count });
+    if (fillsSpans) {
+        FillSpans({ outline }, color);
+    } else {
+        int middle = AddVertex(centre, color);
+        int base = int(vertices.size());
+        for (Vector2 point : outline)
+            AddVertex(point, color);
+        int count = int(outline.size());
+        for (int i = 0; i < count; ++i)
+            indices.insert(indices.end(), { middle, base + i, base + (i + 1) % count });
+    }
     AddFringe(outline, color, false);
 }
 
@@ -354,9 +472,6 @@ void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, SD
         left.push_back(points[i] + offset * half);
         right.push_back(points[i] - offset * half);
     }
-    AddStrip(left, right, color, false);
-
-    std::vector<Vector2> loop = left;
     auto cap = [&](Vector2 centre, Vector2 normal, Vector2 forward, std::vector<Vector2>& out) {
         int steps = std::max(2, CircleSegments(half) / 2);
         for (int i = 1; i < steps; ++i) {
@@ -366,29 +481,33 @@ void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, SD
     };
     std::vector<Vector2> endCap, startCap;
     if (roundCaps) {
-        Vector2 endForward = Normalized(points[last] - points[last - 1]);
-        cap(points[last], NormalOf(points[last] - points[last - 1]), endForward, endCap);
-        Vector2 startForward = Normalized(points[0] - points[1]);
-        cap(points[0], NormalOf(points[0] - points[1]), startForward, startCap);
-        std::vector<Vector2> endFan { left[last] };
-        endFan.insert(endFan.end(), endCap.begin(), endCap.end());
-        endFan.push_back(right[last]);
-        std::vector<Vector2> startFan { right[0] };
-        startFan.insert(startFan.end(), startCap.begin(), startCap.end());
-        startFan.push_back(left[0]);
-        for (auto* fan : { &endFan, &startFan }) {
-            Vector2 centre = fan == &endFan ? points[last] : points[0];
-            int middle = AddVertex(centre, color);
-            int base = int(vertices.size());
-            for (Vector2 point : *fan)
-                AddVertex(point, color);
-            for (int i = 0; i + 1 < int(fan->size()); ++i)
-                indices.insert(indices.end(), { middle, base + i, base + i + 1 });
-        }
+        cap(points[last], NormalOf(points[last] - points[last - 1]), Normalized(points[last] - points[last - 1]), endCap);
+        cap(points[0], NormalOf(points[0] - points[1]), Normalized(points[0] - points[1]), startCap);
     }
+    std::vector<Vector2> loop = left;
     loop.insert(loop.end(), endCap.begin(), endCap.end());
     loop.insert(loop.end(), right.rbegin(), right.rend());
     loop.insert(loop.end(), startCap.begin(), startCap.end());
+    if (fillsSpans) {
+        FillSpans({ loop }, color);
+    } else {
+        AddStrip(left, right, color, false);
+        // Each cap is a fan from the end point over its half circle.
+        auto fan = [&](Vector2 centre, Vector2 from, const std::vector<Vector2>& arc, Vector2 to) {
+            int middle = AddVertex(centre, color);
+            int base = int(vertices.size());
+            AddVertex(from, color);
+            for (Vector2 point : arc)
+                AddVertex(point, color);
+            AddVertex(to, color);
+            for (int i = 0; i + 1 < int(arc.size()) + 2; ++i)
+                indices.insert(indices.end(), { middle, base + i, base + i + 1 });
+        };
+        if (roundCaps) {
+            fan(points[last], left[last], endCap, right[last]);
+            fan(points[0], right[0], startCap, left[0]);
+        }
+    }
     AddFringe(loop, color, false);
 }
 

@@ -16,14 +16,22 @@ class ShapeBatch {
 public:
     static constexpr float FRINGE = 1.0f;
 
-    bool Empty() const { return indices.empty(); }
+    bool Empty() const { return indices.empty() && rects.empty(); }
     std::size_t VertexCount() const { return vertices.size(); }
+    std::size_t SpanCount() const { return rects.size(); }
     void Clear();
-    // Draws what was collected (blended) and clears the batch.
+    // Draws what was collected, in the order it was added, and clears the batch.
     void Flush(SDL_Renderer* renderer);
-    // SDL's software renderer cuts vertex positions down to whole pixels; moving every vertex by
-    // half a pixel first makes that a rounding, which halves the error.
-    void SetTruncatingRenderer(bool truncates) { vertexBias = truncates ? 0.5f : 0.0f; }
+
+    // SDL's software renderer cuts vertex positions down to whole pixels and blends each triangle
+    // through a temporary surface as large as the triangle's bounds. For it, vertices move by
+    // half a pixel first (a rounding instead of a cut), and the inside of every shape is filled
+    // as rows of rectangles at those same positions, leaving only the thin fringes as triangles.
+    void SetSoftwareRenderer(bool software)
+    {
+        vertexBias = software ? 0.5f : 0.0f;
+        fillsSpans = software;
+    }
 
     // Shapes added from now on are turned by `degrees` (clockwise) around `centre`.
     void SetRotation(Vector2 centre, float degrees);
@@ -53,7 +61,18 @@ public:
     static Vector2 OnEllipse(Vector2 centre, Vector2 radii, float turn);
 
 private:
+    struct Segment {
+        bool spans = false;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        SDL_Color color {};
+    };
+
     int AddVertex(Vector2 point, SDL_Color color);
+    Vector2 Placed(Vector2 point) const;
+    // Fills the inside of closed outlines (non-zero winding: a hole runs the other way) as rows.
+    void FillSpans(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color);
+    void CloseTriangleSegment();
     // A fringe around a closed outline: outward, or inward for the edge of a hole.
     void AddFringe(std::span<const Vector2> loop, SDL_Color color, bool hole);
     // Triangles between two point rows of equal length.
@@ -62,6 +81,10 @@ private:
 
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
+    std::vector<SDL_Rect> rects;
+    std::vector<Segment> segments;
+    std::size_t segmentedIndices = 0;
+    bool fillsSpans = false;
     float vertexBias = 0;
     bool rotated = false;
     Vector2 rotationCentre;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/store/LazyStatic.h"
+#include "app/store/Serialize.h"
+#include "engine/core/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Model {
+class TrainingData;
+}
+
+namespace Controller::Save {
+
+// The file layer of the record store: where the record folders are, writing one record into its
+// file on a background worker, and reading every record of one folder back. Set up on first use:
+// the data directory is taken from the device, the folders are created, and the level catalogue
+// is loaded.
+class SaveController {
+    // Declared first: the static fields below name them in their initializers.
+    static void SetUp();
+
+public:
+    // The application's persistent data directory.
+    static inline LazyStatic<std::string> ApplicationPath { &SetUp };
+    // The record folders, relative to ApplicationPath: Save/Trainings, Save/User, Save/Diagram.
+    static inline LazyStatic<std::string> Trainings { &SetUp };
+    static inline LazyStatic<std::string> User { &SetUp };
+    static inline LazyStatic<std::string> Diagram { &SetUp };
+    // Every level asset under the resource path "Trainings", in the asset store's order (file
+    // names). Never sorted and never reloaded. Tests may Set() a catalogue of their own before
+    // the first use.
+    static inline LazyStatic<std::vector<const Model::TrainingData*>> AllTrainings { &SetUp };
+
+    // Queues a write of record `f` into `folder` (one of the three above), as the file named by
+    // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the
+    // calling thread, so the worker never reads a record that the frame thread is changing; the
+    // file is replaced atomically under the record's ObjectLock. A failure is logged on the frame
+    // thread and not reported to the caller.
+    static void SaveFile(const Serialize& f, const std::string& folder);
+    // Queues the deletion of record `f`'s file in `folder`; a missing file is no failure.
+    static void DeleteFile(const Serialize& f, const std::string& folder);
+
+    // One record per readable ".data" file in `folder`, in directory-listing order. A file that
+    // cannot be read as a T is logged, renamed with RecordFile::SET_ASIDE_SUFFIX and left out, so
+    // it is not read again and no later save overwrites it. A missing folder is created. Runs on
+    // the calling thread.
+    template<typename T>
+    static std::vector<T> Deserialize(const std::string& folder)
+    {
+        std::vector<T> records;
+        ReadFolder(folder, [&](const std::filesystem::path& file, std::span<const std::uint8_t> bytes) -> Engine::Result<void> {
+            auto record = KELVARA_TRY(T::Decode(bytes));
+            AdoptFileName(record, file);
+            records.push_back(std::move(record));
+            return {};
+        });
+        return records;
+    }
+
+    // The path of record `f`'s file in `folder`.
+    static std::filesystem::path PathOf(const Serialize& f, const std::string& folder);
+
+    // Waits for the queued writes, then forgets the folders and the catalogue, so that the next
+    // use sets up again (with another data directory or content folder). Tests only.
+    static void ResetForTests();
+
+private:
+    using FileReader = std::function<Engine::Result<void>(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+
+    static void SetUpFolders();
+    static void ReadFolder(const std::string& folder, const FileReader& read);
+    // A stored record that left its file name out is named after the file it came from, so that
+    // its next save replaces that file.
+    static void AdoptFileName(Serialize& record, const std::filesystem::path& file);
+};
+
+}

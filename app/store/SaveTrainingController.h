@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/store/LazyStatic.h"
+#include "app/store/Training.h"
+
+#include <vector>
+
+namespace Model {
+class TrainingData;
+}
+
+namespace Controller::Save {
+
+// The progress records of the level ladder: one Training per level, built on first use from the
+// stored records and the level catalogue, kept for the whole process. Frame thread only.
+class SaveTrainingController {
+    // Declared first: List names it in its initializer.
+    static void SetUp();
+
+public:
+    using Training = Controller::Save::Training;
+
+    // One record per level of the catalogue, in ascending level order. Other parts change the
+    // records' flags in place and then call Save(). Records are never added or removed after the
+    // set-up, so pointers to them stay valid.
+    static inline LazyStatic<std::vector<Training>> List { &SetUp };
+
+    // A new record for a level asset: named by the level number, closed, unselected, unreached.
+    static Training CreateTraining(const Model::TrainingData& data);
+    // The first selected record of List, or null when none is selected.
+    static Training* GetSelectedTraining();
+    // Queues a write of `model` into Save/Trainings and returns at once.
+    static void Save(const Training& model);
+
+    // Waits for the queued writes and forgets List, so that the next use reads the folder again.
+    // Tests only.
+    static void ResetForTests();
+};
+
+}

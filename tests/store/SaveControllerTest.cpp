@@ -1,0 +1,372 @@
+#include "app/core/TrainingData.h"
+#include "app/shell/AppTypes.h"
+#include "app/store/Diagram.h"
+#include "app/store/RecordFile.h"
+#include "app/store/SaveController.h"
+#include "app/store/Training.h"
+#include "app/store/User.h"
+#include "engine/assets/Resources.h"
+#include "engine/services/ObjectLock.h"
+#include "tests/store/StoreSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace Controller::Save {
+namespace {
+
+using StoreTest::StoreSandbox;
+
+Training Level(std::int32_t level, bool isOpen = false, bool isSelected = false, bool isReached = false)
+{
+    Training record(std::to_string(level));
+    record.level = level;
+    record.isOpen = isOpen;
+    record.isSelected = isSelected;
+    record.isReached = isReached;
+    return record;
+}
+
+std::vector<std::uint8_t> Encoded(const Serialize& record)
+{
+    auto bytes = record.Encode();
+    EXPECT_TRUE(bytes) << bytes.GetError().message;
+    return bytes ? *bytes : std::vector<std::uint8_t> {};
+}
+
+Training StoredTraining(const std::filesystem::path& file)
+{
+    auto decoded = Training::Decode(StoreSandbox::ReadBytes(file));
+    EXPECT_TRUE(decoded) << file << ": " << decoded.GetError().message;
+    return decoded ? *decoded : Training {};
+}
+
+class SaveControllerTest : public ::testing::Test {
+protected:
+    StoreSandbox sandbox;
+};
+
+TEST_F(SaveControllerTest, FirstUseOnACleanDeviceMakesTheFoldersAndLogsTheDataDirectory)
+{
+    sandbox.UseCatalogue({ 1 });
+    EXPECT_EQ(*SaveController::ApplicationPath, sandbox.DataDirectory().string());
+    EXPECT_EQ(*SaveController::Trainings, "Save/Trainings");
+    EXPECT_EQ(*SaveController::User, "Save/User");
+    EXPECT_EQ(*SaveController::Diagram, "Save/Diagram");
+    for (auto kind : { "Trainings", "User", "Diagram" })
+        EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder(kind))) << kind;
+
+    auto lines = sandbox.LinesContaining("APPLICATION_PATH: ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "APPLICATION_PATH: " + sandbox.DataDirectory().string());
+    // Set up once per process: later uses log nothing more.
+    (void)*SaveController::Diagram;
+    EXPECT_EQ(sandbox.LinesContaining("APPLICATION_PATH: ").size(), 1u);
+}
+
+TEST_F(SaveControllerTest, AMissingRecordFolderIsMadeEvenWhenSaveExists)
+{
+    std::filesystem::create_directories(sandbox.Folder("Trainings"));
+    sandbox.UseCatalogue({ 1 });
+    (void)*SaveController::ApplicationPath;
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder("User")));
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder("Diagram")));
+
+    // A folder removed while the process runs is made again by the read.
+    std::filesystem::remove_all(sandbox.Folder("Diagram"));
+    EXPECT_TRUE(SaveController::Deserialize<Diagram>(SaveController::Diagram).empty());
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox.Folder("Diagram")));
+}
+
+TEST_F(SaveControllerTest, TheLevelCatalogueIsTheLevelAssetsInFileNameOrder)
+{
+    const char* source = std::getenv("KELVARA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KELVARA_SOURCE_DIR names the source tree";
+    Shell::RegisterAppTypes();
+    Engine::Resources::SetContentRoot(std::filesystem::path(source) / "content");
+    auto& catalogue = *SaveController::AllTrainings;
+    ASSERT_EQ(catalogue.size(), 5u);
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const Model::TrainingData& level = *catalogue[i];
+        EXPECT_EQ(level.Level(), int(i) + 1);
+        EXPECT_GT(level.GetAmount(), 0) << "level " << level.Level();
+        EXPECT_GT(level.ExperienceNeed(), 0) << "level " << level.Level();
+        ASSERT_EQ(level.Rewards().size(), 3u);
+        for (int rating = 0; rating < 3; ++rating)
+            EXPECT_EQ(int(level.Rewards()[std::size_t(rating)].state), rating);
+        if (i > 0)
+            EXPECT_EQ(level.Previous(), catalogue[i - 1]);
+    }
+    const Model::TrainingData& first = *catalogue[0];
+    EXPECT_EQ(first.Breath(), 4);
+    EXPECT_EQ(first.HoldIn(), 2);
+    EXPECT_EQ(first.Exhale(), 4);
+    EXPECT_EQ(first.HoldOut(), 2);
+    EXPECT_EQ(first.Repetition(), 3);
+    ASSERT_NE(first.ControlPause(), nullptr);
+    EXPECT_GT(first.ControlPause()->Time(), 0);
+    SaveController::ResetForTests();
+    Engine::Resources::SetContentRoot("content");
+}
+
+TEST_F(SaveControllerTest, SavingARecordReplacesItsOneFile)
+{
+    sandbox.UseCatalogue({});
+    Training record = Level(12, true, false, false);
+    SaveController::SaveFile(record, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    auto file = sandbox.Folder("Trainings") / "12.data";
+    EXPECT_EQ(StoreSandbox::ReadBytes(file), Encoded(record));
+
+    record.isReached = true;
+    SaveController::SaveFile(record, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("Trainings")), std::vector<std::string> { "12.data" });
+    EXPECT_TRUE(StoredTraining(file).isReached);
+    EXPECT_TRUE(sandbox.LinesContaining("cannot").empty());
+}
+
+TEST_F(SaveControllerTest, TheLastOfManyQueuedSavesWins)
+{
+    sandbox.UseCatalogue({});
+    // Each request is followed by a change, as the frame thread makes them; whatever the order in
+    // which the workers pick the jobs, the file must end with the state of the last request.
+    for (int round = 0; round < 20; ++round) {
+        Training record = Level(3);
+        for (int i = 0; i <= 50; ++i) {
+            record.isOpen = i % 2 == 0;
+            record.isReached = i % 3 == 0;
+            record.isSelected = i == 50;
+            SaveController::SaveFile(record, SaveController::Trainings);
+        }
+        StoreSandbox::FinishWrites();
+        Training stored = StoredTraining(sandbox.Folder("Trainings") / "3.data");
+        EXPECT_EQ(stored, record) << "round " << round;
+    }
+    EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("Trainings")), std::vector<std::string> { "3.data" });
+}
+
+TEST_F(SaveControllerTest, TheWriteHoldsTheRecordsLockAndTheCallerDoesNotWait)
+{
+    sandbox.UseCatalogue({});
+    Training record = Level(4);
+    auto guard = Engine::ObjectLock::Acquire(&record);
+    // The write waits for the lock on a worker; SaveFile itself returns at once.
+    SaveController::SaveFile(record, SaveController::Trainings);
+    record.isOpen = true;
+    EXPECT_FALSE(std::filesystem::exists(sandbox.Folder("Trainings") / "4.data"));
+    guard.Release();
+    StoreSandbox::FinishWrites();
+    // The bytes were taken when the save was asked for, not when the worker ran.
+    EXPECT_FALSE(StoredTraining(sandbox.Folder("Trainings") / "4.data").isOpen);
+}
+
+TEST_F(SaveControllerTest, ManyRecordsAreWrittenAtTheSameTime)
+{
+    sandbox.UseCatalogue({});
+    std::vector<Diagram> entries;
+    for (int i = 0; i < 200; ++i) {
+        Diagram entry("entry-" + std::to_string(i));
+        entry.value = float(i);
+        entries.push_back(entry);
+    }
+    for (auto& entry : entries)
+        SaveController::SaveFile(entry, SaveController::Diagram);
+    StoreSandbox::FinishWrites();
+    auto read = SaveController::Deserialize<Diagram>(SaveController::Diagram);
+    std::sort(read.begin(), read.end(), [](const Diagram& a, const Diagram& b) { return a.value < b.value; });
+    EXPECT_EQ(read, entries);
+}
+
+TEST_F(SaveControllerTest, ReadsOnlyFilesEndingInData)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    StoreSandbox::WriteBytes(folder / "2.data", Encoded(Level(2, true)));
+    // None of these is a record file, whatever it holds.
+    StoreSandbox::WriteBytes(folder / "notes.txt", Encoded(Level(7)));
+    StoreSandbox::WriteBytes(folder / "5.data.bak", Encoded(Level(5)));
+    StoreSandbox::WriteBytes(folder / "6.DATA", Encoded(Level(6)));
+    StoreSandbox::WriteBytes(folder / ".data", Encoded(Level(8)));
+    std::filesystem::create_directories(folder / "9.data");
+
+    auto read = SaveController::Deserialize<Training>(SaveController::Trainings);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].level, 2);
+    EXPECT_TRUE(sandbox.LinesContaining("unreadable").empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+}
+
+TEST_F(SaveControllerTest, AnEmptyFolderYieldsNoRecords)
+{
+    sandbox.UseCatalogue({});
+    EXPECT_TRUE(SaveController::Deserialize<Training>(SaveController::Trainings).empty());
+    EXPECT_TRUE(SaveController::Deserialize<User>(SaveController::User).empty());
+}
+
+TEST_F(SaveControllerTest, RecordsComeBackInDirectoryListingOrder)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Diagram");
+    for (int i = 0; i < 30; ++i) {
+        Diagram entry("d" + std::to_string(i * 7919 % 101));
+        entry.value = float(i);
+        StoreSandbox::WriteBytes(folder / (entry.fileName + ".data"), Encoded(entry));
+    }
+    auto listed = RecordFile::List(folder);
+    ASSERT_TRUE(listed);
+    auto read = SaveController::Deserialize<Diagram>(SaveController::Diagram);
+    ASSERT_EQ(read.size(), listed->size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].fileName + ".data", (*listed)[i].filename().string());
+}
+
+TEST_F(SaveControllerTest, UnreadableFilesAreSetAsideAndTheReadableOnesKept)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    auto good = Encoded(Level(1, true, true));
+    User profile("6b1d3e8a-52f0-4c7e-9a3b-0d4e5f6a7b8c");
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "truncated", std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)) },
+        { "garbage", { 'h', 'e', 'l', 'l', 'o' } },
+        { "profile", Encoded(profile) },
+        { "trailing", [&] { auto bytes = good; bytes.push_back(0); return bytes; }() },
+    };
+    StoreSandbox::WriteBytes(folder / "1.data", good);
+    for (const auto& c : cases)
+        StoreSandbox::WriteBytes(folder / (std::string(c.name) + ".data"), c.bytes);
+
+    auto read = SaveController::Deserialize<Training>(SaveController::Trainings);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0], Level(1, true, true));
+    for (const auto& c : cases) {
+        auto setAside = folder / (std::string(c.name) + ".data.unreadable");
+        EXPECT_FALSE(std::filesystem::exists(folder / (std::string(c.name) + ".data"))) << c.name;
+        EXPECT_EQ(StoreSandbox::ReadBytes(setAside), c.bytes) << c.name;
+        auto lines = sandbox.LinesContaining(std::string(c.name) + ".data");
+        EXPECT_EQ(lines.size(), 1u) << c.name;
+    }
+
+    // Set aside once: the next read finds only the good record and logs nothing.
+    sandbox.ClearLines();
+    EXPECT_EQ(SaveController::Deserialize<Training>(SaveController::Trainings).size(), 1u);
+    EXPECT_TRUE(sandbox.Lines().empty());
+
+    // A second damaged file of a name already set aside gets a name of its own.
+    StoreSandbox::WriteBytes(folder / "empty.data", {});
+    EXPECT_EQ(SaveController::Deserialize<Training>(SaveController::Trainings).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(folder / "empty.data.unreadable-1"));
+}
+
+TEST_F(SaveControllerTest, AFileLargerThanAnyRecordIsRefused)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Diagram");
+    StoreSandbox::WriteBytes(folder / "big.data", std::vector<std::uint8_t>(RecordFile::MAX_SIZE + 1, 0));
+    EXPECT_TRUE(SaveController::Deserialize<Diagram>(SaveController::Diagram).empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "big.data.unreadable"));
+}
+
+TEST_F(SaveControllerTest, AStoredRecordWithoutFileNameIsNamedAfterItsFile)
+{
+    sandbox.UseCatalogue({});
+    Training unnamed = Level(5, true);
+    unnamed.fileName.clear();
+    // The encoder refuses nothing here: an empty text is a string like any other.
+    StoreSandbox::WriteBytes(sandbox.Folder("Trainings") / "5.data", Encoded(unnamed));
+    auto read = SaveController::Deserialize<Training>(SaveController::Trainings);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].fileName, "5");
+}
+
+TEST_F(SaveControllerTest, ARecordWithoutAPlainFileNameIsNeverWritten)
+{
+    sandbox.UseCatalogue({});
+    for (auto name : { "", ".", "..", "../escape", "a/b" }) {
+        Training record = Level(1);
+        record.fileName = name;
+        SaveController::SaveFile(record, SaveController::Trainings);
+    }
+    StoreSandbox::FinishWrites();
+    EXPECT_TRUE(StoreSandbox::FileNames(sandbox.Folder("Trainings")).empty());
+    EXPECT_FALSE(std::filesystem::exists(sandbox.DataDirectory() / "Save" / "escape.data"));
+    EXPECT_EQ(sandbox.LinesContaining("not a plain file name").size(), 5u);
+}
+
+TEST_F(SaveControllerTest, AFailedWriteIsLoggedOnceAndTheNextSaveRewritesTheFile)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    (void)*SaveController::ApplicationPath;
+    // A plain file where the folder should be makes every write into it fail, even for root.
+    std::filesystem::remove_all(folder);
+    StoreSandbox::WriteBytes(folder, {});
+
+    Training record = Level(12, true);
+    SaveController::SaveFile(record, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    auto failures = sandbox.LinesContaining("12.data");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("cannot write"), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("Not a directory"), std::string::npos) << failures[0];
+    EXPECT_EQ(sandbox.Lines().back().level, Engine::LogLevel::Error);
+
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder);
+    record.isSelected = true;
+    SaveController::SaveFile(record, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(StoredTraining(folder / "12.data"), record);
+    EXPECT_EQ(sandbox.LinesContaining("12.data").size(), 1u);
+}
+
+TEST_F(SaveControllerTest, DeleteFileRemovesTheRecordsFileOnly)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    Training kept = Level(1);
+    Training removed = Level(2);
+    SaveController::SaveFile(kept, SaveController::Trainings);
+    SaveController::SaveFile(removed, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    SaveController::DeleteFile(removed, SaveController::Trainings);
+    // A record that was never saved: nothing to delete, nothing logged.
+    SaveController::DeleteFile(Level(3), SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(StoreSandbox::FileNames(folder), std::vector<std::string> { "1.data" });
+    EXPECT_TRUE(sandbox.LinesContaining("cannot").empty());
+
+    // A deletion asked for after a save of the same record is carried out after it.
+    SaveController::SaveFile(removed, SaveController::Trainings);
+    SaveController::DeleteFile(removed, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(StoreSandbox::FileNames(folder), std::vector<std::string> { "1.data" });
+}
+
+TEST_F(SaveControllerTest, WritesLeaveNoTemporaryFilesAndStaleOnesAreCleared)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    (void)*SaveController::ApplicationPath;
+    // Left by a writer that is gone (no process has this id), and one of a running writer.
+    StoreSandbox::WriteBytes(folder / ".7.data.2147483600-3.tmp", { 1, 2 });
+    std::string running = ".8.data." + std::to_string(getpid()) + "-1.tmp";
+    StoreSandbox::WriteBytes(folder / running, { 1, 2 });
+
+    Training record = Level(7);
+    for (int i = 0; i < 10; ++i)
+        SaveController::SaveFile(record, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    (void)SaveController::Deserialize<Training>(SaveController::Trainings);
+    EXPECT_EQ(StoreSandbox::FileNames(folder), (std::vector<std::string> { running, "7.data" }));
+}
+
+}
+}

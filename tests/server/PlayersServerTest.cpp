@@ -18,6 +18,13 @@ class PlayersServerTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
 
+    // The server logs from its own thread, so it stops before the log it writes to goes away.
+    void TearDown() override
+    {
+        client.reset();
+        server.reset();
+    }
+
     void Start(PlayersServerOptions options = { })
     {
         client.reset();
@@ -48,10 +55,10 @@ protected:
     }
 
     TestSupport::TemporaryDirectory directory;
-    std::unique_ptr<PlayersServer> server;
-    std::unique_ptr<TestHttpClient> client;
     std::mutex logMutex;
     std::vector<std::string> log;
+    std::unique_ptr<PlayersServer> server;
+    std::unique_ptr<TestHttpClient> client;
 };
 
 namespace {

@@ -14,7 +14,8 @@ public:
 
     // The resource path it was loaded from, without extension ("Trainings/Level01").
     const std::string& Path() const { return path; }
-    const TypeInfo* Type() const { return type; }
+    // What the type registry knows of this asset's type.
+    const TypeInfo* Info() const { return type; }
 
 private:
     friend class Resources;

@@ -31,7 +31,8 @@ public:
 
     SceneObject& Object() const { return *object; }
     RectTransform& Rect() const;
-    const TypeInfo* Type() const { return type; }
+    // What the type registry knows of this component's type (none for unregistered types).
+    const TypeInfo* Info() const { return type; }
 
     template<typename T> T* GetComponent() const;
     template<typename T> T* GetComponentInChildren() const;

@@ -89,14 +89,14 @@ Result<std::shared_ptr<PersistentCall>> BindPersistentCall(PersistentCall call, 
         if (!wanted)
             return MakeError("unknown component type '" + call.typeName + "'");
         for (auto& candidate : target.Components()) {
-            if (candidate->Type() == wanted)
+            if (candidate->Info() == wanted)
                 component = candidate.get();
         }
         if (!component)
             return MakeError("no " + call.typeName + " on '" + target.Path() + "'");
     } else {
         for (auto& candidate : target.Components()) {
-            if (candidate->Type() && candidate->Type()->FindOperation(call.operation, arity)) {
+            if (candidate->Info() && candidate->Info()->FindOperation(call.operation, arity)) {
                 component = candidate.get();
                 break;
             }
@@ -104,16 +104,16 @@ Result<std::shared_ptr<PersistentCall>> BindPersistentCall(PersistentCall call, 
         if (!component)
             return MakeError("no component on '" + target.Path() + "' has an operation '" + call.operation + "' taking " + std::to_string(arity) + " argument(s)");
     }
-    const OperationInfo* op = component->Type()->FindOperation(call.operation, arity);
+    const OperationInfo* op = component->Info()->FindOperation(call.operation, arity);
     if (!op)
-        return MakeError(component->Type()->name + " has no operation '" + call.operation + "' taking " + std::to_string(arity) + " argument(s)");
+        return MakeError(component->Info()->name + " has no operation '" + call.operation + "' taking " + std::to_string(arity) + " argument(s)");
     if (!call.passEventArguments && op->check) {
         if (auto checked = op->check(call.arguments); !checked)
             return checked.ReleaseError();
     }
     call.target = component;
-    call.targetType = component->Type();
-    call.typeName = component->Type()->name;
+    call.targetType = component->Info();
+    call.typeName = component->Info()->name;
     call.op = op;
     return std::make_shared<PersistentCall>(std::move(call));
 }

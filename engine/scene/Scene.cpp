@@ -99,7 +99,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
         copy->isTemplate = source.isTemplate;
         context.objects[&source] = copy.get();
         for (auto& component : source.components) {
-            const TypeInfo* info = component->Type();
+            const TypeInfo* info = component->Info();
             if (!info || !info->addTo)
                 continue;
             Component& added = info->addTo(*copy);
@@ -115,7 +115,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
     auto copy = copyTree(original);
     copy->isTemplate = false;
     for (auto& [source, target] : pairs) {
-        const TypeInfo* info = source->Type();
+        const TypeInfo* info = source->Info();
         void* from = info->fromComponent(const_cast<Component*>(source));
         void* to = info->fromComponent(target);
         for (auto& field : info->fields)

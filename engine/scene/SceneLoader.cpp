@@ -310,7 +310,7 @@ Json SceneLoader::Dump(const SceneObject& object)
     out["rect"] = Json::array({ world.x, world.y, world.width, world.height });
     Json components = Json::object();
     for (auto& component : object.Components()) {
-        const TypeInfo* info = component->Type();
+        const TypeInfo* info = component->Info();
         if (!info)
             continue;
         Json fields = DumpRecordFields(*info, info->fromComponent(component.get()));

@@ -189,20 +189,21 @@ void SceneRenderer::DrawObject(const SceneObject& object, float alpha, const SDL
         }
     }
 
+    // Scroll views and input fields keep what they hold inside their own rectangle.
     auto* scroll = object.GetComponent<ScrollView>();
-    if (!scroll) {
+    if (!scroll && !object.GetComponent<InputField>()) {
         for (auto& child : object.Children())
             DrawObject(*child, alpha, clip);
         return;
     }
     SDL_Rect inner = Intersect(clip, ToSdlRect(area));
-    if (inner.w > 0 && inner.h > 0) {
+    if (inner.w > 0 && inner.h > 0 && !object.Children().empty()) {
         SetClip(inner);
         for (auto& child : object.Children())
             DrawObject(*child, alpha, inner);
         SetClip(clip);
     }
-    if (onScreen)
+    if (scroll && onScreen)
         DrawScrollBar(*scroll, area, alpha);
 }
 
@@ -301,6 +302,10 @@ void SceneRenderer::DrawLabel(const TextStyle& style, const Rect& area, float al
         x = area.x + area.width - float(block.width);
     int vertical = VerticalOf(style.alignment);
     float y = vertical == 0 ? area.y : vertical == 1 ? area.y + (area.height - float(block.height)) / 2 : area.y + area.height - float(block.height);
+    float caretWidth = std::max(2.0f, float(pixelSize) * 0.07f);
+    // Text being edited that no longer fits shows its end, where the caret is.
+    if (caret && float(block.width) + caretWidth > area.width)
+        x = area.x + area.width - float(block.width) - 2 * caretWidth;
     SDL_Rect target { int(std::lround(x)), int(std::lround(y)), block.width, block.height };
 
     if (block.texture) {
@@ -312,7 +317,6 @@ void SceneRenderer::DrawLabel(const TextStyle& style, const Rect& area, float al
     }
     if (!caret || !CaretVisible())
         return;
-    float caretWidth = std::max(2.0f, float(pixelSize) * 0.07f);
     float caretX = float(target.x) + float(block.lastLineEnd);
     if (block.texture == nullptr)
         caretX = horizontal == HorizontalAlign::Left ? area.x : horizontal == HorizontalAlign::Right ? area.x + area.width - caretWidth : area.Center().x;

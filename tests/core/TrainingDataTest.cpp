@@ -1,6 +1,7 @@
 #include "app/core/TrainingData.h"
 #include "app/shell/AppTypes.h"
 #include "engine/assets/Resources.h"
+#include "tests/fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ TEST(TrainingDataTest, PhaseViewSkipsBothHolds)
 
 TEST(TrainingDataTest, LoadsFromADataAssetWithLinkedSettings)
 {
-    auto root = std::filesystem::temp_directory_path() / "kelvara-trainingdata-test";
-    std::filesystem::remove_all(root);
+    Testing::TemporaryFolder folder("kelvara-trainingdata");
+    auto root = folder.path;
     std::filesystem::create_directories(root / "Trainings");
     std::ofstream(root / "Trainings" / "Pause01.json") << R"({"type": "ControlPause", "time": 30, "state": "Good"})";
     std::ofstream(root / "Trainings" / "Level01.json") << R"({"type": "TrainingData", "breath": 4, "exhale": 4, "repetition": 5, "level": 1,
@@ -67,5 +68,4 @@ TEST(TrainingDataTest, LoadsFromADataAssetWithLinkedSettings)
     EXPECT_EQ(levels[0]->Rewards().size(), 1u);
     EXPECT_EQ(levels[0]->MouseBreathData(), nullptr);
     Engine::Resources::SetContentRoot("content");
-    std::filesystem::remove_all(root);
 }

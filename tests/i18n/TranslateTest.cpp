@@ -10,6 +10,8 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Text.h"
 
+#include "tests/fixtures/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,11 +40,11 @@ TranslateData Text(std::initializer_list<TranslateData::Data> entries)
 
 class TranslateScene : public ::testing::Test {
 protected:
+    Testing::TemporaryFolder folder { "kelvara-translate" };
     void SetUp() override
     {
         Shell::RegisterAppTypes();
-        root = std::filesystem::temp_directory_path() / "kelvara-translate-test";
-        std::filesystem::remove_all(root);
+        root = folder.path;
         std::filesystem::create_directories(root / "Texts");
         std::ofstream(root / "Texts" / "Inhale.json") << R"({"type": "TranslateData", "values": [
             {"language": "English", "value": "Breathe in"}, {"language": "Russian", "value": "<b>Вдох</b>"}]})";
@@ -53,7 +55,6 @@ protected:
     void TearDown() override
     {
         Engine::Resources::Clear();
-        std::filesystem::remove_all(root);
     }
 
     Engine::SceneObject& Load(const std::string& json)

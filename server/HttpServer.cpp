@@ -720,6 +720,8 @@ Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Start(HttpServerOptions 
 {
     auto impl = std::make_unique<Impl>();
     impl->options = std::move(options);
+    // One body of the largest allowed size must always fit.
+    impl->options.maxBufferedBodyBytes = std::max(impl->options.maxBufferedBodyBytes, impl->options.maxBodyBytes);
     impl->handler = std::move(handler);
     impl->accessLog = std::move(accessLog);
     KELVARA_TRY_VOID(impl->Listen());

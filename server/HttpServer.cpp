@@ -486,8 +486,13 @@ bool HttpServer::Impl::Advance(Connection& connection, Clock::time_point now)
     if (connection.input.size() < connection.contentLength)
         return true;
 
-    connection.request.body = connection.input.substr(0, connection.contentLength);
-    connection.input.erase(0, connection.contentLength);
+    if (connection.input.size() == connection.contentLength) {
+        connection.request.body = std::move(connection.input);
+        connection.input = std::string();
+    } else {
+        connection.request.body = connection.input.substr(0, connection.contentLength);
+        connection.input.erase(0, connection.contentLength);
+    }
     connection.state = ConnectionState::Processing;
     connection.deadline = Clock::time_point::max();
     UpdateInterest(connection);

@@ -9,6 +9,8 @@
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/Dialog.h"
 #include "app/shell/NotificationManager.h"
+#include "app/sound/SelectSoundItem.h"
+#include "app/sound/SoundManager.h"
 #include "app/study/StudyData.h"
 #include "app/training/BreathSector.h"
 #include "app/training/CountdownManager.h"
@@ -37,6 +39,8 @@ void RegisterAppTypes()
     TypeRegistry::RegisterComponent<Model::BreathSector>("BreathSector");
     TypeRegistry::RegisterComponent<Core::PlayManager>("PlayManager");
     TypeRegistry::RegisterComponent<Core::CountdownManager>("CountdownManager");
+    TypeRegistry::RegisterComponent<Core::SoundManager>("SoundManager");
+    TypeRegistry::RegisterComponent<SelectSoundItem>("SelectSoundItem");
 }
 
 }

@@ -163,7 +163,10 @@ TEST_F(CueSetsTest, ClipsLoadAsAudioAssetsByResourcePath)
 
 TEST_F(CueSetsTest, GeneratorReproducesTheCommittedFilesByteForByte)
 {
-    auto generator = FromEnvironment("KELVARA_BINARY_DIR", ".") / "kelvara-soundgen";
+    // The generator sits at the top of the build folder, one level above this test binary.
+    auto generator = FromEnvironment("KELVARA_BINARY_DIR", "") / "kelvara-soundgen";
+    if (!std::filesystem::exists(generator))
+        generator = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "kelvara-soundgen";
     if (!std::filesystem::exists(generator))
         GTEST_SKIP() << "kelvara-soundgen is not built";
     auto output = std::filesystem::path(testing::TempDir()) / ("kelvara-soundgen-" + std::to_string(::getpid()));

@@ -1,0 +1,311 @@
+#include "tools/records/RecordsTool.h"
+
+#include "app/store/RecordFile.h"
+#include "engine/services/DateTime.h"
+#include "engine/services/Device.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ostream>
+#include <span>
+
+namespace Records {
+
+using Controller::Save::Diagram;
+using Controller::Save::RecordFile;
+using Controller::Save::Training;
+using Controller::Save::User;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A float as the shortest decimal that reads back as the same float (90.5, 0.1), not as the
+// nearest double's seventeen digits.
+Json FloatValue(float value)
+{
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    return shortest;
+}
+
+Json NameValue(const std::optional<std::string>& name) { return name ? Json(*name) : Json(nullptr); }
+
+Json ToJson(const Training& record, const std::string& file)
+{
+    return Json { { "level", record.level }, { "isOpen", record.isOpen }, { "isSelected", record.isSelected },
+        { "isReached", record.isReached }, { "fileName", record.fileName }, { "file", file } };
+}
+
+Json ToJson(const User& record, const std::string& file)
+{
+    return Json { { "lastSession", record.lastSession }, { "isLevelUpdate", record.isLevelUpdate },
+        { "installDay", record.installDay }, { "amountTrainingTime", FloatValue(record.amountTrainingTime) },
+        { "trainingDay", record.trainingDay }, { "experience", record.experience },
+        { "trainingCount", record.trainingCount }, { "countDown", static_cast<std::int32_t>(record.countDown) },
+        { "isTrainingDaysUpdate", record.isTrainingDaysUpdate }, { "isTip", record.isTip },
+        { "name", NameValue(record.name) }, { "fileName", record.fileName }, { "file", file } };
+}
+
+Json ToJson(const Diagram& record, const std::string& file)
+{
+    return Json { { "date", record.date }, { "value", FloatValue(record.value) }, { "name", record.name },
+        { "fileName", record.fileName }, { "file", file } };
+}
+
+std::string DateText(std::int64_t ticks) { return Engine::DateTime::Format(ticks, "yyyy-MM-dd HH:mm:ss"); }
+
+// A stored moment as text; 0 stands for a moment not yet set.
+Json MomentText(std::int64_t ticks) { return ticks == 0 ? Json(nullptr) : Json(DateText(ticks)); }
+
+std::string FloatText(float value)
+{
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
+}
+
+// One CSV field (RFC 4180 quoting). Text that a spreadsheet would take for a formula gets a
+// leading apostrophe, so opening an export never runs what a damaged or crafted file holds.
+std::string CsvText(const std::string& text)
+{
+    std::string field = text;
+    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+        field.insert(field.begin(), '\'');
+    bool quote = field.find_first_of(",\"\r\n") != std::string::npos || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+    if (!quote)
+        return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+template<typename T>
+void ReadFolder(const std::filesystem::path& root, const std::string& folder, std::vector<RecordsTool::Stored<T>>& records,
+    RecordsTool& tool)
+{
+    std::filesystem::path directory = root / "Save" / folder;
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error))
+        return;
+    auto files = RecordFile::List(directory);
+    if (!files) {
+        tool.unreadable.push_back({ "Save/" + folder, files.GetError().message });
+        return;
+    }
+    std::sort(files->begin(), files->end());
+    for (const auto& file : *files) {
+        std::string relative = "Save/" + folder + "/" + file.filename().string();
+        auto bytes = RecordFile::Read(file);
+        if (!bytes) {
+            tool.unreadable.push_back({ relative, bytes.GetError().message });
+            continue;
+        }
+        auto record = T::Decode(*bytes);
+        if (!record) {
+            tool.unreadable.push_back({ relative, record.GetError().message });
+            continue;
+        }
+        records.push_back({ relative, std::move(*record) });
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.find(std::string(RecordFile::EXTENSION) + std::string(RecordFile::SET_ASIDE_SUFFIX)) != std::string::npos)
+            tool.setAside.push_back("Save/" + folder + "/" + name);
+    }
+}
+
+template<typename T>
+Json Array(const std::vector<RecordsTool::Stored<T>>& records)
+{
+    Json array = Json::array();
+    for (const auto& stored : records)
+        array.push_back(ToJson(stored.record, stored.file));
+    return array;
+}
+
+Json UnreadableArray(const std::vector<RecordsTool::Unreadable>& unreadable)
+{
+    Json array = Json::array();
+    for (const auto& file : unreadable)
+        array.push_back(Json { { "file", file.file }, { "error", file.error } });
+    return array;
+}
+
+std::vector<RecordsTool::Stored<Training>> ByLevel(std::vector<RecordsTool::Stored<Training>> levels)
+{
+    std::stable_sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.record.level < b.record.level; });
+    return levels;
+}
+
+std::vector<RecordsTool::Stored<Diagram>> ByDate(std::vector<RecordsTool::Stored<Diagram>> results)
+{
+    std::stable_sort(results.begin(), results.end(), [](auto& a, auto& b) { return a.record.date < b.record.date; });
+    return results;
+}
+
+struct Options {
+    std::string command;
+    std::filesystem::path dataDirectory;
+    std::string format;
+    std::filesystem::path out;
+    bool help = false;
+};
+
+Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
+{
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&]() -> Engine::Result<std::string> {
+            if (i + 1 >= arguments.size())
+                return Engine::MakeError(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--data-dir") {
+            options.dataDirectory = KELVARA_TRY(value());
+        } else if (argument == "--format") {
+            options.format = KELVARA_TRY(value());
+        } else if (argument == "--out") {
+            options.out = KELVARA_TRY(value());
+        } else if (argument.starts_with("-")) {
+            return Engine::MakeError("unknown option " + argument);
+        } else if (options.command.empty()) {
+            options.command = argument;
+        } else {
+            return Engine::MakeError("unexpected argument " + argument);
+        }
+    }
+    if (options.help)
+        return options;
+    if (options.command != "dump" && options.command != "export" && options.command != "check")
+        return Engine::MakeError(options.command.empty() ? "no command given" : "unknown command " + options.command);
+    if (options.command == "export" && options.format != "csv" && options.format != "json")
+        return Engine::MakeError("export needs --format csv or --format json");
+    if (options.command != "export" && (!options.format.empty() || !options.out.empty()))
+        return Engine::MakeError("--format and --out belong to export");
+    return options;
+}
+
+}
+
+RecordsTool RecordsTool::Read(const std::filesystem::path& dataDirectory)
+{
+    RecordsTool tool;
+    ReadFolder(dataDirectory, "Trainings", tool.trainings, tool);
+    ReadFolder(dataDirectory, "User", tool.users, tool);
+    ReadFolder(dataDirectory, "Diagram", tool.diagrams, tool);
+    return tool;
+}
+
+nlohmann::ordered_json RecordsTool::Dump() const
+{
+    Json set = Json::array();
+    for (auto& file : setAside)
+        set.push_back(file);
+    return Json { { "Trainings", Array(trainings) }, { "User", Array(users) }, { "Diagram", Array(diagrams) },
+        { "unreadable", UnreadableArray(unreadable) }, { "setAside", set } };
+}
+
+nlohmann::ordered_json RecordsTool::ExportJson() const
+{
+    Json results = Json::array();
+    for (const auto& stored : ByDate(diagrams)) {
+        Json result = ToJson(stored.record, stored.file);
+        result["dateText"] = DateText(stored.record.date);
+        results.push_back(std::move(result));
+    }
+    Json profiles = Array(users);
+    for (auto& profile : profiles) {
+        profile["installDayText"] = MomentText(profile["installDay"].get<std::int64_t>());
+        profile["lastSessionText"] = MomentText(profile["lastSession"].get<std::int64_t>());
+    }
+    return Json { { "profiles", profiles }, { "levels", Array(ByLevel(trainings)) }, { "results", results },
+        { "unreadable", UnreadableArray(unreadable) } };
+}
+
+std::string RecordsTool::ExportCsv() const
+{
+    std::string csv = "kind,file,level,isOpen,isSelected,isReached,date,dateText,value,name\n";
+    auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
+    for (const auto& stored : ByLevel(trainings)) {
+        const Training& record = stored.record;
+        csv += "level," + CsvText(stored.file) + "," + std::to_string(record.level) + "," + flag(record.isOpen) + ","
+            + flag(record.isSelected) + "," + flag(record.isReached) + ",,,,\n";
+    }
+    for (const auto& stored : ByDate(diagrams)) {
+        const Diagram& record = stored.record;
+        csv += "result," + CsvText(stored.file) + ",,,,," + std::to_string(record.date) + "," + DateText(record.date) + ","
+            + FloatText(record.value) + "," + CsvText(record.name) + "\n";
+    }
+    return csv;
+}
+
+std::string RecordsTool::Usage()
+{
+    return "usage: kelvara-records COMMAND [--data-dir DIR]\n"
+           "  dump                          print every record file as JSON\n"
+           "  export --format csv|json [--out FILE]\n"
+           "                                write the level progress and the result history\n"
+           "                                (json also holds the profile) for spreadsheets and backups\n"
+           "  check                         exit 1 and name the files when a record file is unreadable\n"
+           "DIR is the application's data directory (default: the one the application uses).\n";
+}
+
+int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    auto parsed = Parse(arguments);
+    if (!parsed) {
+        err << "kelvara-records: " << parsed.GetError().message << "\n" << Usage();
+        return 2;
+    }
+    const Options& options = *parsed;
+    if (options.help) {
+        out << Usage();
+        return 0;
+    }
+    std::filesystem::path data = options.dataDirectory.empty() ? Engine::Device::DataDirectory() : options.dataDirectory;
+    std::error_code error;
+    if (!std::filesystem::is_directory(data, error)) {
+        err << "kelvara-records: " << data.string() << " is not a directory\n";
+        return 2;
+    }
+    RecordsTool tool = Read(data);
+
+    if (options.command == "dump") {
+        out << tool.Dump().dump(2) << "\n";
+        return 0;
+    }
+    if (options.command == "check") {
+        for (const auto& file : tool.unreadable)
+            out << "unreadable: " << file.file << ": " << file.error << "\n";
+        for (const auto& file : tool.setAside)
+            out << "set aside earlier: " << file << "\n";
+        std::size_t total = tool.trainings.size() + tool.users.size() + tool.diagrams.size() + tool.unreadable.size();
+        out << total << " record files, " << tool.unreadable.size() << " unreadable\n";
+        return tool.unreadable.empty() ? 0 : 1;
+    }
+
+    std::string text = options.format == "csv" ? tool.ExportCsv() : tool.ExportJson().dump(2) + "\n";
+    for (const auto& file : tool.unreadable)
+        err << "kelvara-records: left out the unreadable " << file.file << ": " << file.error << "\n";
+    if (options.out.empty()) {
+        out << text;
+        return 0;
+    }
+    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    if (auto written = RecordFile::WriteAtomically(options.out, bytes); !written) {
+        err << "kelvara-records: " << written.GetError().message << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}

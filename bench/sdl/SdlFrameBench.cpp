@@ -95,8 +95,9 @@ struct Page {
     void Report(benchmark::State& state)
     {
         auto& stats = canvas->Renderer().LastFrame();
+        state.counters["rectangles"] = double(stats.rectangles);
         state.counters["vertices"] = double(stats.vertices);
-        state.counters["geometryCalls"] = stats.geometryCalls;
+        state.counters["shapeBatches"] = stats.shapeBatches;
         state.counters["textDraws"] = stats.textDraws;
     }
 };

@@ -144,7 +144,8 @@ void SceneRenderer::FlushShapes()
     if (batch.Empty())
         return;
     stats.vertices += batch.VertexCount();
-    ++stats.geometryCalls;
+    stats.rectangles += batch.SpanCount();
+    ++stats.shapeBatches;
     batch.Flush(renderer);
 }
 

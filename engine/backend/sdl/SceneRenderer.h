@@ -29,9 +29,11 @@ class SceneRenderer {
 public:
     struct Stats {
         int objects = 0;
-        int geometryCalls = 0;
+        int shapeBatches = 0;
         int textDraws = 0;
+        // Triangle corners (GPU renderers) and rectangles (the software renderer) sent for shapes.
         std::size_t vertices = 0;
+        std::size_t rectangles = 0;
     };
 
     SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts);

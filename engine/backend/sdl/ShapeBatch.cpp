@@ -91,10 +91,10 @@ Vector2 ShapeBatch::Placed(Vector2 point) const
         Vector2 local = point - rotationCentre;
         point = rotationCentre + Vector2 { local.x * rotationCos - local.y * rotationSin, local.x * rotationSin + local.y * rotationCos };
     }
-    return { point.x + vertexBias, point.y + vertexBias };
+    return point;
 }
 
-void ShapeBatch::FillSpans(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color)
+void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color)
 {
     if (color.a == 0)
         return;
@@ -103,14 +103,12 @@ void ShapeBatch::FillSpans(std::initializer_list<std::span<const Vector2>> loops
         int direction;
     };
     std::vector<Edge> edges;
-    float top = 1e30f, bottom = -1e30f;
+    float top = 1e30f, bottom = -1e30f, left = 1e30f, right = -1e30f;
     for (auto loop : loops) {
         for (std::size_t i = 0; i < loop.size(); ++i) {
-            // The positions the software renderer gives the fringe's vertices, so that the rows
-            // meet the fringes without a gap or an overlap.
             Vector2 a = Placed(loop[i]), b = Placed(loop[(i + 1) % loop.size()]);
-            a = { std::floor(a.x), std::floor(a.y) };
-            b = { std::floor(b.x), std::floor(b.y) };
+            left = std::min({ left, a.x, b.x });
+            right = std::max({ right, a.x, b.x });
             if (a.y == b.y)
                 continue;
             edges.push_back(a.y < b.y ? Edge { a.x, a.y, b.x, b.y, 1 } : Edge { b.x, b.y, a.x, a.y, -1 });
@@ -118,24 +116,94 @@ void ShapeBatch::FillSpans(std::initializer_list<std::span<const Vector2>> loops
             bottom = std::max(bottom, std::max(a.y, b.y));
         }
     }
-    if (edges.empty())
+    if (edges.empty() || !(right > left) || right - left > 65536 || bottom - top > 65536)
         return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+
+    // Each pixel row is sampled along SUBROWS lines; along a line the covered intervals count
+    // exactly. Coverage builds up in `partial` (edge pixels) and `runningDelta` (the steps of
+    // the runs of whole pixels between them).
+    constexpr int SUBROWS = 16;
+    constexpr int LEVELS = 64;
+    int origin = int(std::floor(left));
+    int width = int(std::ceil(right)) - origin + 2;
+    partial.assign(std::size_t(width) + 1, 0);
+    runningDelta.assign(std::size_t(width) + 1, 0);
+
     CloseTriangleSegment();
-    std::size_t begin = rects.size();
-    // Rectangles that reach down to the row being filled; a row like the one above extends them.
-    std::vector<std::size_t> open, reaching;
+    std::vector<std::vector<SDL_Rect>> levels(LEVELS);
+    struct Open {
+        int level;
+        std::size_t index;
+    };
+    std::vector<Open> open, reaching;
+    auto emit = [&](int level, int x, int row, int length) {
+        auto& list = levels[std::size_t(level)];
+        for (const Open& candidate : open) {
+            SDL_Rect& above = levels[std::size_t(candidate.level)][candidate.index];
+            if (candidate.level == level && above.x == x && above.w == length && above.y + above.h == row) {
+                ++above.h;
+                reaching.push_back(candidate);
+                return;
+            }
+        }
+        list.push_back({ x, row, length, 1 });
+        reaching.push_back({ level, list.size() - 1 });
+    };
+
+    std::vector<std::size_t> active;
     std::vector<std::pair<float, int>> crossings;
-    for (int row = int(top); row < int(bottom); ++row) {
-        float centre = float(row) + 0.5f;
+    // The pixels of the row where coverage may change: everything between them is a run.
+    std::vector<int> marks;
+    marked.assign(std::size_t(width) + 1, 0);
+    auto touch = [&](int x, float* array, float amount) {
+        array[x] += amount;
+        if (!marked[std::size_t(x)]) {
+            marked[std::size_t(x)] = 1;
+            marks.push_back(x);
+        }
+    };
+    // Pixels of one level next to each other become one rectangle.
+    struct Run {
+        int level = 0;
+        int start = 0;
+        int length = 0;
+    } run;
+    int currentRow = 0;
+    auto flushRun = [&] {
+        if (run.length > 0 && run.level > 0)
+            emit(run.level, origin + run.start, currentRow, run.length);
+        run.length = 0;
+    };
+    auto addRun = [&](int level, int start, int length) {
+        if (length <= 0)
+            return;
+        if (run.length > 0 && run.level == level && run.start + run.length == start) {
+            run.length += length;
+            return;
+        }
+        flushRun();
+        run = { level, start, length };
+    };
+    auto levelOf = [](float coverage) { return int(std::clamp(coverage, 0.0f, 1.0f) * float(LEVELS - 1) + 0.5f); };
+
+    std::size_t next = 0;
+    const float weight = 1.0f / SUBROWS;
+    auto updateActive = [&](float y) {
+        while (next < edges.size() && edges[next].y0 <= y)
+            active.push_back(next++);
+        std::erase_if(active, [&](std::size_t i) { return edges[i].y1 <= y; });
+    };
+    // Adds the intervals inside the outlines along the line at `y`, each counting `share`.
+    auto sample = [&](float y, float share) {
         crossings.clear();
-        for (const Edge& edge : edges) {
-            if (centre < edge.y0 || centre >= edge.y1)
+        for (std::size_t i : active) {
+            const Edge& edge = edges[i];
+            if (y < edge.y0)
                 continue;
-            float x = edge.x0 + (edge.x1 - edge.x0) * (centre - edge.y0) / (edge.y1 - edge.y0);
-            crossings.push_back({ x, edge.direction });
+            crossings.push_back({ edge.x0 + (edge.x1 - edge.x0) * (y - edge.y0) / (edge.y1 - edge.y0), edge.direction });
         }
         std::sort(crossings.begin(), crossings.end());
-        reaching.clear();
         int winding = 0;
         float start = 0;
         for (auto [x, direction] : crossings) {
@@ -145,23 +213,76 @@ void ShapeBatch::FillSpans(std::initializer_list<std::span<const Vector2>> loops
                 start = x;
             if (before == 0 || winding != 0)
                 continue;
-            // Pixels whose centres lie inside [start, x).
-            int first = int(std::ceil(start - 0.5f)), last = int(std::ceil(x - 0.5f)) - 1;
-            if (last < first)
+            float from = std::clamp(start - float(origin), 0.0f, float(width - 1));
+            float to = std::clamp(x - float(origin), 0.0f, float(width - 1));
+            if (to <= from)
                 continue;
-            auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) { return rects[i].x == first && rects[i].w == last - first + 1; });
-            if (above != open.end()) {
-                ++rects[*above].h;
-                reaching.push_back(*above);
-            } else {
-                rects.push_back({ first, row, last - first + 1, 1 });
-                reaching.push_back(rects.size() - 1);
+            int first = int(from), last = int(to);
+            if (first == last) {
+                touch(first, partial.data(), (to - from) * share);
+                continue;
+            }
+            touch(first, partial.data(), (float(first + 1) - from) * share);
+            touch(first + 1, runningDelta.data(), share);
+            touch(last, runningDelta.data(), -share);
+            touch(last, partial.data(), (to - float(last)) * share);
+        }
+    };
+    // A row crossed only by vertical edges that run through all of it is the same on every line.
+    auto uniform = [&](int row) {
+        if (next < edges.size() && edges[next].y0 < float(row + 1))
+            return false;
+        return std::all_of(active.begin(), active.end(), [&](std::size_t i) {
+            const Edge& edge = edges[i];
+            return edge.x0 == edge.x1 && edge.y0 <= float(row) && edge.y1 >= float(row + 1);
+        });
+    };
+
+    for (int row = int(std::floor(top)); row < int(std::ceil(bottom)); ++row) {
+        marks.clear();
+        updateActive(float(row) + 0.5f * weight);
+        if (uniform(row)) {
+            sample(float(row) + 0.5f, 1);
+        } else {
+            for (int sub = 0; sub < SUBROWS; ++sub) {
+                float y = float(row) + (float(sub) + 0.5f) * weight;
+                updateActive(y);
+                sample(y, weight);
             }
         }
+        if (marks.empty()) {
+            open.clear();
+            continue;
+        }
+        std::sort(marks.begin(), marks.end());
+        reaching.clear();
+        currentRow = row;
+        run = {};
+        float running = 0;
+        int cursor = marks.front();
+        for (int x : marks) {
+            addRun(levelOf(running), cursor, x - cursor);
+            running += runningDelta[std::size_t(x)];
+            addRun(levelOf(partial[std::size_t(x)] + running), x, 1);
+            partial[std::size_t(x)] = 0;
+            runningDelta[std::size_t(x)] = 0;
+            marked[std::size_t(x)] = 0;
+            cursor = x + 1;
+        }
+        flushRun();
         std::swap(open, reaching);
     }
-    if (rects.size() > begin)
-        segments.push_back({ true, begin, rects.size(), color });
+    // Whole pixels first, then the edge pixels, one colour for each share of coverage.
+    for (int level = LEVELS - 1; level > 0; --level) {
+        auto& list = levels[std::size_t(level)];
+        if (list.empty())
+            continue;
+        std::size_t begin = rects.size();
+        rects.insert(rects.end(), list.begin(), list.end());
+        SDL_Color shade = color;
+        shade.a = Uint8(std::lround(float(color.a) * float(level) / float(LEVELS - 1)));
+        segments.push_back({ true, begin, rects.size(), shade });
+    }
 }
 
 void ShapeBatch::SetRotation(Vector2 centre, float degrees)
@@ -195,6 +316,8 @@ std::vector<Vector2> ShapeBatch::Cleaned(std::span<const Vector2> points, bool c
 
 void ShapeBatch::AddFringe(std::span<const Vector2> rawLoop, SDL_Color color, bool hole)
 {
+    if (rasterizes)
+        return;
     std::vector<Vector2> loop = Cleaned(rawLoop, true);
     std::size_t count = loop.size();
     if (count < 3 || color.a == 0)
@@ -221,15 +344,15 @@ void ShapeBatch::AddStrip(std::span<const Vector2> first, std::span<const Vector
     std::size_t count = std::min(first.size(), second.size());
     if (count < 2)
         return;
-    if (fillsSpans) {
+    if (rasterizes) {
         // The second row runs backwards: around a closed strip it is the edge of the hole.
         std::vector<Vector2> back(second.rbegin(), second.rend());
         if (closed) {
-            FillSpans({ first, back }, color);
+            FillCoverage({ first, back }, color);
         } else {
             std::vector<Vector2> loop(first.begin(), first.end());
             loop.insert(loop.end(), back.begin(), back.end());
-            FillSpans({ loop }, color);
+            FillCoverage({ loop }, color);
         }
         return;
     }
@@ -272,8 +395,8 @@ void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, SDL_Color
     std::vector<Vector2> outline = Cleaned(rawOutline, true);
     if (outline.size() < 3 || color.a == 0)
         return;
-    if (fillsSpans) {
-        FillSpans({ outline }, color);
+    if (rasterizes) {
+        FillCoverage({ outline }, color);
     } else {
         int base = int(vertices.size());
         for (Vector2 point : outline)
@@ -289,8 +412,8 @@ void ShapeBatch::AddStarPolygon(Vector2 centre, std::span<const Vector2> rawOutl
     std::vector<Vector2> outline = Cleaned(rawOutline, true);
     if (outline.size() < 3 || color.a == 0)
         return;
-    if (fillsSpans) {
-        FillSpans({ outline }, color);
+    if (rasterizes) {
+        FillCoverage({ outline }, color);
     } else {
         int middle = AddVertex(centre, color);
         int base = int(vertices.size());
@@ -452,8 +575,8 @@ void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, SD
         color.a = Uint8(float(color.a) * width);
         width = 1;
     }
-    // The fringe adds about a pixel of apparent width.
-    float half = std::max(0.5f, (width - FRINGE) / 2);
+    // A fringe adds about a pixel of apparent width.
+    float half = rasterizes ? width / 2 : std::max(0.5f, (width - FRINGE) / 2);
     if (points.size() == 1) {
         if (roundCaps)
             AddEllipse(points[0], { half, half }, color);
@@ -488,8 +611,8 @@ void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, SD
     loop.insert(loop.end(), endCap.begin(), endCap.end());
     loop.insert(loop.end(), right.rbegin(), right.rend());
     loop.insert(loop.end(), startCap.begin(), startCap.end());
-    if (fillsSpans) {
-        FillSpans({ loop }, color);
+    if (rasterizes) {
+        FillCoverage({ loop }, color);
     } else {
         AddStrip(left, right, color, false);
         // Each cap is a fan from the end point over its half circle.

@@ -9,9 +9,10 @@
 
 namespace Engine::Sdl {
 
-// Collects filled shapes as triangles in output pixels and sends them to the renderer in one
-// SDL_RenderGeometry call. Every outline gets a one-pixel fringe that fades to transparent, so
-// edges look smooth without multisampling. Angles are turns (0..1) clockwise from twelve o'clock.
+// Collects filled shapes in output pixels and sends them to the renderer in order. On a GPU
+// renderer they are triangles drawn with SDL_RenderGeometry, every outline with a one-pixel
+// fringe that fades to transparent, so edges look smooth without multisampling. Angles are turns
+// (0..1) clockwise from twelve o'clock.
 class ShapeBatch {
 public:
     static constexpr float FRINGE = 1.0f;
@@ -23,15 +24,11 @@ public:
     // Draws what was collected, in the order it was added, and clears the batch.
     void Flush(SDL_Renderer* renderer);
 
-    // SDL's software renderer cuts vertex positions down to whole pixels and blends each triangle
-    // through a temporary surface as large as the triangle's bounds. For it, vertices move by
-    // half a pixel first (a rounding instead of a cut), and the inside of every shape is filled
-    // as rows of rectangles at those same positions, leaving only the thin fringes as triangles.
-    void SetSoftwareRenderer(bool software)
-    {
-        vertexBias = software ? 0.5f : 0.0f;
-        fillsSpans = software;
-    }
+    // SDL's software renderer cuts vertex positions down to whole pixels, which shows as facets,
+    // and blends each triangle through a temporary surface as large as the triangle's bounds.
+    // For it, shapes are instead covered exactly here, pixel by pixel, and drawn as rectangles:
+    // runs of full pixels, and edge pixels grouped by their share of coverage.
+    void SetSoftwareRenderer(bool software) { rasterizes = software; }
 
     // Shapes added from now on are turned by `degrees` (clockwise) around `centre`.
     void SetRotation(Vector2 centre, float degrees);
@@ -70,8 +67,9 @@ private:
 
     int AddVertex(Vector2 point, SDL_Color color);
     Vector2 Placed(Vector2 point) const;
-    // Fills the inside of closed outlines (non-zero winding: a hole runs the other way) as rows.
-    void FillSpans(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color);
+    // Covers the inside of closed outlines (non-zero winding: a hole runs the other way) with
+    // rectangles, edges anti-aliased.
+    void FillCoverage(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color);
     void CloseTriangleSegment();
     // A fringe around a closed outline: outward, or inward for the edge of a hole.
     void AddFringe(std::span<const Vector2> loop, SDL_Color color, bool hole);
@@ -84,8 +82,10 @@ private:
     std::vector<SDL_Rect> rects;
     std::vector<Segment> segments;
     std::size_t segmentedIndices = 0;
-    bool fillsSpans = false;
-    float vertexBias = 0;
+    std::vector<float> partial;
+    std::vector<float> runningDelta;
+    std::vector<char> marked;
+    bool rasterizes = false;
     bool rotated = false;
     Vector2 rotationCentre;
     float rotationSin = 0;

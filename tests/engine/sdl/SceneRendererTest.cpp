@@ -4,6 +4,8 @@
 #include "engine/backend/sdl/SoftwareCanvas.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 
@@ -180,6 +182,29 @@ TEST_F(SceneRendererTest, ProbesOfVisibilityOrderClippingAndFills)
     }
 }
 
+TEST_F(SceneRendererTest, EdgesAreAntiAliasedByTheShareOfEachPixelCovered)
+{
+    // The panel's left edge runs through the middle of column 100, its top edge a quarter into row 50.
+    Draw(R"({ "name": "Panel", "rect": { "anchor": [0, 0], "pivot": [0, 0], "pos": [100.5, 50.75], "size": [200, 200] },
+              "components": { "Image": { "color": "#ffffff" } } })");
+    EXPECT_NEAR(canvas->PixelAt(100, 150).r, 128, 6);
+    EXPECT_NEAR(canvas->PixelAt(200, 50).r, 64, 6);
+    EXPECT_NEAR(canvas->PixelAt(100, 50).r, 32, 6) << "a corner pixel counts both shares";
+    EXPECT_EQ(canvas->PixelAt(101, 150).r, 255);
+    EXPECT_EQ(canvas->PixelAt(99, 150).r, 0);
+    // A circle's outline crosses pixels in between too: some are neither background nor fill.
+    Scene round;
+    round.canvasSize = { SIDE, SIDE };
+    SdlTest::Load(round, R"({ "name": "Dot", "rect": { "size": [301, 301] }, "components": { "Image": { "shape": "Circle", "color": "#ffffff" } } })");
+    canvas->Render(round);
+    int between = 0;
+    for (int x = 0; x < SIDE; ++x) {
+        int value = canvas->PixelAt(x, 120).r;
+        between += value > 10 && value < 245 ? 1 : 0;
+    }
+    EXPECT_GE(between, 2);
+}
+
 TEST_F(SceneRendererTest, CanvasIsFittedIntoAnOutputOfAnotherShapeWithBars)
 {
     auto wide = SoftwareCanvas::Create(800, 400);
@@ -237,4 +262,24 @@ TEST_F(SceneRendererTest, UnchangedFrameRendersNoNewText)
     canvas->Render(scene);
     EXPECT_EQ(canvas->Renderer().Texts().Size(), cached);
     EXPECT_EQ(canvas->Renderer().LastFrame().textDraws, 1);
+}
+
+TEST_F(SceneRendererTest, TheWidgetGalleryLoadsAndDrawsEveryKindOfWidget)
+{
+    const char* source = std::getenv("KELVARA_SOURCE_DIR");
+    if (!source)
+        GTEST_SKIP() << "KELVARA_SOURCE_DIR is not set";
+    RegisterEngineTypes();
+    Scene gallery;
+    auto loaded = SceneLoader::LoadFile(gallery, std::filesystem::path(source) / "tests/engine/sdl/fixtures/gallery/scenes/main.json");
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    auto full = SoftwareCanvas::Create(1080, 1920);
+    ASSERT_TRUE(full);
+    (*full)->Render(gallery);
+    const auto& stats = (*full)->Renderer().LastFrame();
+    EXPECT_GT(stats.objects, 60);
+    EXPECT_GE(stats.textDraws, 18);
+    // The hidden dialog's red card never shows.
+    for (int y = 700; y < 1200; y += 50)
+        EXPECT_LT((*full)->PixelAt(540, y).r, 200) << "at y " << y;
 }

@@ -13,6 +13,8 @@ namespace Controller::Save {
 
 struct RecordWriter::Request {
     bool remove = false;
+    // The object the bytes were taken from; its ObjectLock is held while they are written.
+    const void* record = nullptr;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -20,10 +22,10 @@ namespace {
 
 struct Slot {
     std::filesystem::path file;
-    // The newest request that no worker has taken yet.
+    // The newest request that no worker has taken yet. A slot exists from its first request
+    // until the one job queued for it has carried out the last; requests made meanwhile only
+    // replace this, so saving one record many times in a frame queues one job.
     std::optional<RecordWriter::Request> latest;
-    // A worker is carrying out a request for this file; it takes `latest` when it is done.
-    bool busy = false;
 };
 
 struct Table {
@@ -43,12 +45,12 @@ Table& TheTable()
 
 void RecordWriter::Write(const void* record, std::filesystem::path file, std::vector<std::uint8_t> bytes)
 {
-    Queue(record, std::move(file), Request { false, std::move(bytes) });
+    Queue(std::move(file), Request { false, record, std::move(bytes) });
 }
 
 void RecordWriter::Remove(std::filesystem::path file)
 {
-    Queue(nullptr, std::move(file), Request { true, {} });
+    Queue(std::move(file), Request { true, nullptr, {} });
 }
 
 std::size_t RecordWriter::PendingFiles()
@@ -58,35 +60,37 @@ std::size_t RecordWriter::PendingFiles()
     return table.slots.size();
 }
 
-void RecordWriter::Queue(const void* record, std::filesystem::path file, Request request)
+void RecordWriter::Queue(std::filesystem::path file, Request request)
 {
     std::string key = file.string();
+    bool first = false;
     {
         auto& table = TheTable();
         std::lock_guard lock(table.mutex);
-        Slot& slot = table.slots[key];
-        slot.file = std::move(file);
-        slot.latest = std::move(request);
+        auto [found, inserted] = table.slots.try_emplace(key);
+        found->second.file = std::move(file);
+        found->second.latest = std::move(request);
+        first = inserted;
     }
-    Engine::ThreadPool::Shared().Run([record, key] { return Drain(record, key); },
+    if (!first)
+        return;
+    Engine::ThreadPool::Shared().Run([key] { return Drain(key); },
         [](std::vector<std::string> failures) {
             for (auto& failure : failures)
                 Engine::Log::Error(failure);
         });
 }
 
-std::vector<std::string> RecordWriter::Drain(const void* record, const std::string& key)
+std::vector<std::string> RecordWriter::Drain(const std::string& key)
 {
     std::vector<std::string> failures;
     auto& table = TheTable();
     std::unique_lock lock(table.mutex);
     auto found = table.slots.find(key);
-    // Another worker is on this file (it will take the newest request when it is done), or the
-    // request was already carried out by the job of an earlier one.
-    if (found == table.slots.end() || found->second.busy)
+    if (found == table.slots.end())
         return failures;
+    // unordered_map keeps references to its elements valid while other threads add slots.
     Slot& slot = found->second;
-    slot.busy = true;
     while (slot.latest) {
         Request request = std::move(*slot.latest);
         slot.latest.reset();
@@ -97,15 +101,14 @@ std::vector<std::string> RecordWriter::Drain(const void* record, const std::stri
             done = RecordFile::Remove(file);
         } else {
             std::optional<Engine::ObjectLock> recordLock;
-            if (record)
-                recordLock.emplace(Engine::ObjectLock::Acquire(record));
+            if (request.record)
+                recordLock.emplace(Engine::ObjectLock::Acquire(request.record));
             done = RecordFile::WriteAtomically(file, request.bytes);
         }
         if (!done)
             failures.push_back(done.GetError().message);
         lock.lock();
     }
-    // unordered_map keeps references to its elements valid while others are added.
     table.slots.erase(key);
     return failures;
 }

@@ -8,9 +8,9 @@
 namespace Controller::Save {
 
 // Carries record writes and deletions to the shared thread pool. Each request names one file;
-// requests for the same file are carried out one at a time, in the order they were made, and a
-// request that a later one for the same file has replaced before a worker reached it is skipped,
-// so the file always ends up as the last request left it. Failures are logged on the frame
+// one job at a time works on a file and carries out its requests in the order they were made,
+// skipping any that a later request for the same file replaced before the job reached it, so the
+// file always ends up as the last request left it. Failures are logged on the frame
 // thread, one line per failed write or deletion, naming the file and the reason.
 class RecordWriter {
 public:
@@ -26,8 +26,8 @@ public:
     struct Request;
 
 private:
-    static void Queue(const void* record, std::filesystem::path file, Request request);
-    static std::vector<std::string> Drain(const void* record, const std::string& key);
+    static void Queue(std::filesystem::path file, Request request);
+    static std::vector<std::string> Drain(const std::string& key);
 };
 
 }

@@ -51,11 +51,11 @@ HeadlessDemo::~HeadlessDemo()
 
 int HeadlessDemo::Run()
 {
+    out << "demo: the main scene in simulated time (" << int(1 / FRAME_SECONDS + 0.5f) << " frames a second)\n";
     if (auto loaded = Load(); !loaded) {
         out << "demo: " << loaded.GetError().message << '\n';
         return 2;
     }
-    out << "demo: the main scene in simulated time (" << int(1 / FRAME_SECONDS + 0.5f) << " frames a second)\n";
     Advance(SETTLE_SECONDS);
     Screenshot("demo-1-start.png");
     PressIfPresent("Start");

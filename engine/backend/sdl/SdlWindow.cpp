@@ -33,8 +33,10 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, int width, int 
     if (!self->renderer)
         return MakeError(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info {};
-    if (SDL_GetRendererInfo(self->renderer, &info) == 0)
+    if (SDL_GetRendererInfo(self->renderer, &info) == 0) {
         self->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Log::Info(std::string("drawing with SDL's ") + (info.name ? info.name : "unknown") + " renderer" + (self->vsync ? ", in step with the display" : ""));
+    }
 
     auto audio = MixerAudio::Open();
     if (audio)
@@ -100,7 +102,8 @@ int SdlWindow::Run()
 
         Uint64 now = SDL_GetPerformanceCounter();
         double elapsed = double(now - last) / frequency;
-        if (!vsync && elapsed < 1.0 / 60) {
+        // Some displays (a virtual X server) accept vsync without waiting for it.
+        if (elapsed < 1.0 / 60) {
             SDL_Delay(Uint32((1.0 / 60 - elapsed) * 1000));
             now = SDL_GetPerformanceCounter();
             elapsed = double(now - last) / frequency;

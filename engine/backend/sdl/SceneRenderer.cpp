@@ -136,6 +136,7 @@ void SceneRenderer::SetClip(const SDL_Rect& clip)
 {
     FlushShapes();
     currentClip = clip;
+    batch.SetClip(clip);
     SDL_RenderSetClipRect(renderer, &currentClip);
 }
 

@@ -116,7 +116,11 @@ void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> lo
             bottom = std::max(bottom, std::max(a.y, b.y));
         }
     }
-    if (edges.empty() || !(right > left) || right - left > 65536 || bottom - top > 65536)
+    // Only the part inside the clip (and a pixel around it) is covered.
+    left = std::max(left, float(clipRect.x - 1));
+    right = std::min(right, float(clipRect.x + clipRect.w + 1));
+    float firstRow = std::max(std::floor(top), float(clipRect.y)), endRow = std::min(std::ceil(bottom), float(clipRect.y + clipRect.h));
+    if (edges.empty() || !(right > left) || !(endRow > firstRow))
         return;
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
 
@@ -238,7 +242,7 @@ void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> lo
         });
     };
 
-    for (int row = int(std::floor(top)); row < int(std::ceil(bottom)); ++row) {
+    for (int row = int(firstRow); row < int(endRow); ++row) {
         marks.clear();
         updateActive(float(row) + 0.5f * weight);
         if (uniform(row)) {

@@ -29,6 +29,8 @@ public:
     // For it, shapes are instead covered exactly here, pixel by pixel, and drawn as rectangles:
     // runs of full pixels, and edge pixels grouped by their share of coverage.
     void SetSoftwareRenderer(bool software) { rasterizes = software; }
+    // The part of the output that is drawn; covering stops at its edges.
+    void SetClip(const SDL_Rect& clip) { clipRect = clip; }
 
     // Shapes added from now on are turned by `degrees` (clockwise) around `centre`.
     void SetRotation(Vector2 centre, float degrees);
@@ -86,6 +88,7 @@ private:
     std::vector<float> runningDelta;
     std::vector<char> marked;
     bool rasterizes = false;
+    SDL_Rect clipRect { -(1 << 20), -(1 << 20), 1 << 21, 1 << 21 };
     bool rotated = false;
     Vector2 rotationCentre;
     float rotationSin = 0;

@@ -48,7 +48,7 @@ public:
             }
             if (item.kind == Item::Kind::Space) {
                 // A wrapped line does not start with the space that broke it.
-                if (!(wrapped && Current().empty()))
+                if (!(wrapped && pieces.empty()))
                     Append(item.piece, Measure(item.piece.text, item.piece.style));
                 ++i;
                 continue;
@@ -62,8 +62,6 @@ public:
     }
 
 private:
-    std::vector<Piece>& Current() { return pieces; }
-
     void Append(const Piece& piece, int width)
     {
         if (!pieces.empty() && pieces.back().style == piece.style)

@@ -13,8 +13,15 @@
 #include "app/sound/SoundManager.h"
 #include "app/study/StudyData.h"
 #include "app/training/BreathSector.h"
+#include "app/training/BreathingController.h"
+#include "app/training/CheckItem.h"
 #include "app/training/CountdownManager.h"
+#include "app/training/CurrentTrainingController.h"
+#include "app/training/PhaseBreath.h"
 #include "app/training/PlayManager.h"
+#include "app/training/PushBreath.h"
+#include "app/training/SimpleBreath.h"
+#include "app/training/WalkBreath.h"
 #include "engine/ui/EngineTypes.h"
 
 namespace Shell {
@@ -39,6 +46,13 @@ void RegisterAppTypes()
     TypeRegistry::RegisterComponent<Model::BreathSector>("BreathSector");
     TypeRegistry::RegisterComponent<Core::PlayManager>("PlayManager");
     TypeRegistry::RegisterComponent<Core::CountdownManager>("CountdownManager");
+    TypeRegistry::RegisterComponent<Model::CheckItem>("CheckItem");
+    TypeRegistry::RegisterComponent<Controller::CurrentTrainingController>("CurrentTrainingController");
+    TypeRegistry::RegisterComponent<Controller::SimpleBreath>("SimpleBreath");
+    TypeRegistry::RegisterComponent<Controller::WalkBreath>("WalkBreath");
+    TypeRegistry::RegisterComponent<Controller::PushBreath>("PushBreath");
+    TypeRegistry::RegisterComponent<Controller::PhaseBreath>("PhaseBreath");
+    TypeRegistry::RegisterComponent<Controller::BreathingController>("BreathingController");
     TypeRegistry::RegisterComponent<Core::SoundManager>("SoundManager");
     TypeRegistry::RegisterComponent<SelectSoundItem>("SelectSoundItem");
 }

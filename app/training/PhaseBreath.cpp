@@ -1,0 +1,26 @@
+#include "app/training/PhaseBreath.h"
+
+namespace Controller {
+
+void PhaseBreath::UpdateActionText(Core::SectorType type)
+{
+    std::size_t index = 0;
+    switch (type) {
+    case Core::SectorType::Breath:
+        index = 0;
+        break;
+    case Core::SectorType::Exhale:
+        index = 1;
+        break;
+    case Core::SectorType::HoldIn:
+    case Core::SectorType::HoldOut:
+        return;
+    }
+    PlayCue(type);
+    if (index < transactions.size() && transactions[index])
+        ShowCaption(transactions[index]->Value().value_or(""));
+    else
+        ShowCaption({});
+}
+
+}

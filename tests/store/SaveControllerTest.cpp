@@ -95,8 +95,9 @@ TEST_F(SaveControllerTest, TheLevelCatalogueIsTheLevelAssetsInFileNameOrder)
         ASSERT_EQ(level.Rewards().size(), 3u);
         for (int rating = 0; rating < 3; ++rating)
             EXPECT_EQ(int(level.Rewards()[std::size_t(rating)].state), rating);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(level.Previous(), catalogue[i - 1]);
+        }
     }
     const Model::TrainingData& first = *catalogue[0];
     EXPECT_EQ(first.Breath(), 4);

@@ -1,11 +1,25 @@
 #pragma once
 
 #include "app/core/TrainingData.h"
+#include "app/store/SaveController.h"
+#include "app/store/SaveDiagramController.h"
+#include "app/store/SaveTrainingController.h"
+#include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/services/DateTime.h"
+#include "engine/services/Device.h"
+#include "engine/services/ThreadPool.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +27,7 @@ namespace StoreTest {
 
 // A clean device for record store tests: a fresh data directory (and content folder) under the
 // system's temporary folder, every record controller reset before and after, log lines captured.
-// Other modules' tests may use it too (#include "tests/store/StoreSandbox.h").
+// Header-only, so that other modules' tests may use it too (#include "tests/store/StoreSandbox.h").
 class StoreSandbox {
 public:
     StoreSandbox();
@@ -66,5 +80,127 @@ private:
     struct Captured;
     Captured* captured;
 };
+
+struct StoreSandbox::Captured {
+    std::mutex mutex;
+    std::vector<Line> lines;
+};
+
+inline StoreSandbox::StoreSandbox()
+    : captured(new Captured)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-store-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    root = pattern;
+    data = root / "data";
+    content = root / "content";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(content);
+
+    ResetControllers();
+    Engine::Device::SetDataDirectory(data);
+    Engine::Log::SetEchoToStderr(false);
+    sink = Engine::Log::AddSink([captured = captured](Engine::LogLevel level, std::string_view text) {
+        std::lock_guard lock(captured->mutex);
+        captured->lines.push_back(Line { level, std::string(text) });
+    });
+}
+
+inline StoreSandbox::~StoreSandbox()
+{
+    ResetControllers();
+    Engine::Log::RemoveSink(sink);
+    Engine::Log::SetEchoToStderr(true);
+    Engine::Device::SetDataDirectory({});
+    Engine::DateTime::SetNowOverride(std::nullopt);
+    delete captured;
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+inline void StoreSandbox::ResetControllers()
+{
+    FinishWrites();
+    Controller::Save::SaveTrainingController::ResetForTests();
+    Controller::Save::SaveUserController::ResetForTests();
+    Controller::Save::SaveDiagramController::ResetForTests();
+    Controller::Save::SaveController::ResetForTests();
+    Engine::MainThread::Drain();
+}
+
+inline std::vector<const Model::TrainingData*> StoreSandbox::UseCatalogue(const std::vector<std::int32_t>& levels)
+{
+    catalogue.clear();
+    for (std::int32_t level : levels) {
+        Model::TrainingData& asset = assets.emplace_back();
+        asset.level = level;
+        asset.breath = asset.exhale = asset.holdIn = asset.holdOut = 4;
+        asset.repetition = level;
+        asset.experienceNeed = 10 * level;
+        catalogue.push_back(&asset);
+    }
+    hasCatalogue = true;
+    Controller::Save::SaveController::AllTrainings.Set(catalogue);
+    return catalogue;
+}
+
+inline void StoreSandbox::FinishWrites()
+{
+    Engine::ThreadPool::Shared().WaitIdle();
+    Engine::MainThread::Drain();
+}
+
+inline void StoreSandbox::Restart()
+{
+    ResetControllers();
+    if (hasCatalogue)
+        Controller::Save::SaveController::AllTrainings.Set(catalogue);
+}
+
+inline std::vector<StoreSandbox::Line> StoreSandbox::Lines() const
+{
+    std::lock_guard lock(captured->mutex);
+    return captured->lines;
+}
+
+inline std::vector<std::string> StoreSandbox::LinesContaining(const std::string& part) const
+{
+    std::vector<std::string> found;
+    for (auto& line : Lines()) {
+        if (line.text.find(part) != std::string::npos)
+            found.push_back(line.text);
+    }
+    return found;
+}
+
+inline void StoreSandbox::ClearLines()
+{
+    std::lock_guard lock(captured->mutex);
+    captured->lines.clear();
+}
+
+inline std::vector<std::string> StoreSandbox::FileNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+inline std::vector<std::uint8_t> StoreSandbox::ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void StoreSandbox::WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 }

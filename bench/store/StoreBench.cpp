@@ -20,14 +20,16 @@ namespace {
 
 constexpr int RESULT_FILES = 10'000;
 
-// A data directory holding RESULT_FILES result files, made once for the whole run.
-const std::filesystem::path& ResultHistory()
-{
-    static const std::filesystem::path data = [] {
+// A data directory holding RESULT_FILES result files, made once for the whole run and removed
+// when the run ends.
+class ResultHistoryFolder {
+public:
+    ResultHistoryFolder()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-store-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary folder");
-        std::filesystem::path root = pattern;
+        root = pattern;
         auto folder = root / "Save" / "Diagram";
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(root / "Save" / "Trainings");
@@ -41,9 +43,20 @@ const std::filesystem::path& ResultHistory()
             std::ofstream out(folder / (entry.fileName + ".data"), std::ios::binary);
             out.write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
         }
-        return root;
-    }();
-    return data;
+    }
+    ~ResultHistoryFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::filesystem::path root;
+};
+
+const std::filesystem::path& ResultHistory()
+{
+    static ResultHistoryFolder folder;
+    return folder.root;
 }
 
 void UseDataDirectory(const std::filesystem::path& data)

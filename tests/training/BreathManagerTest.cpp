@@ -327,3 +327,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, BreathModeTest,
     testing::Values(std::pair { "SimpleBreath", CountDown::Breath }, std::pair { "WalkBreath", CountDown::WalkBreath },
         std::pair { "PushBreath", CountDown::PushUpBreath }),
     [](const auto& info) { return std::string(info.param.first); });
+
+TEST_F(BreathManagerTest, StartWithoutASelectedLevelIsAProgrammingError)
+{
+    // No level at all, so nothing is selected. Debug builds stop at the assertion; release builds
+    // log it and keep a page that plays nothing to the end.
+    EXPECT_DEBUG_DEATH(
+        {
+            Load();
+            Play();
+            Step(30);
+            EXPECT_EQ(Dialog().opened, 0);
+        },
+        "no level record is selected");
+}

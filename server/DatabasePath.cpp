@@ -1,39 +1,19 @@
 #include "server/DatabasePath.h"
 
+#include "server/PercentDecoding.h"
+
 #include <cstdint>
 
 namespace Server {
 
 namespace {
 
-int HexDigit(char c)
+Engine::Result<std::string> PercentDecodePath(std::string_view text)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-Engine::Result<std::string> PercentDecode(std::string_view text)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-        if (high < 0 || low < 0)
-            return Engine::MakeError("Invalid path: malformed percent-encoding");
-        decoded += char(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
+    auto decoded = PercentDecode(text);
+    if (!decoded)
+        return Engine::MakeError("Invalid path: malformed percent-encoding");
+    return *decoded;
 }
 
 template<typename Decode>
@@ -64,7 +44,7 @@ Engine::Result<std::vector<std::string>> SplitPath(std::string_view text, Decode
 
 Engine::Result<DatabasePath> DatabasePath::FromUrlPath(std::string_view rawPath)
 {
-    auto keys = KELVARA_TRY(SplitPath(rawPath, PercentDecode));
+    auto keys = KELVARA_TRY(SplitPath(rawPath, PercentDecodePath));
     return DatabasePath(std::move(keys));
 }
 

@@ -1,5 +1,7 @@
 #include "server/RequestOptions.h"
 
+#include "server/PercentDecoding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -9,34 +11,6 @@ namespace Server {
 using nlohmann::json;
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Query values are percent-decoded; "+" stays a plus sign, since these are not form posts.
-std::optional<std::string> Decode(std::string_view text)
-{
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size() || HexDigit(text[i + 1]) < 0 || HexDigit(text[i + 2]) < 0)
-            return std::nullopt;
-        decoded += char(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-        i += 2;
-    }
-    return decoded;
-}
 
 struct Parameter {
     std::string_view rawName;
@@ -96,8 +70,8 @@ Engine::Result<RequestOptions> RequestOptions::Parse(std::string_view rawQuery)
     std::optional<std::string> orderBy;
     bool filtered = false;
     for (const auto& parameter : Split(rawQuery)) {
-        auto name = Decode(parameter.rawName);
-        auto value = Decode(parameter.rawValue);
+        auto name = PercentDecode(parameter.rawName);
+        auto value = PercentDecode(parameter.rawValue);
         if (!name || !value)
             return Engine::MakeError("Invalid query: malformed percent-encoding");
         if (*name == "print") {
@@ -181,7 +155,7 @@ std::string RequestOptions::Redact(std::string_view rawQuery)
         size_t end = std::min(rawQuery.find('&', start), rawQuery.size());
         std::string_view part = rawQuery.substr(start, end - start);
         std::string_view rawName = part.substr(0, part.find('='));
-        auto name = Decode(rawName);
+        auto name = PercentDecode(rawName);
         if (start > 0)
             redacted += '&';
         if (name && *name == "auth")

@@ -31,6 +31,78 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// The breathing page of the main scene, when the scene has one.
+constexpr const char* TRAINING_PLAY = "//SimpleBreath/Play";
+constexpr const char* TRAINING_CAPTION = "//SimpleBreath/Caption";
+constexpr const char* TRAINING_DIALOG = "//CompleteDialog";
+// A level's training is a few minutes at most; past this the demo gives up waiting for its end.
+constexpr double TRAINING_LIMIT_SECONDS = 900;
+// Each phase is photographed this long after it began, once its ring has started to fill.
+constexpr double PHASE_SHOT_DELAY_SECONDS = 1.5;
+
+std::string LabelText(const Scene& scene, const std::string& path)
+{
+    auto found = scene.Find(path);
+    if (!found)
+        return {};
+    auto* text = (*found)->GetComponent<Text>();
+    return text ? OneLine(text->PlainText()) : std::string();
+}
+
+bool IsShown(const Scene& scene, const std::string& path)
+{
+    auto found = scene.Find(path);
+    return found && CanvasGroup::IsVisible(**found);
+}
+
+// Plays the breathing page's training to its completion dialog in simulated time. Every phase
+// change is printed with the moment it happened, the new caption and how long the previous phase
+// lasted; one screenshot per phase goes through `screenshot`.
+void PlayTraining(Scene& scene, FrameLoop& loop, double& elapsed, std::ostream& out, const std::function<void(const std::string&)>& screenshot)
+{
+    auto play = scene.Find(TRAINING_PLAY);
+    if (auto pressed = EventSystem::Press(scene, **play); !pressed) {
+        out << Seconds(elapsed) << "  cannot press " << TRAINING_PLAY << ": " << pressed.GetError().message << '\n';
+        return;
+    }
+    out << Seconds(elapsed) << "  pressed " << (*play)->Path() << '\n';
+
+    std::string caption;
+    double phaseStart = elapsed;
+    double shotAt = -1;
+    int phase = 0;
+    double limit = elapsed + TRAINING_LIMIT_SECONDS;
+    while (!IsShown(scene, TRAINING_DIALOG) && elapsed < limit) {
+        std::string now = LabelText(scene, TRAINING_CAPTION);
+        if (now != caption) {
+            ++phase;
+            out << Seconds(elapsed) << "  phase " << phase << ": " << now;
+            if (phase > 1)
+                out << "  (" << caption << " lasted " << Seconds(elapsed - phaseStart) << ")";
+            out << '\n';
+            caption = now;
+            phaseStart = elapsed;
+            shotAt = elapsed + PHASE_SHOT_DELAY_SECONDS;
+        }
+        if (shotAt >= 0 && elapsed >= shotAt) {
+            char name[32];
+            std::snprintf(name, sizeof name, "demo-phase-%02d.png", phase);
+            screenshot(name);
+            shotAt = -1;
+        }
+        loop.Step(HeadlessDemo::FRAME_SECONDS);
+        elapsed += HeadlessDemo::FRAME_SECONDS;
+    }
+    if (!IsShown(scene, TRAINING_DIALOG)) {
+        out << Seconds(elapsed) << "  the training did not finish within " << TRAINING_LIMIT_SECONDS << " s\n";
+        return;
+    }
+    out << Seconds(elapsed) << "  training complete after " << phase << " phases  (" << caption << " lasted "
+        << Seconds(elapsed - phaseStart) << "): the dialog shows '" << LabelText(scene, std::string(TRAINING_DIALOG) + "/Title")
+        << "', the caption reads '" << LabelText(scene, TRAINING_CAPTION) << "'\n";
+    screenshot("demo-3-complete.png");
+}
+
 }
 
 HeadlessDemo::HeadlessDemo(std::filesystem::path content, std::filesystem::path dataDirectory, std::ostream& out)
@@ -58,9 +130,14 @@ int HeadlessDemo::Run()
     }
     Advance(SETTLE_SECONDS);
     Screenshot("demo-1-start.png");
-    PressIfPresent("Start");
-    Advance(WATCH_SECONDS);
-    Screenshot("demo-2-after-start.png");
+    if (scene->Find(TRAINING_PLAY)) {
+        out << "demo: playing the selected level's simple breathing training\n";
+        PlayTraining(*scene, *loop, elapsed, out, [this](const std::string& name) { Screenshot(name); });
+    } else {
+        PressIfPresent("Start");
+        Advance(WATCH_SECONDS);
+        Screenshot("demo-2-after-start.png");
+    }
     out << "demo: done; screenshots are in " << dataDirectory.string() << '\n';
     return 0;
 }

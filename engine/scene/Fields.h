@@ -322,24 +322,38 @@ struct FieldCodec<std::vector<E>> {
 
 // ---- References -----------------------------------------------------------------------------
 
+// Reads a reference written as an object path: null clears `field`, a path is resolved once
+// every object of the load exists, and `bind` then sets the field from the object it names (or
+// says why it cannot).
+template<typename P, typename Bind>
+Result<void> LoadReference(P& field, const Json& value, LoadContext& context, Bind bind)
+{
+    if (value.is_null()) {
+        field = nullptr;
+        return {};
+    }
+    if (!value.is_string())
+        return context.Fail("expected an object path, got " + value.dump());
+    context.deferred.push_back([&field, bind, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
+        auto target = ResolveObjectPath(owner, path);
+        if (!target)
+            return MakeError(location + ": " + target.GetError().message);
+        auto bound = bind(**target, field);
+        if (!bound)
+            return MakeError(location + ": " + bound.GetError().message);
+        return {};
+    });
+    return {};
+}
+
 template<>
 struct FieldCodec<SceneObject*> {
     static Result<void> Load(SceneObject*& field, const Json& value, LoadContext& context)
     {
-        if (value.is_null()) {
-            field = nullptr;
-            return {};
-        }
-        if (!value.is_string())
-            return context.Fail("expected an object path, got " + value.dump());
-        context.deferred.push_back([&field, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
-            auto target = ResolveObjectPath(owner, path);
-            if (!target)
-                return MakeError(location + ": " + target.GetError().message);
-            field = *target;
+        return LoadReference(field, value, context, [](SceneObject& target, SceneObject*& out) -> Result<void> {
+            out = &target;
             return {};
         });
-        return {};
     }
     static Json Dump(const SceneObject* field) { return field ? Json(ReferencePath(*field)) : Json(nullptr); }
     static void Copy(SceneObject* source, SceneObject*& target, CopyContext& context) { target = context.Remap(source); }
@@ -349,29 +363,15 @@ template<>
 struct FieldCodec<RectTransform*> {
     static Result<void> Load(RectTransform*& field, const Json& value, LoadContext& context)
     {
-        if (value.is_null()) {
-            field = nullptr;
-            return {};
-        }
-        if (!value.is_string())
-            return context.Fail("expected an object path, got " + value.dump());
-        context.deferred.push_back([&field, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
-            auto target = ResolveObjectPath(owner, path);
-            if (!target)
-                return MakeError(location + ": " + target.GetError().message);
-            field = &(*target)->transform;
+        return LoadReference(field, value, context, [](SceneObject& target, RectTransform*& out) -> Result<void> {
+            out = &target.transform;
             return {};
         });
-        return {};
     }
     static Json Dump(const RectTransform* field) { return field && field->Owner() ? Json(ReferencePath(*field->Owner())) : Json(nullptr); }
     static void Copy(RectTransform* source, RectTransform*& target, CopyContext& context)
     {
-        if (!source) {
-            target = nullptr;
-            return;
-        }
-        target = &context.Remap(source->Owner())->transform;
+        target = source ? &context.Remap(source->Owner())->transform : nullptr;
     }
 };
 
@@ -379,23 +379,12 @@ template<typename T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static Result<void> Load(T*& field, const Json& value, LoadContext& context)
     {
-        if (value.is_null()) {
-            field = nullptr;
-            return {};
-        }
-        if (!value.is_string())
-            return context.Fail("expected an object path, got " + value.dump());
-        context.deferred.push_back([&field, path = value.get<std::string>(), owner = context.owner, location = context.location]() -> Result<void> {
-            auto target = ResolveObjectPath(owner, path);
-            if (!target)
-                return MakeError(location + ": " + target.GetError().message);
-            auto* component = (*target)->template GetComponent<T>();
-            if (!component)
-                return MakeError(location + ": no " + TypeRegistry::NameOf<T>() + " on '" + (*target)->Path() + "'");
-            field = component;
+        return LoadReference(field, value, context, [](SceneObject& target, T*& out) -> Result<void> {
+            out = target.GetComponent<T>();
+            if (!out)
+                return MakeError("no " + TypeRegistry::NameOf<T>() + " on '" + target.Path() + "'");
             return {};
         });
-        return {};
     }
     static Json Dump(const T* field) { return field ? Json(ReferencePath(field->Object())) : Json(nullptr); }
     static void Copy(T* source, T*& target, CopyContext& context) { target = context.RemapComponent(source); }

@@ -1,17 +1,13 @@
 #include "app/store/NrbfValue.h"
 
 #include "app/store/NrbfObject.h"
+#include "engine/core/Overloaded.h"
 
 namespace Controller::Save {
 
 namespace {
 
-template<typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template<typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using Engine::Overloaded;
 
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/store/NrbfReader.h"
 #include "app/store/NrbfText.h"
+#include "engine/core/Overloaded.h"
 
 #include <bit>
 #include <limits>
@@ -10,12 +11,7 @@ namespace Controller::Save {
 
 namespace {
 
-template<typename... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template<typename... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using Engine::Overloaded;
 
 Engine::Error WriteError(std::string_view what)
 {

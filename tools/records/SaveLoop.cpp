@@ -49,6 +49,9 @@ int main(int argc, char** argv)
             SaveDiagramController::Add("result " + std::to_string(iteration), float(iteration));
         Engine::MainThread::Drain();
         if (iteration == 0) {
+            // Every level has its file before the parent may kill us: the test counts them.
+            for (auto& level : list)
+                SaveTrainingController::Save(level);
             Engine::ThreadPool::Shared().WaitIdle();
             std::ofstream(data / "ready") << "ready\n";
         }

@@ -271,15 +271,8 @@ HttpResponse FirebaseHandler::Get(const Call& call)
     return Answer(rendered, call.options, etag);
 }
 
-HttpResponse FirebaseHandler::Put(const Call& call)
+std::optional<HttpResponse> FirebaseHandler::WriteIfMatches(const Call& call, const std::function<Engine::Result<void>(TreeConnection&)>& change)
 {
-    auto parsed = ParseBody(call.request.body, call.path.Depth());
-    if (!parsed)
-        return Error(400, parsed.GetError().message);
-    auto stored = StoredValue(*parsed, call.path);
-    if (!stored)
-        return Error(400, stored.GetError().message);
-
     const std::string* ifMatch = call.request.Header("if-match");
     std::optional<json> conflicting;
     auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
@@ -290,7 +283,7 @@ HttpResponse FirebaseHandler::Put(const Call& call)
                 return { };
             }
         }
-        return connection.Replace(call.path, *stored);
+        return change(connection);
     });
     if (!result)
         return StorageFailure(result.GetError());
@@ -299,6 +292,21 @@ HttpResponse FirebaseHandler::Put(const Call& call)
         response.headers.emplace_back("ETag", ETag::Of(Dump(*conflicting)));
         return response;
     }
+    return std::nullopt;
+}
+
+HttpResponse FirebaseHandler::Put(const Call& call)
+{
+    auto parsed = ParseBody(call.request.body, call.path.Depth());
+    if (!parsed)
+        return Error(400, parsed.GetError().message);
+    auto stored = StoredValue(*parsed, call.path);
+    if (!stored)
+        return Error(400, stored.GetError().message);
+
+    if (auto refused = WriteIfMatches(call, [&](TreeConnection& connection) { return connection.Replace(call.path, *stored); }))
+        return *refused;
+    const std::string* ifMatch = call.request.Header("if-match");
     json rendered = TreeValue::Render(std::move(stored.Value()));
     std::optional<std::string> etag;
     if (ifMatch || WantsETag(call.request))
@@ -365,25 +373,9 @@ HttpResponse FirebaseHandler::Post(const Call& call)
 
 HttpResponse FirebaseHandler::Delete(const Call& call)
 {
+    if (auto refused = WriteIfMatches(call, [&](TreeConnection& connection) { return connection.Remove(call.path); }))
+        return *refused;
     const std::string* ifMatch = call.request.Header("if-match");
-    std::optional<json> conflicting;
-    auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
-        if (ifMatch) {
-            json current = TreeValue::Render(KELVARA_TRY(connection.Read(call.path)));
-            if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
-                conflicting = std::move(current);
-                return { };
-            }
-        }
-        return connection.Remove(call.path);
-    });
-    if (!result)
-        return StorageFailure(result.GetError());
-    if (conflicting) {
-        auto response = HttpResponse::Json(412, Dump(*conflicting));
-        response.headers.emplace_back("ETag", ETag::Of(Dump(*conflicting)));
-        return response;
-    }
     std::optional<std::string> etag;
     if (ifMatch || WantsETag(call.request))
         etag = ETag::Of("null");

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,9 @@ private:
     HttpResponse Post(const Call& call);
     HttpResponse Delete(const Call& call);
     bool Authorized(const Call& call) const;
+    // Runs `change` in one write unless the request's if-match names another version of the
+    // location. Answers the failure, or 412 with the current value; none when the change is made.
+    std::optional<HttpResponse> WriteIfMatches(const Call& call, const std::function<Engine::Result<void>(TreeConnection&)>& change);
 
     TreeStore& store;
     std::string authSecret;

@@ -3,7 +3,7 @@
 #include "app/core/IBreath.h"
 #include "app/core/LevelAssets.h"
 #include "app/core/Reward.h"
-#include "app/study/StudyData.h"
+#include "app/core/StudyData.h"
 #include "engine/assets/Asset.h"
 #include "engine/scene/Fields.h"
 

@@ -1,5 +1,8 @@
 #include "engine/scene/TypeInfo.h"
 
+#include "engine/core/Log.h"
+
+#include <cassert>
 #include <map>
 #include <unordered_map>
 
@@ -10,6 +13,9 @@ namespace {
 struct Registry {
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName;
     std::unordered_map<std::type_index, TypeInfo*> byType;
+    // Descriptions of refused registrations: kept so that the caller's reference stays valid,
+    // but never found by name or type.
+    std::vector<std::unique_ptr<TypeInfo>> refused;
 };
 
 Registry& TheRegistry()
@@ -66,6 +72,15 @@ TypeInfo& TypeRegistry::Add(std::type_index type, std::string name)
     auto& registry = TheRegistry();
     if (auto it = registry.byType.find(type); it != registry.byType.end())
         return *it->second;
+    if (registry.byName.contains(name)) {
+        // Replacing the first description would free it while loaded objects still point at it.
+        std::string message = "Engine::TypeRegistry::Add(): the name '" + name + "' is already taken by another type; the second type is not registered";
+        Log::Error(message);
+        assert(false && "Engine::TypeRegistry::Add(): a type name is already taken by another type");
+        registry.refused.push_back(std::make_unique<TypeInfo>());
+        registry.refused.back()->name = std::move(name);
+        return *registry.refused.back();
+    }
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     TypeInfo& ref = *info;

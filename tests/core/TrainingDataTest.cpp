@@ -1,5 +1,6 @@
 #include "app/core/TrainingData.h"
-#include "app/shell/AppTypes.h"
+#include "engine/ui/EngineTypes.h"
+#include "app/core/CoreModule.h"
 #include "engine/assets/Resources.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
@@ -58,7 +59,8 @@ TEST(TrainingDataTest, LoadsFromADataAssetWithLinkedSettings)
     std::ofstream(root / "Trainings" / "Pause01.json") << R"({"type": "ControlPause", "time": 30, "state": "Good"})";
     std::ofstream(root / "Trainings" / "Level01.json") << R"({"type": "TrainingData", "breath": 4, "exhale": 4, "repetition": 5, "level": 1,
         "controlPause": "Trainings/Pause01", "rewards": [{"value": 3, "state": "Easy"}]})";
-    Shell::RegisterAppTypes();
+    Engine::RegisterEngineTypes();
+    CoreModule::RegisterTypes();
     Engine::Resources::SetContentRoot(root);
     auto levels = Engine::Resources::LoadAll<TrainingData>("Trainings");
     ASSERT_EQ(levels.size(), 1u);

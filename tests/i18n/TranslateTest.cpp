@@ -3,7 +3,8 @@
 #include "app/i18n/TranslateText.h"
 #include "app/i18n/TranslateTmp.h"
 #include "app/i18n/VisibleObjectByLocalization.h"
-#include "app/shell/AppTypes.h"
+#include "engine/ui/EngineTypes.h"
+#include "app/i18n/I18nModule.h"
 #include "engine/assets/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
@@ -43,7 +44,8 @@ protected:
     Testing::TemporaryFolder folder { "kelvara-translate" };
     void SetUp() override
     {
-        Shell::RegisterAppTypes();
+        Engine::RegisterEngineTypes();
+        I18nModule::RegisterTypes();
         root = folder.path;
         std::filesystem::create_directories(root / "Texts");
         std::ofstream(root / "Texts" / "Inhale.json") << R"({"type": "TranslateData", "values": [

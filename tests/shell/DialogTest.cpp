@@ -1,4 +1,5 @@
-#include "app/shell/AppTypes.h"
+#include "engine/ui/EngineTypes.h"
+#include "app/shell/ShellModule.h"
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/Dialog.h"
 #include "app/shell/UIVisibility.h"
@@ -47,7 +48,8 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Shell::RegisterAppTypes();
+        Engine::RegisterEngineTypes();
+        ShellModule::RegisterTypes();
         Engine::TypeRegistry::RegisterComponent<CountingDialog>("CountingDialog");
     }
 

@@ -1,4 +1,5 @@
-#include "app/shell/AppTypes.h"
+#include "engine/ui/EngineTypes.h"
+#include "app/shell/ShellModule.h"
 #include "app/shell/NotificationManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
@@ -12,7 +13,8 @@
 
 TEST(NotificationManagerTest, ShowsOrHidesTheBadgeWithTheMessageOrAnExclamationMark)
 {
-    Shell::RegisterAppTypes();
+    Engine::RegisterEngineTypes();
+    ShellModule::RegisterTypes();
     Engine::Scene scene;
     auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(R"({
         "name": "Badge", "components": {"CanvasGroup": {"alpha": 0.5}, "NotificationManager": {"text": "Label"}},

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "app/i18n/TranslateController.h"
-#include "app/shell/AppTypes.h"
+#include "engine/ui/EngineTypes.h"
+#include "app/core/CoreModule.h"
+#include "app/i18n/I18nModule.h"
+#include "app/shell/ShellModule.h"
+#include "app/sound/SoundModule.h"
 #include "app/sound/SelectSoundItem.h"
 #include "app/sound/SoundManager.h"
 #include "engine/assets/AudioOutput.h"
@@ -56,7 +60,11 @@ protected:
 
     void SetUp() override
     {
-        Shell::RegisterAppTypes();
+        Engine::RegisterEngineTypes();
+        CoreModule::RegisterTypes();
+        I18nModule::RegisterTypes();
+        ShellModule::RegisterTypes();
+        SoundModule::RegisterTypes();
         root = std::filesystem::path(testing::TempDir()) / ("kelvara-sound-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
         const char* source = std::getenv("KELVARA_SOURCE_DIR");

@@ -1,5 +1,6 @@
 #include "app/core/TrainingData.h"
-#include "app/shell/AppTypes.h"
+#include "engine/ui/EngineTypes.h"
+#include "app/core/CoreModule.h"
 #include "app/store/Diagram.h"
 #include "app/store/RecordFile.h"
 #include "app/store/SaveController.h"
@@ -83,7 +84,8 @@ TEST_F(SaveControllerTest, TheLevelCatalogueIsTheLevelAssetsInFileNameOrder)
 {
     const char* source = std::getenv("KELVARA_SOURCE_DIR");
     ASSERT_NE(source, nullptr) << "KELVARA_SOURCE_DIR names the source tree";
-    Shell::RegisterAppTypes();
+    Engine::RegisterEngineTypes();
+    CoreModule::RegisterTypes();
     Engine::Resources::SetContentRoot(std::filesystem::path(source) / "content");
     auto& catalogue = *SaveController::AllTrainings;
     ASSERT_EQ(catalogue.size(), 5u);

@@ -1,5 +1,5 @@
 #include "app/core/TrainingData.h"
-#include "app/shell/AppTypes.h"
+#include "tests/training/TrainingTestTypes.h"
 #include "app/store/Training.h"
 #include "app/training/BreathSector.h"
 #include "engine/scene/Scene.h"
@@ -24,7 +24,7 @@ constexpr float FRAME = 1 / 60.f;
 
 class BreathSectorTest : public ::testing::Test {
 protected:
-    void SetUp() override { Shell::RegisterAppTypes(); }
+    void SetUp() override { RegisterTrainingTestTypes(); }
 
     BreathSector& Make(SectorType type = SectorType::Breath, float length = 4)
     {

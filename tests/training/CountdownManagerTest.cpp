@@ -1,4 +1,4 @@
-#include "app/shell/AppTypes.h"
+#include "tests/training/TrainingTestTypes.h"
 #include "app/training/CountdownManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
@@ -20,7 +20,7 @@ class CountdownManagerTest : public ::testing::Test {
 protected:
     CountdownManager& Make(bool inverse)
     {
-        Shell::RegisterAppTypes();
+        RegisterTrainingTestTypes();
         auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(std::string(R"({
             "name": "Clock", "components": {"Text": {"text": "--:--"}, "CountdownManager": {"timer": ".", "inverse": )")
             + (inverse ? "true" : "false") + "}}}"));

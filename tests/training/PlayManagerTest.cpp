@@ -1,4 +1,4 @@
-#include "app/shell/AppTypes.h"
+#include "tests/training/TrainingTestTypes.h"
 #include "app/training/PlayManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
@@ -18,7 +18,7 @@ class PlayManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Shell::RegisterAppTypes();
+        RegisterTrainingTestTypes();
         auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(R"({
             "name": "Controls", "components": {"PlayManager": {"play": "Play", "pause": "Pause"}},
             "children": [

@@ -2,7 +2,7 @@
 
 #include "app/core/TrainingData.h"
 #include "app/i18n/TranslateController.h"
-#include "app/shell/AppTypes.h"
+#include "tests/training/TrainingTestTypes.h"
 #include "app/shell/Dialog.h"
 #include "app/sound/SoundManager.h"
 #include "app/store/SaveController.h"
@@ -91,7 +91,7 @@ protected:
 
     void SetUp() override
     {
-        Shell::RegisterAppTypes();
+        RegisterTrainingTestTypes();
         Engine::TypeRegistry::RegisterComponent<FakeReward>("FakeReward");
         Engine::TypeRegistry::RegisterComponent<CountingDialog>("CountingDialog");
         auto content = sandbox.ContentDirectory();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Shell {
+namespace Main {
 
 // The options of the kelvara executable.
 struct CommandLine {

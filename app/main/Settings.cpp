@@ -1,10 +1,10 @@
-#include "app/shell/Settings.h"
+#include "app/main/Settings.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 
-namespace Shell {
+namespace Main {
 
 Engine::Result<void> Settings::MergeFile(const std::filesystem::path& file)
 {

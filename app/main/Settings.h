@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace Shell {
+namespace Main {
 
 // Build settings that the code uses unchanged: where the players table lives, the support
 // address, the other application's store page and the advert unit. Read from

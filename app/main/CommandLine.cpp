@@ -1,9 +1,9 @@
-#include "app/shell/CommandLine.h"
+#include "app/main/CommandLine.h"
 
 #include <charconv>
 #include <cmath>
 
-namespace Shell {
+namespace Main {
 
 namespace {
 

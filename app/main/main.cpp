@@ -1,8 +1,8 @@
 // The kelvara executable: options, settings and the services' folders, then the main scene in a
 // window or headless.
-#include "app/shell/AppTypes.h"
-#include "app/shell/CommandLine.h"
-#include "app/shell/Settings.h"
+#include "app/main/AppTypes.h"
+#include "app/main/CommandLine.h"
+#include "app/main/Settings.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Log.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-std::filesystem::path ContentDirectory(const Shell::CommandLine& line)
+std::filesystem::path ContentDirectory(const Main::CommandLine& line)
 {
     if (!line.contentDirectory.empty())
         return line.contentDirectory;
@@ -36,9 +36,9 @@ std::filesystem::path ContentDirectory(const Shell::CommandLine& line)
     return KELVARA_DEFAULT_CONTENT;
 }
 
-Engine::Result<void> ApplySettings(const Shell::CommandLine& line, const std::filesystem::path& content)
+Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::filesystem::path& content)
 {
-    auto& settings = Shell::Settings::Current();
+    auto& settings = Main::Settings::Current();
     if (std::filesystem::exists(content / "settings.json"))
         KELVARA_TRY_VOID(settings.MergeFile(content / "settings.json"));
     if (!line.configFile.empty())
@@ -54,14 +54,14 @@ Engine::Result<void> ApplySettings(const Shell::CommandLine& line, const std::fi
 
 int main(int argc, char** argv)
 {
-    auto parsed = Shell::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    auto parsed = Main::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::cerr << "kelvara: " << parsed.GetError().message << '\n';
         return 2;
     }
-    const Shell::CommandLine& line = *parsed;
+    const Main::CommandLine& line = *parsed;
     if (line.help) {
-        std::cout << Shell::CommandLine::Usage();
+        std::cout << Main::CommandLine::Usage();
         return 0;
     }
     if (line.version) {
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Shell::RegisterAppTypes();
+    Main::RegisterAppTypes();
     bool headless = line.headless || !line.script.empty();
 #ifdef KELVARA_HAS_SDL
     if (!headless && !Engine::Sdl::DisplayAvailable()) {

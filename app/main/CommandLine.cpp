@@ -33,8 +33,12 @@ const char* CommandLine::Usage()
            "  --content DIR       the content folder (scenes, levels, texts, sounds)\n"
            "  --lang CODE         the device language, e.g. ru or en (default from LC_ALL, LC_MESSAGES, LANG)\n"
            "  --config FILE       settings that replace those of content/settings.json\n"
-           "  --players-url URL   the players database: \"embedded\" or a base URL\n"
-           "  --help, --version\n";
+           "  --players-url URL   the players database: \"embedded\" or an http:// or https:// base URL\n"
+           "  --verbose           echo every log line on the terminal (default: only the start-up line;\n"
+           "                      the rest goes to kelvara.log in the data directory)\n"
+           "  --help, --version\n"
+           "--frames and --seconds need --headless; without either, a headless run lasts until\n"
+           "interrupted (Ctrl+C).\n";
 }
 
 Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments)
@@ -45,6 +49,8 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
         auto value = [&]() -> Engine::Result<std::string> {
             if (i + 1 >= arguments.size())
                 return Engine::MakeError(option + " needs a value");
+            if (arguments[i + 1].empty())
+                return Engine::MakeError(option + " needs a value, got an empty one");
             return arguments[++i];
         };
         if (option == "--headless") {
@@ -56,7 +62,7 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
         } else if (option == "--fps") {
             line.fps = KELVARA_TRY(Number<float>(option, KELVARA_TRY(value())));
             if (!(line.fps > 0 && line.fps <= 10000))
-                return Engine::MakeError("--fps must be between 0 and 10000");
+                return Engine::MakeError("--fps must be above 0 and at most 10000");
         } else if (option == "--frames") {
             line.frames = KELVARA_TRY(Number<long long>(option, KELVARA_TRY(value())));
             if (line.frames < 0)
@@ -79,11 +85,32 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             line.configFile = KELVARA_TRY(value());
         } else if (option == "--players-url") {
             line.playersUrl = KELVARA_TRY(value());
+            KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, option));
+        } else if (option == "--verbose") {
+            line.verbose = true;
         } else {
             return Engine::MakeError("unknown option '" + option + "' (see --help)");
         }
     }
+    bool bounded = line.frames >= 0 || line.seconds >= 0;
+    if (line.frames >= 0 && line.seconds >= 0)
+        return Engine::MakeError("--frames and --seconds cannot be used together");
+    if (bounded && !line.script.empty())
+        return Engine::MakeError(std::string(line.frames >= 0 ? "--frames" : "--seconds") + " cannot be used with --script: the script sets how long the run lasts");
+    if (bounded && !line.headless)
+        return Engine::MakeError(std::string(line.frames >= 0 ? "--frames" : "--seconds") + " needs --headless");
     return line;
+}
+
+Engine::Result<void> CheckPlayersUrl(std::string_view url, std::string_view source)
+{
+    if (url == "embedded")
+        return {};
+    for (std::string_view scheme : { "http://", "https://" }) {
+        if (url.starts_with(scheme) && url.size() > scheme.size() && url.find_first_of(" \t\r\n") == std::string_view::npos)
+            return {};
+    }
+    return Engine::MakeError(std::string(source) + " must be \"embedded\" or an http:// or https:// URL, got '" + std::string(url) + "'");
 }
 
 }

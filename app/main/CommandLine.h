@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Main {
@@ -14,6 +15,7 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     bool version = false;
+    bool verbose = false;
     float fps = 60;
     long long frames = -1;
     double seconds = -1;
@@ -28,5 +30,8 @@ struct CommandLine {
     static Engine::Result<CommandLine> Parse(const std::vector<std::string>& arguments);
     static const char* Usage();
 };
+
+// "embedded" or an http:// or https:// URL; `source` names the option or setting in the message.
+Engine::Result<void> CheckPlayersUrl(std::string_view url, std::string_view source);
 
 }

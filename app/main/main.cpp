@@ -14,6 +14,8 @@
 #include "engine/ui/EventSystem.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
 
@@ -36,6 +38,28 @@ std::filesystem::path ContentDirectory(const Main::CommandLine& line)
     return KELVARA_DEFAULT_CONTENT;
 }
 
+// The data directory must exist and take new files before anything else runs: records, the log
+// and preferences all live there.
+Engine::Result<void> CheckDataDirectory(const std::filesystem::path& directory)
+{
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error)
+        return Engine::MakeError("cannot create the data directory " + directory.string() + ": " + error.message());
+    if (!std::filesystem::is_directory(directory, error))
+        return Engine::MakeError("the data directory " + directory.string() + " is not a directory");
+    auto probe = directory / (".kelvara-write-test-" + std::to_string(::getpid()));
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.flush();
+        if (!out)
+            return Engine::MakeError("cannot write in the data directory " + directory.string());
+    }
+    std::filesystem::remove(probe, error);
+    return {};
+}
+
 Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::filesystem::path& content)
 {
     auto& settings = Main::Settings::Current();
@@ -47,7 +71,7 @@ Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::fil
         settings.playersUrl = url;
     if (!line.playersUrl.empty())
         settings.playersUrl = line.playersUrl;
-    return {};
+    return Main::CheckPlayersUrl(settings.playersUrl, "the players URL");
 }
 
 }
@@ -74,7 +98,13 @@ int main(int argc, char** argv)
     if (!line.language.empty())
         Engine::Device::SetLanguageOverride(line.language);
     auto dataDirectory = Engine::Device::DataDirectory();
+    if (auto usable = CheckDataDirectory(dataDirectory); !usable) {
+        std::cerr << "kelvara: " << usable.GetError().message << '\n';
+        return 1;
+    }
     Engine::Log::SetFile(dataDirectory / "kelvara.log");
+    if (!line.verbose)
+        Engine::Log::SetTerminalAnnouncementsOnly();
     Engine::Preferences::SetDirectory(dataDirectory);
     auto content = ContentDirectory(line);
     Engine::Resources::SetContentRoot(content);
@@ -86,8 +116,8 @@ int main(int argc, char** argv)
     Main::RegisterAppTypes();
     bool headless = line.headless || !line.script.empty();
 #ifdef KELVARA_HAS_SDL
-    if (!headless && !Engine::Sdl::DisplayAvailable()) {
-        std::cout << "kelvara: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the headless demo\n";
+    if (std::string why; !headless && !(why = Engine::Sdl::WhyNoWindow()).empty()) {
+        std::cout << "kelvara: " << why << "; running the headless demo\n";
         return Engine::Sdl::RunHeadlessDemo(content, dataDirectory);
     }
 #else
@@ -111,6 +141,10 @@ int main(int argc, char** argv)
             options.seconds = line.seconds;
             if (!line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0)
                 options.seconds = 5;
+            if (line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0) {
+                std::cout << "kelvara: running headless in real time until interrupted (Ctrl+C); --frames or --seconds set a limit\n";
+                options.realTime = true;
+            }
             options.script = line.script;
             options.outputFolder = line.screenshotDirectory.empty() ? dataDirectory : line.screenshotDirectory;
             Engine::ScriptRunner::Screenshotter screenshotter;

@@ -40,7 +40,7 @@ void SaveController::SetUpFolders()
     Trainings.Set((save / "Trainings").string());
     User.Set((save / "User").string());
     Diagram.Set((save / "Diagram").string());
-    Engine::Log::Info("APPLICATION_PATH: " + *ApplicationPath);
+    Engine::Log::Announce("APPLICATION_PATH: " + *ApplicationPath);
 
     // Every record folder is made when it is missing, also when "Save" itself already exists:
     // a folder that cannot be listed would otherwise lose every later read.

@@ -124,6 +124,12 @@ Result<void> ScriptRunner::RunText(std::string_view text, std::string_view scrip
         auto trimmed = Trim(line);
         if (trimmed.empty() || trimmed.front() == '#')
             continue;
+        // The scene's first frame (Start, first Update, layout) runs before the first step, so
+        // the step sees labels and positions as a user would.
+        if (!firstFrameDone) {
+            loop.Step(frameDelta);
+            firstFrameDone = true;
+        }
         if (auto result = RunStep(trimmed); !result)
             return MakeError(std::string(scriptName) + ":" + std::to_string(lineNumber) + ": " + std::string(trimmed) + "\n  " + result.GetError().message);
     }

@@ -39,6 +39,7 @@ private:
     std::ostream& out;
     Screenshotter screenshot;
     std::filesystem::path outputFolder = ".";
+    bool firstFrameDone = false;
 };
 
 }

@@ -1,6 +1,8 @@
 #include "engine/core/Log.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -13,6 +15,7 @@ struct LogState {
     std::mutex mutex;
     std::ofstream file;
     bool echo = true;
+    bool announceAlone = false;
     int nextSink = 1;
     std::map<int, Log::Sink> sinks;
 };
@@ -33,9 +36,43 @@ const char* LevelName(LogLevel level)
     return "info";
 }
 
+// "2026-12-23 16:25:38.123", local time.
+std::string TimeStamp()
+{
+    auto now = std::chrono::system_clock::now();
+    auto seconds = std::chrono::system_clock::to_time_t(now);
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char text[40];
+    std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text + length, sizeof text - length, ".%03d", int(millis));
+    return text;
+}
+
+void WriteLine(LogState& state, LogLevel level, std::string_view message, bool toTerminal)
+{
+    std::string stamp = TimeStamp();
+    if (toTerminal)
+        std::fprintf(stderr, "%s [%s] %.*s\n", stamp.c_str(), LevelName(level), int(message.size()), message.data());
+    if (state.file.is_open()) {
+        state.file << stamp << " [" << LevelName(level) << "] " << message << '\n';
+        state.file.flush();
+    }
+    for (auto& [id, sink] : state.sinks)
+        sink(level, message);
+}
+
 }
 
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
+
+void Log::Announce(std::string_view message)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    WriteLine(state, LogLevel::Info, message, state.echo || state.announceAlone);
+}
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
@@ -43,14 +80,7 @@ void Log::Write(LogLevel level, std::string_view message)
 {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    if (state.echo)
-        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(message.size()), message.data());
-    if (state.file.is_open()) {
-        state.file << '[' << LevelName(level) << "] " << message << '\n';
-        state.file.flush();
-    }
-    for (auto& [id, sink] : state.sinks)
-        sink(level, message);
+    WriteLine(state, level, message, state.echo);
 }
 
 void Log::SetFile(const std::filesystem::path& path)
@@ -68,6 +98,15 @@ void Log::SetEchoToStderr(bool echo)
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.echo = echo;
+    state.announceAlone = false;
+}
+
+void Log::SetTerminalAnnouncementsOnly()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.echo = false;
+    state.announceAlone = true;
 }
 
 int Log::AddSink(Sink sink)

@@ -5,6 +5,8 @@
 #include "engine/ui/FrameLoop.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <iostream>
 
@@ -39,8 +41,15 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
         frames = (long long)(options.seconds / delta + 0.5);
     auto previousInt = std::signal(SIGINT, OnSignal);
     auto previousTerm = std::signal(SIGTERM, OnSignal);
-    for (long long i = 0; (frames < 0 || i < frames) && !interrupted; ++i)
+    auto next = std::chrono::steady_clock::now();
+    auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(delta));
+    for (long long i = 0; (frames < 0 || i < frames) && !interrupted; ++i) {
         loop.Step(delta);
+        if (options.realTime) {
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+    }
     std::signal(SIGINT, previousInt);
     std::signal(SIGTERM, previousTerm);
     return 0;

@@ -2,12 +2,14 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioOutput.h"
+#include "engine/backend/sdl/QuietStderr.h"
 #include "engine/core/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr int FREQUENCY = 44100;
 constexpr int CHUNK_SIZE = 1024;
+
 
 // Starts SDL audio with the driver SDL chooses (or the one the hints name) and opens the mixer.
 Result<void> OpenDevice()
@@ -35,7 +38,12 @@ Result<void> OpenDevice()
 
 Result<std::unique_ptr<MixerAudio>> MixerAudio::Open()
 {
-    if (auto opened = OpenDevice(); !opened) {
+    Result<void> opened;
+    {
+        QuietStderr quiet;
+        opened = OpenDevice();
+    }
+    if (!opened) {
         Log::Warning("no sound device (" + opened.GetError().message + "); sound goes to SDL's dummy driver");
         // The dummy driver is never chosen by itself; it must be named, over any environment.
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

@@ -1,9 +1,12 @@
 #include "engine/backend/sdl/SdlFrontEnd.h"
 
 #include "engine/backend/sdl/HeadlessDemo.h"
+#include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
 #include "engine/scene/Scene.h"
+
+#include <SDL.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +24,26 @@ bool IsSet(const char* name)
 
 }
 
-bool DisplayAvailable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
+std::string WhyNoWindow()
+{
+    // A driver the user asked for is used as it is, offscreen included.
+    if (IsSet("SDL_VIDEODRIVER"))
+        return {};
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
+        return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    int started;
+    {
+        QuietStderr quiet;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0)
+        return std::string("no display answers (") + SDL_GetError() + ")";
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (driver == "offscreen" || driver == "dummy")
+        return "the display named by DISPLAY or WAYLAND_DISPLAY does not answer (SDL offers only its " + driver + " driver)";
+    return {};
+}
 
 int RunWindow(Scene& scene)
 {

@@ -3,6 +3,7 @@
 #include "engine/core/Result.h"
 
 #include <filesystem>
+#include <string>
 
 namespace Engine {
 class Scene;
@@ -11,8 +12,10 @@ class Scene;
 // The SDL2 front end as the executable sees it. No SDL header is needed to call it.
 namespace Engine::Sdl {
 
-// True when a desktop session can show a window (DISPLAY or WAYLAND_DISPLAY is set).
-bool DisplayAvailable();
+// Empty when a window can be shown; otherwise why not, in a few words: no display is named, or
+// the named one does not answer and SDL could only offer its offscreen or dummy driver. A driver
+// chosen through SDL_VIDEODRIVER is taken as it is.
+std::string WhyNoWindow();
 
 // Shows the scene in a resizable portrait window until it is closed, with input, sound and real
 // time. Returns the process exit code (1 when no window can be opened).

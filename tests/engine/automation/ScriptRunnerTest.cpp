@@ -4,6 +4,7 @@
 #include "engine/ui/EngineTypes.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameLoop.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,19 @@ TEST_F(ScriptRunnerTest, PressesAButtonAndExpectsTheLabel)
 {
     auto result = runner.RunText("# a comment\nexpect-text Page/Status Ready\npress //Go\nexpect-text //Status Inhale\nwait 0.5\nexpect-visible Page\n", "t.kvs");
     EXPECT_TRUE(result) << result.GetError().message;
-    EXPECT_EQ(loop.FrameCount(), 31);
+    // One frame before the first step, one after the press, thirty for the wait.
+    EXPECT_EQ(loop.FrameCount(), 32);
+}
+
+TEST_F(ScriptRunnerTest, TheFirstStepSeesWhatTheFirstFrameShows)
+{
+    struct Greeter : Component {
+        void Start() override { GetComponent<Text>()->SetText("Started"); }
+    };
+    (*scene.Find("Page/Status"))->AddComponent<Greeter>();
+    auto result = runner.RunText("expect-text //Status Started\n", "t.kvs");
+    EXPECT_TRUE(result) << result.GetError().message;
+    EXPECT_EQ(loop.FrameCount(), 1);
 }
 
 TEST_F(ScriptRunnerTest, FailingStepNamesTheLineTheExpectedAndTheActualValue)

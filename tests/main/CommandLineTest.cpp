@@ -1,0 +1,48 @@
+#include "app/main/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using Main::CommandLine;
+
+TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        { { "--frames", "10" }, "--frames needs --headless" },
+        { { "--seconds", "2" }, "--seconds needs --headless" },
+        { { "--headless", "--frames", "10", "--seconds", "2" }, "--frames and --seconds cannot be used together" },
+        { { "--script", "a.kvs", "--frames", "10" }, "--frames cannot be used with --script: the script sets how long the run lasts" },
+        { { "--fps", "0" }, "--fps must be above 0 and at most 10000" },
+        { { "--fps", "10001" }, "--fps must be above 0 and at most 10000" },
+        { { "--fps", "fast" }, "--fps needs a number, got 'fast'" },
+        { { "--frames", "-1" }, "--frames must not be negative" },
+        { { "--data-dir", "" }, "--data-dir needs a value, got an empty one" },
+        { { "--lang", "" }, "--lang needs a value, got an empty one" },
+        { { "--data-dir" }, "--data-dir needs a value" },
+        { { "--players-url", "ftp://host/" }, "--players-url must be \"embedded\" or an http:// or https:// URL, got 'ftp://host/'" },
+        { { "--players-url", "https://" }, "--players-url must be \"embedded\" or an http:// or https:// URL, got 'https://'" },
+        { { "--players-url", "localhost:8080" }, "--players-url must be \"embedded\" or an http:// or https:// URL, got 'localhost:8080'" },
+        { { "--window" }, "unknown option '--window' (see --help)" },
+    };
+    for (auto& test : cases) {
+        auto parsed = CommandLine::Parse(test.arguments);
+        ASSERT_FALSE(parsed) << test.message;
+        EXPECT_EQ(parsed.GetError().message, test.message);
+    }
+}
+
+TEST(CommandLineTest, AcceptsTheDocumentedForms)
+{
+    auto parsed = CommandLine::Parse({ "--headless", "--seconds", "1.5", "--fps", "0.5", "--players-url", "http://127.0.0.1:9000/", "--verbose" });
+    ASSERT_TRUE(parsed) << parsed.GetError().message;
+    EXPECT_TRUE(parsed->headless);
+    EXPECT_EQ(parsed->seconds, 1.5);
+    EXPECT_EQ(parsed->fps, 0.5f);
+    EXPECT_TRUE(parsed->verbose);
+    EXPECT_TRUE(CommandLine::Parse({ "--players-url", "embedded" }));
+    EXPECT_TRUE(CommandLine::Parse({ "--players-url", "https://kelvara.example.firebaseio.com/" }));
+    EXPECT_TRUE(CommandLine::Parse({ "--script", "journey.kvs", "--fps", "30" }));
+}

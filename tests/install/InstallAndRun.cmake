@@ -1,0 +1,18 @@
+# `cmake --install BUILD_DIR --prefix WORK_DIR/prefix`, then the installed executables run.
+include(${CMAKE_CURRENT_LIST_DIR}/RunInstalled.cmake)
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${errors}")
+endif()
+kelvara_require_files(${prefix} ${KELVARA_INSTALLED_FILES})
+foreach(tool kelvara-records kelvara-players-server)
+  execute_process(COMMAND ${prefix}/bin/${tool} --help RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed ${tool} --help failed (${status})")
+  endif()
+endforeach()
+kelvara_run_installed(${prefix})
+file(REMOVE_RECURSE ${WORK_DIR})

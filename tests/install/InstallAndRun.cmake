@@ -1,4 +1,5 @@
 # `cmake --install BUILD_DIR --prefix WORK_DIR/prefix`, then the installed executables run.
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RunInstalled.cmake)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,5 +1,6 @@
 # cpack builds the .deb into WORK_DIR; its control fields are checked, and the unpacked tree runs
 # like an installed one.
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RunInstalled.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${BUILD_DIR} cpack -G DEB -B ${WORK_DIR}

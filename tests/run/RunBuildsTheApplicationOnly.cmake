@@ -1,6 +1,7 @@
 # Reads the commands `make run` would run (make -n) and checks that every build it starts names
 # its targets, that kelvara is among them, and that nothing they need compiles a test or a
 # benchmark or links GoogleTest.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${MAKE} -n -s -C ${SOURCE_DIR} run BUILD=${BUILD_DIR}
   RESULT_VARIABLE status OUTPUT_VARIABLE plan ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

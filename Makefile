@@ -7,15 +7,19 @@ ARGS ?=
 # A short fuzz run of the record reader goes with every sanitizer test run.
 FUZZ_SECONDS ?= 20
 
-.PHONY: all build run test bench clean
+.PHONY: all configure build run test bench clean
 
 all: build
 
-build:
+configure:
 	@scripts/bootstrap $(BUILD) "$(SANITIZE)"
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Running needs the application only, not the tests and benchmarks that `build` adds.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kelvara
 	@scripts/run $(BUILD) $(ARGS)
 
 test: build

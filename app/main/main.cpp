@@ -2,6 +2,7 @@
 // window or headless.
 #include "app/main/AppTypes.h"
 #include "app/main/CommandLine.h"
+#include "app/main/ContentDirectory.h"
 #include "app/main/Settings.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -31,11 +32,8 @@ namespace {
 
 std::filesystem::path ContentDirectory(const Main::CommandLine& line)
 {
-    if (!line.contentDirectory.empty())
-        return line.contentDirectory;
-    if (const char* fromEnvironment = std::getenv("KELVARA_CONTENT"); fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
-    return KELVARA_DEFAULT_CONTENT;
+    return Main::ContentDirectory::Find(line.contentDirectory, std::getenv("KELVARA_CONTENT"),
+        Main::ContentDirectory::RunningExecutable(), KELVARA_DEFAULT_CONTENT);
 }
 
 // The data directory must exist and take new files before anything else runs: records, the log

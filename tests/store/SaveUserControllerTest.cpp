@@ -2,7 +2,7 @@
 #include "app/store/SaveUserController.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Guid.h"
-#include "tests/store/NrbfBytes.h"
+#include "tests/engine/nrbf/NrbfBytes.h"
 #include "tests/store/StoreSandbox.h"
 
 #include <gtest/gtest.h>

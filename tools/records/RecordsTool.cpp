@@ -3,6 +3,7 @@
 #include "app/store/RecordFile.h"
 #include "engine/core/Overloaded.h"
 #include "engine/nrbf/Object.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 
@@ -125,6 +126,10 @@ void ReadFolder(const std::filesystem::path& root, const std::string& folder, st
         auto bytes = RecordFile::Read(file);
         if (!bytes) {
             tool.unreadable.push_back({ relative, bytes.GetError().message });
+            continue;
+        }
+        if (auto size = RecordFile::CheckSize(file, *bytes); !size) {
+            tool.unreadable.push_back({ relative, size.GetError().message });
             continue;
         }
         auto record = T::Decode(*bytes);
@@ -321,8 +326,7 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         out << text;
         return 0;
     }
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (auto written = RecordFile::WriteAtomically(options.out, bytes); !written) {
+    if (auto written = Engine::AtomicFile::Write(options.out, text); !written) {
         err << "kelvara-records: " << written.GetError().message << "\n";
         return 2;
     }

@@ -40,7 +40,8 @@ public:
     // Queues a write of record `f` into `folder` (one of the three above), as the file named by
     // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the
     // calling thread, so the worker never reads a record that the frame thread is changing; the
-    // file is replaced atomically under the record's ObjectLock. A failure is logged on the frame
+    // file is replaced through Engine::AtomicFile under the record's ObjectLock (atomically, or in
+    // place when the folder refuses new files). A failure is logged on the frame
     // thread and not reported to the caller. A file that could not be read at start (HeldFiles) is
     // not written: the refusal is logged once per file.
     static void SaveFile(const Serialize& f, const std::string& folder);

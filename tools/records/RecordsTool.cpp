@@ -1,6 +1,9 @@
 #include "tools/records/RecordsTool.h"
 
 #include "app/store/RecordFile.h"
+#include "engine/core/Overloaded.h"
+#include "engine/nrbf/Object.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 
@@ -8,6 +11,8 @@
 #include <charconv>
 #include <ostream>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 namespace Records {
 
@@ -30,28 +35,45 @@ Json FloatValue(float value)
     return shortest;
 }
 
-Json NameValue(const std::optional<std::string>& name) { return name ? Json(*name) : Json(nullptr); }
-
-Json ToJson(const Training& record, const std::string& file)
+// A stored value as JSON: primitives as numbers and booleans, strings as text, null as null, and an
+// enumeration (an object whose one member is "value__") as its number. Other objects become JSON
+// objects of their members.
+Json ValueJson(const Nrbf::Value& value)
 {
-    return Json { { "level", record.level }, { "isOpen", record.isOpen }, { "isSelected", record.isSelected },
-        { "isReached", record.isReached }, { "fileName", record.fileName }, { "file", file } };
+    return std::visit(Engine::Overloaded {
+        [](const Nrbf::Null&) { return Json(nullptr); },
+        [](float number) { return FloatValue(number); },
+        [](const std::string& text) { return Json(text); },
+        [](const std::shared_ptr<const Nrbf::Object>& object) {
+            if (!object)
+                return Json(nullptr);
+            if (object->values.size() == 1 && object->classInfo->memberNames[0] == "value__")
+                return ValueJson(object->values[0]);
+            Json members = Json::object();
+            for (std::size_t i = 0; i < object->values.size(); ++i)
+                members[object->classInfo->memberNames[i]] = ValueJson(object->values[i]);
+            return members;
+        },
+        [](const auto& primitive) -> Json {
+            if constexpr (std::is_arithmetic_v<std::decay_t<decltype(primitive)>>)
+                return primitive;
+            else
+                return Nrbf::DescribeValue(Nrbf::Value(primitive));
+        },
+    }, value);
 }
 
-Json ToJson(const User& record, const std::string& file)
+// A record with its stored member names and values, as its kind's description lists them, and the
+// file it came from.
+template<typename T>
+Json ToJson(const T& record, const std::string& file)
 {
-    return Json { { "lastSession", record.lastSession }, { "isLevelUpdate", record.isLevelUpdate },
-        { "installDay", record.installDay }, { "amountTrainingTime", FloatValue(record.amountTrainingTime) },
-        { "trainingDay", record.trainingDay }, { "experience", record.experience },
-        { "trainingCount", record.trainingCount }, { "countDown", static_cast<std::int32_t>(record.countDown) },
-        { "isTrainingDaysUpdate", record.isTrainingDaysUpdate }, { "isTip", record.isTip },
-        { "name", NameValue(record.name) }, { "fileName", record.fileName }, { "file", file } };
-}
-
-Json ToJson(const Diagram& record, const std::string& file)
-{
-    return Json { { "date", record.date }, { "value", FloatValue(record.value) }, { "name", record.name },
-        { "fileName", record.fileName }, { "file", file } };
+    Nrbf::Object stored = record.ToNrbf();
+    Json json = Json::object();
+    for (std::size_t i = 0; i < stored.values.size(); ++i)
+        json[stored.classInfo->memberNames[i]] = ValueJson(stored.values[i]);
+    json["file"] = file;
+    return json;
 }
 
 std::string DateText(std::int64_t ticks) { return Engine::DateTime::Format(ticks, "yyyy-MM-dd HH:mm:ss"); }
@@ -104,6 +126,10 @@ void ReadFolder(const std::filesystem::path& root, const std::string& folder, st
         auto bytes = RecordFile::Read(file);
         if (!bytes) {
             tool.unreadable.push_back({ relative, bytes.GetError().message });
+            continue;
+        }
+        if (auto size = RecordFile::CheckSize(file, *bytes); !size) {
+            tool.unreadable.push_back({ relative, size.GetError().message });
             continue;
         }
         auto record = T::Decode(*bytes);
@@ -300,8 +326,7 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         out << text;
         return 0;
     }
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (auto written = RecordFile::WriteAtomically(options.out, bytes); !written) {
+    if (auto written = Engine::AtomicFile::Write(options.out, text); !written) {
         err << "kelvara-records: " << written.GetError().message << "\n";
         return 2;
     }

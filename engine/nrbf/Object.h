@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/store/NrbfMemberType.h"
-#include "app/store/NrbfValue.h"
+#include "engine/nrbf/MemberType.h"
+#include "engine/nrbf/Value.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,33 +10,33 @@
 #include <string_view>
 #include <vector>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 // The metadata of one class, shared by every object of that class in a stream.
-struct NrbfClassInfo {
+struct ClassInfo {
     std::string name;
     // The library the class comes from; empty for a system class.
     std::string libraryName;
     std::vector<std::string> memberNames;
     // One per member name.
-    std::vector<NrbfMemberType> memberTypes;
+    std::vector<MemberType> memberTypes;
 
     // The index of the first member called `memberName`.
     std::optional<std::size_t> IndexOf(std::string_view memberName) const;
 };
 
 // An object of a class: its metadata and one value per member, in member order.
-struct NrbfObject {
-    std::shared_ptr<const NrbfClassInfo> classInfo;
-    std::vector<NrbfValue> values;
+struct Object {
+    std::shared_ptr<const ClassInfo> classInfo;
+    std::vector<Value> values;
 
     const std::string& ClassName() const { return classInfo->name; }
     // The value of the first member called `memberName`, or null when the class has no such member.
-    const NrbfValue* Find(std::string_view memberName) const;
+    const Value* Find(std::string_view memberName) const;
 
     // An enumeration value as the format stores it: an object of the enumeration's class with one
     // Int32 member "value__".
-    static std::shared_ptr<const NrbfObject> Enumeration(std::string className, std::string libraryName,
+    static std::shared_ptr<const Object> Enumeration(std::string className, std::string libraryName,
         std::int32_t number);
 };
 

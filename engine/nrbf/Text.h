@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 // UTF-8 checks for the text of a stream. Strings in the format are UTF-8; anything else in a file
 // is damage, and letting it through would only move the failure to whoever shows the text.
-class NrbfText {
+class Text {
 public:
     // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
     static bool IsValidUtf8(std::string_view text);

@@ -1,13 +1,13 @@
-#include "app/store/NrbfWriter.h"
+#include "engine/nrbf/Writer.h"
 
-#include "app/store/NrbfReader.h"
-#include "app/store/NrbfText.h"
 #include "engine/core/Overloaded.h"
+#include "engine/nrbf/Reader.h"
+#include "engine/nrbf/Text.h"
 
 #include <bit>
 #include <limits>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 namespace {
 
@@ -18,51 +18,51 @@ Engine::Error WriteError(std::string_view what)
     return Engine::MakeError("cannot write record stream: " + std::string(what));
 }
 
-std::string MemberLabel(const NrbfClassInfo& owner, std::size_t member)
+std::string MemberLabel(const ClassInfo& owner, std::size_t member)
 {
     return "member \"" + owner.memberNames[member] + "\" of \"" + owner.name + "\"";
 }
 
 // The library a Class member's record names: its own, or the holder's when it leaves it open.
-const std::string& MemberLibrary(const NrbfClassInfo& owner, const NrbfMemberType& type)
+const std::string& MemberLibrary(const ClassInfo& owner, const MemberType& type)
 {
     return type.libraryName.empty() ? owner.libraryName : type.libraryName;
 }
 
 }
 
-Engine::Result<std::vector<std::uint8_t>> NrbfWriter::Write(const NrbfObject& root)
+Engine::Result<std::vector<std::uint8_t>> Writer::Write(const Object& root)
 {
-    NrbfWriter writer;
-    writer.WriteRecordType(NrbfRecordType::SerializedStreamHeader);
+    Writer writer;
+    writer.WriteRecordType(RecordType::SerializedStreamHeader);
     writer.WriteInt32(1);
     writer.WriteInt32(-1);
     writer.WriteInt32(1);
     writer.WriteInt32(0);
     KELVARA_TRY_VOID(writer.WriteObject(root, writer.nextId++, 0));
-    writer.WriteRecordType(NrbfRecordType::MessageEnd);
+    writer.WriteRecordType(RecordType::MessageEnd);
     return std::move(writer.out);
 }
 
-Engine::Result<std::int32_t> NrbfWriter::LibraryId(const std::string& name)
+Engine::Result<std::int32_t> Writer::LibraryId(const std::string& name)
 {
     if (auto found = libraries.find(name); found != libraries.end())
         return found->second;
     std::int32_t id = nextId++;
-    WriteRecordType(NrbfRecordType::BinaryLibrary);
+    WriteRecordType(RecordType::BinaryLibrary);
     WriteInt32(id);
     KELVARA_TRY_VOID(WriteString(name));
     libraries.emplace(name, id);
     return id;
 }
 
-Engine::Result<void> NrbfWriter::WriteObject(const NrbfObject& object, std::int32_t objectId, int depth)
+Engine::Result<void> Writer::WriteObject(const Object& object, std::int32_t objectId, int depth)
 {
     if (!object.classInfo)
         return WriteError("an object has no class");
-    const NrbfClassInfo& info = *object.classInfo;
-    if (depth > NrbfReader::MAX_DEPTH)
-        return WriteError("objects nest deeper than " + std::to_string(NrbfReader::MAX_DEPTH) + " levels");
+    const ClassInfo& info = *object.classInfo;
+    if (depth > Reader::MAX_DEPTH)
+        return WriteError("objects nest deeper than " + std::to_string(Reader::MAX_DEPTH) + " levels");
     if (info.memberTypes.size() != info.memberNames.size() || object.values.size() != info.memberNames.size())
         return WriteError("an object of \"" + info.name + "\" does not hold one value per member");
 
@@ -72,8 +72,8 @@ Engine::Result<void> NrbfWriter::WriteObject(const NrbfObject& object, std::int3
         libraryId = KELVARA_TRY(LibraryId(info.libraryName));
     std::vector<std::int32_t> memberLibraryIds(info.memberTypes.size(), 0);
     for (std::size_t i = 0; i < info.memberTypes.size(); ++i) {
-        const NrbfMemberType& type = info.memberTypes[i];
-        if (type.binaryType != NrbfBinaryType::Class)
+        const MemberType& type = info.memberTypes[i];
+        if (type.binaryType != BinaryType::Class)
             continue;
         const std::string& library = MemberLibrary(info, type);
         if (library.empty())
@@ -81,8 +81,8 @@ Engine::Result<void> NrbfWriter::WriteObject(const NrbfObject& object, std::int3
         memberLibraryIds[i] = KELVARA_TRY(LibraryId(library));
     }
 
-    WriteRecordType(info.libraryName.empty() ? NrbfRecordType::SystemClassWithMembersAndTypes
-                                             : NrbfRecordType::ClassWithMembersAndTypes);
+    WriteRecordType(info.libraryName.empty() ? RecordType::SystemClassWithMembersAndTypes
+                                             : RecordType::ClassWithMembersAndTypes);
     WriteInt32(objectId);
     KELVARA_TRY_VOID(WriteString(info.name));
     if (info.memberNames.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
@@ -93,16 +93,16 @@ Engine::Result<void> NrbfWriter::WriteObject(const NrbfObject& object, std::int3
     for (const auto& type : info.memberTypes)
         WriteByte(static_cast<std::uint8_t>(type.binaryType));
     for (std::size_t i = 0; i < info.memberTypes.size(); ++i) {
-        const NrbfMemberType& type = info.memberTypes[i];
+        const MemberType& type = info.memberTypes[i];
         switch (type.binaryType) {
-        case NrbfBinaryType::Primitive:
-        case NrbfBinaryType::PrimitiveArray:
+        case BinaryType::Primitive:
+        case BinaryType::PrimitiveArray:
             WriteByte(static_cast<std::uint8_t>(type.primitiveType));
             break;
-        case NrbfBinaryType::SystemClass:
+        case BinaryType::SystemClass:
             KELVARA_TRY_VOID(WriteString(type.className));
             break;
-        case NrbfBinaryType::Class:
+        case BinaryType::Class:
             KELVARA_TRY_VOID(WriteString(type.className));
             WriteInt32(memberLibraryIds[i]);
             break;
@@ -118,29 +118,29 @@ Engine::Result<void> NrbfWriter::WriteObject(const NrbfObject& object, std::int3
     return {};
 }
 
-Engine::Result<void> NrbfWriter::WriteValue(const NrbfClassInfo& owner, std::size_t member, const NrbfValue& value,
+Engine::Result<void> Writer::WriteValue(const ClassInfo& owner, std::size_t member, const Value& value,
     int depth)
 {
-    const NrbfMemberType& type = owner.memberTypes[member];
+    const MemberType& type = owner.memberTypes[member];
     auto mismatch = [&] {
-        return WriteError(MemberLabel(owner, member) + " holds " + NrbfDescribe(value) + ", which its type does not allow");
+        return WriteError(MemberLabel(owner, member) + " holds " + DescribeValue(value) + ", which its type does not allow");
     };
-    auto* object = std::get_if<std::shared_ptr<const NrbfObject>>(&value);
-    bool isNull = std::holds_alternative<NrbfNull>(value) || (object && !*object);
+    auto* object = std::get_if<std::shared_ptr<const Object>>(&value);
+    bool isNull = std::holds_alternative<Null>(value) || (object && !*object);
 
     switch (type.binaryType) {
-    case NrbfBinaryType::Primitive:
-        if (NrbfPrimitiveTypeOf(value) != type.primitiveType)
+    case BinaryType::Primitive:
+        if (PrimitiveTypeOf(value) != type.primitiveType)
             return mismatch();
         return WritePrimitive(value);
-    case NrbfBinaryType::String:
+    case BinaryType::String:
         if (isNull)
             break;
         if (auto* text = std::get_if<std::string>(&value))
             return WriteStringObject(*text);
         return mismatch();
-    case NrbfBinaryType::SystemClass:
-    case NrbfBinaryType::Class:
+    case BinaryType::SystemClass:
+    case BinaryType::Class:
         if (isNull)
             break;
         if (!object)
@@ -148,15 +148,15 @@ Engine::Result<void> NrbfWriter::WriteValue(const NrbfClassInfo& owner, std::siz
         if ((*object)->classInfo && (*object)->ClassName() != type.className)
             return mismatch();
         return WriteObject(**object, nextId++, depth + 1);
-    case NrbfBinaryType::Object:
+    case BinaryType::Object:
         if (isNull)
             break;
         if (auto* text = std::get_if<std::string>(&value))
             return WriteStringObject(*text);
         if (object)
             return WriteObject(**object, nextId++, depth + 1);
-        if (auto primitive = NrbfPrimitiveTypeOf(value)) {
-            WriteRecordType(NrbfRecordType::MemberPrimitiveTyped);
+        if (auto primitive = PrimitiveTypeOf(value)) {
+            WriteRecordType(RecordType::MemberPrimitiveTyped);
             WriteByte(static_cast<std::uint8_t>(*primitive));
             return WritePrimitive(value);
         }
@@ -164,11 +164,11 @@ Engine::Result<void> NrbfWriter::WriteValue(const NrbfClassInfo& owner, std::siz
     default:
         return WriteError(MemberLabel(owner, member) + " is an array, which record files do not hold");
     }
-    WriteRecordType(NrbfRecordType::ObjectNull);
+    WriteRecordType(RecordType::ObjectNull);
     return {};
 }
 
-Engine::Result<void> NrbfWriter::WritePrimitive(const NrbfValue& value)
+Engine::Result<void> Writer::WritePrimitive(const Value& value)
 {
     return std::visit(Overloaded {
         [&](bool v) -> Engine::Result<void> { WriteByte(v ? 1 : 0); return {}; },
@@ -182,32 +182,32 @@ Engine::Result<void> NrbfWriter::WritePrimitive(const NrbfValue& value)
         [&](std::uint64_t v) -> Engine::Result<void> { WriteBits(v, 8); return {}; },
         [&](float v) -> Engine::Result<void> { WriteBits(std::bit_cast<std::uint32_t>(v), 4); return {}; },
         [&](double v) -> Engine::Result<void> { WriteBits(std::bit_cast<std::uint64_t>(v), 8); return {}; },
-        [&](const NrbfChar& v) -> Engine::Result<void> {
+        [&](const Char& v) -> Engine::Result<void> {
             std::string sequence;
-            if (!NrbfText::Append(sequence, v.value))
+            if (!Text::Append(sequence, v.value))
                 return WriteError("a character is not a Unicode scalar value");
             out.insert(out.end(), sequence.begin(), sequence.end());
             return {};
         },
-        [&](const NrbfDecimal& v) -> Engine::Result<void> { return WriteString(v.text); },
-        [&](const NrbfTimeSpan& v) -> Engine::Result<void> { WriteBits(static_cast<std::uint64_t>(v.ticks), 8); return {}; },
-        [&](const NrbfDateTime& v) -> Engine::Result<void> { WriteBits(v.bits, 8); return {}; },
+        [&](const Decimal& v) -> Engine::Result<void> { return WriteString(v.text); },
+        [&](const TimeSpan& v) -> Engine::Result<void> { WriteBits(static_cast<std::uint64_t>(v.ticks), 8); return {}; },
+        [&](const DateTime& v) -> Engine::Result<void> { WriteBits(v.bits, 8); return {}; },
         [&](const auto&) -> Engine::Result<void> { return WriteError("a value is not a primitive"); },
     }, value);
 }
 
-Engine::Result<void> NrbfWriter::WriteStringObject(const std::string& text)
+Engine::Result<void> Writer::WriteStringObject(const std::string& text)
 {
-    WriteRecordType(NrbfRecordType::BinaryObjectString);
+    WriteRecordType(RecordType::BinaryObjectString);
     WriteInt32(nextId++);
     return WriteString(text);
 }
 
-Engine::Result<void> NrbfWriter::WriteString(std::string_view text)
+Engine::Result<void> Writer::WriteString(std::string_view text)
 {
     if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
         return WriteError("a string is longer than 2^31 - 1 bytes");
-    if (!NrbfText::IsValidUtf8(text))
+    if (!Text::IsValidUtf8(text))
         return WriteError("a string is not valid UTF-8");
     auto length = static_cast<std::uint32_t>(text.size());
     do {
@@ -219,7 +219,7 @@ Engine::Result<void> NrbfWriter::WriteString(std::string_view text)
     return {};
 }
 
-void NrbfWriter::WriteBits(std::uint64_t bits, std::size_t size)
+void Writer::WriteBits(std::uint64_t bits, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i)
         out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));

@@ -1,8 +1,8 @@
-#include "app/store/NrbfText.h"
+#include "engine/nrbf/Text.h"
 
-namespace Controller::Save {
+namespace Nrbf {
 
-std::size_t NrbfText::SequenceLength(std::string_view text)
+std::size_t Text::SequenceLength(std::string_view text)
 {
     if (text.empty())
         return 0;
@@ -41,7 +41,7 @@ std::size_t NrbfText::SequenceLength(std::string_view text)
     return length;
 }
 
-bool NrbfText::IsValidUtf8(std::string_view text)
+bool Text::IsValidUtf8(std::string_view text)
 {
     while (!text.empty()) {
         std::size_t length = SequenceLength(text);
@@ -52,7 +52,7 @@ bool NrbfText::IsValidUtf8(std::string_view text)
     return true;
 }
 
-char32_t NrbfText::Decode(std::string_view sequence)
+char32_t Text::Decode(std::string_view sequence)
 {
     auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
     switch (SequenceLength(sequence)) {
@@ -64,7 +64,7 @@ char32_t NrbfText::Decode(std::string_view sequence)
     }
 }
 
-bool NrbfText::Append(std::string& out, char32_t codePoint)
+bool Text::Append(std::string& out, char32_t codePoint)
 {
     auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
     if (codePoint < 0x80) {

@@ -1,8 +1,7 @@
 #include "app/store/Diagram.h"
-#include "app/store/NrbfWriter.h"
 #include "app/store/Training.h"
 #include "app/store/User.h"
-#include "tests/store/NrbfBytes.h"
+#include "tests/engine/nrbf/NrbfBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,7 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
     return all;
 }
 
-TEST(NrbfWriterTest, TrainingOfLevelTwelveIsWrittenByteForByte)
+TEST(RecordLayoutTest, TrainingOfLevelTwelveIsWrittenByteForByte)
 {
     Training training("12");
     training.level = 12;
@@ -68,7 +67,7 @@ TEST(NrbfWriterTest, TrainingOfLevelTwelveIsWrittenByteForByte)
     EXPECT_EQ(*bytes, expected);
 }
 
-TEST(NrbfWriterTest, UserIsWrittenWithNestedEnumerationAndNullName)
+TEST(RecordLayoutTest, UserIsWrittenWithNestedEnumerationAndNullName)
 {
     User user("0f8fad5b-d9cb-469f-a165-70867728950e");
     user.lastSession = 638400000000000000;
@@ -103,7 +102,7 @@ TEST(NrbfWriterTest, UserIsWrittenWithNestedEnumerationAndNullName)
     EXPECT_EQ(*bytes, expected.data);
 }
 
-TEST(NrbfWriterTest, DiagramIsWrittenByteForByte)
+TEST(RecordLayoutTest, DiagramIsWrittenByteForByte)
 {
     Diagram diagram("9b2f4c1e-7a3d-4e8b-b6a1-2c5d8e9f0a1b");
     diagram.date = 638412345678901234;
@@ -123,7 +122,7 @@ TEST(NrbfWriterTest, DiagramIsWrittenByteForByte)
     EXPECT_EQ(*bytes, expected.data);
 }
 
-TEST(NrbfWriterTest, LongStringsTakeAMultiByteLengthPrefix)
+TEST(RecordLayoutTest, LongStringsTakeAMultiByteLengthPrefix)
 {
     Diagram diagram("d");
     diagram.name = std::string(300, 'x');
@@ -137,54 +136,6 @@ TEST(NrbfWriterTest, LongStringsTakeAMultiByteLengthPrefix)
     auto decoded = Diagram::Decode(*bytes);
     ASSERT_TRUE(decoded) << decoded.GetError().message;
     EXPECT_EQ(decoded->name, diagram.name);
-}
-
-TEST(NrbfWriterTest, ClassWithoutLibraryIsWrittenAsSystemClass)
-{
-    auto info = std::make_shared<NrbfClassInfo>();
-    info->name = "System.Version";
-    info->memberNames = { "_Major" };
-    info->memberTypes = { NrbfMemberType::Primitive(NrbfPrimitiveType::Int32) };
-    auto bytes = NrbfWriter::Write(NrbfObject { info, { std::int32_t(7) } });
-    ASSERT_TRUE(bytes) << bytes.GetError().message;
-
-    NrbfBytes expected;
-    expected.Header().ClassInfo(4, 1, "System.Version", { "_Major" }).Raw({ 0x00, 0x08 }).I32(7).End();
-    EXPECT_EQ(*bytes, expected.data);
-}
-
-TEST(NrbfWriterTest, RefusesValuesItCannotWriteFaithfully)
-{
-    auto classOf = [](NrbfMemberType type) {
-        auto info = std::make_shared<NrbfClassInfo>();
-        info->name = "Kelvara.Probe";
-        info->libraryName = "Kelvara";
-        info->memberNames = { "member" };
-        info->memberTypes = { std::move(type) };
-        return info;
-    };
-    struct Case {
-        const char* what;
-        NrbfMemberType type;
-        NrbfValue value;
-    };
-    const Case cases[] = {
-        { "Int32 member holding a Boolean", NrbfMemberType::Primitive(NrbfPrimitiveType::Int32), true },
-        { "String member holding an Int32", NrbfMemberType::String(), std::int32_t(1) },
-        { "string that is not UTF-8", NrbfMemberType::String(), std::string("\xC3\x28") },
-        { "lone surrogate character", NrbfMemberType::Primitive(NrbfPrimitiveType::Char), NrbfChar { 0xD800 } },
-        { "reference", NrbfMemberType::Object(), NrbfReference { 3 } },
-        { "class of another name", NrbfMemberType::Class("Core.CountDown", "Kelvara"),
-            NrbfObject::Enumeration("Core.SectorType", "Kelvara", 1) },
-        { "array member", NrbfMemberType { NrbfBinaryType::StringArray, {}, {}, {} }, NrbfNull {} },
-    };
-    for (const auto& c : cases) {
-        auto bytes = NrbfWriter::Write(NrbfObject { classOf(c.type), { c.value } });
-        EXPECT_FALSE(bytes) << c.what;
-    }
-
-    auto wrongCount = NrbfWriter::Write(NrbfObject { classOf(NrbfMemberType::String()), {} });
-    EXPECT_FALSE(wrongCount);
 }
 
 }

@@ -1,35 +1,35 @@
-#include "app/store/NrbfRecordView.h"
+#include "engine/nrbf/RecordView.h"
 
-namespace Controller::Save {
+namespace Nrbf {
 
-Engine::Result<NrbfRecordView> NrbfRecordView::Open(const NrbfDocument& document, std::string_view className)
+Engine::Result<RecordView> RecordView::Open(const Document& document, std::string_view className)
 {
-    const NrbfObject* root = document.Root();
+    const Object* root = document.Root();
     if (!root)
         return Engine::MakeError("the record stream has no root object");
     if (root->ClassName() != className) {
         return Engine::MakeError("the record stream holds a \"" + root->ClassName() + "\", not a \""
             + std::string(className) + "\"");
     }
-    return NrbfRecordView(document, *root);
+    return RecordView(document, *root);
 }
 
-const NrbfValue* NrbfRecordView::Find(std::string_view member) const
+const Value* RecordView::Find(std::string_view member) const
 {
-    const NrbfValue* value = root->Find(member);
+    const Value* value = root->Find(member);
     return value ? document->Resolve(*value) : nullptr;
 }
 
-Engine::Error NrbfRecordView::Mismatch(std::string_view member, const NrbfValue& value, std::string_view expected) const
+Engine::Error RecordView::Mismatch(std::string_view member, const Value& value, std::string_view expected) const
 {
     return Engine::MakeError("member \"" + std::string(member) + "\" of \"" + root->ClassName() + "\" holds "
-        + NrbfDescribe(value) + ", not " + std::string(expected));
+        + DescribeValue(value) + ", not " + std::string(expected));
 }
 
 template<typename T>
-Engine::Result<void> NrbfRecordView::ReadPrimitive(std::string_view member, T& field, std::string_view typeName) const
+Engine::Result<void> RecordView::ReadPrimitive(std::string_view member, T& field, std::string_view typeName) const
 {
-    const NrbfValue* value = Find(member);
+    const Value* value = Find(member);
     if (!value)
         return {};
     auto* primitive = std::get_if<T>(value);
@@ -39,32 +39,32 @@ Engine::Result<void> NrbfRecordView::ReadPrimitive(std::string_view member, T& f
     return {};
 }
 
-Engine::Result<void> NrbfRecordView::Read(std::string_view member, bool& field) const
+Engine::Result<void> RecordView::Read(std::string_view member, bool& field) const
 {
     return ReadPrimitive(member, field, "a Boolean");
 }
 
-Engine::Result<void> NrbfRecordView::Read(std::string_view member, std::int32_t& field) const
+Engine::Result<void> RecordView::Read(std::string_view member, std::int32_t& field) const
 {
     return ReadPrimitive(member, field, "an Int32");
 }
 
-Engine::Result<void> NrbfRecordView::Read(std::string_view member, std::int64_t& field) const
+Engine::Result<void> RecordView::Read(std::string_view member, std::int64_t& field) const
 {
     return ReadPrimitive(member, field, "an Int64");
 }
 
-Engine::Result<void> NrbfRecordView::Read(std::string_view member, float& field) const
+Engine::Result<void> RecordView::Read(std::string_view member, float& field) const
 {
     return ReadPrimitive(member, field, "a Single");
 }
 
-Engine::Result<void> NrbfRecordView::Read(std::string_view member, std::optional<std::string>& field) const
+Engine::Result<void> RecordView::Read(std::string_view member, std::optional<std::string>& field) const
 {
-    const NrbfValue* value = Find(member);
+    const Value* value = Find(member);
     if (!value)
         return {};
-    if (std::holds_alternative<NrbfNull>(*value)) {
+    if (std::holds_alternative<Null>(*value)) {
         field.reset();
         return {};
     }
@@ -75,7 +75,7 @@ Engine::Result<void> NrbfRecordView::Read(std::string_view member, std::optional
     return {};
 }
 
-Engine::Result<void> NrbfRecordView::Read(std::string_view member, std::string& field) const
+Engine::Result<void> RecordView::Read(std::string_view member, std::string& field) const
 {
     std::optional<std::string> text = field;
     KELVARA_TRY_VOID(Read(member, text));
@@ -83,17 +83,17 @@ Engine::Result<void> NrbfRecordView::Read(std::string_view member, std::string& 
     return {};
 }
 
-Engine::Result<void> NrbfRecordView::ReadEnumeration(std::string_view member, std::string_view enumClassName,
+Engine::Result<void> RecordView::ReadEnumeration(std::string_view member, std::string_view enumClassName,
     std::int32_t& number) const
 {
-    const NrbfValue* value = Find(member);
+    const Value* value = Find(member);
     if (!value)
         return {};
     std::string expected = "an object of " + std::string(enumClassName);
-    auto* object = std::get_if<std::shared_ptr<const NrbfObject>>(value);
+    auto* object = std::get_if<std::shared_ptr<const Object>>(value);
     if (!object || !*object || (*object)->ClassName() != enumClassName)
         return Mismatch(member, *value, expected);
-    const NrbfValue* inner = (*object)->Find("value__");
+    const Value* inner = (*object)->Find("value__");
     auto* stored = inner ? std::get_if<std::int32_t>(inner) : nullptr;
     if (!stored) {
         return Engine::MakeError("member \"" + std::string(member) + "\" of \"" + root->ClassName()

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app/store/NrbfTypes.h"
+#include "engine/nrbf/Types.h"
 
 #include <string>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 // The declared type of one member of a class: its binary type and the additional information
 // that goes with it (the primitive type, or the class name and its library).
-struct NrbfMemberType {
-    NrbfBinaryType binaryType = NrbfBinaryType::Object;
+struct MemberType {
+    BinaryType binaryType = BinaryType::Object;
     // For Primitive and PrimitiveArray members; zero otherwise.
-    NrbfPrimitiveType primitiveType {};
+    PrimitiveType primitiveType {};
     // For SystemClass and Class members.
     std::string className;
     // For Class members: the library of the class. The writer falls back to the library of the
@@ -19,13 +19,13 @@ struct NrbfMemberType {
     // the library before the member's class record.
     std::string libraryName;
 
-    static NrbfMemberType Primitive(NrbfPrimitiveType type);
-    static NrbfMemberType String();
-    static NrbfMemberType Object();
-    static NrbfMemberType Class(std::string className, std::string libraryName);
-    static NrbfMemberType SystemClass(std::string className);
+    static MemberType Primitive(PrimitiveType type);
+    static MemberType String();
+    static MemberType Object();
+    static MemberType Class(std::string className, std::string libraryName);
+    static MemberType SystemClass(std::string className);
 
-    bool operator==(const NrbfMemberType&) const = default;
+    bool operator==(const MemberType&) const = default;
 };
 
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/store/NrbfDocument.h"
-#include "app/store/NrbfInput.h"
 #include "engine/core/Result.h"
+#include "engine/nrbf/Document.h"
+#include "engine/nrbf/Input.h"
 
 #include <cstdint>
 #include <span>
@@ -11,48 +11,48 @@
 #include <utility>
 #include <vector>
 
-namespace Controller::Save {
+namespace Nrbf {
 
-// Reads one MS-NRBF stream into an NrbfDocument. It takes what other writers of the format
+// Reads one MS-NRBF stream into an Document. It takes what other writers of the format
 // produce for plain objects: any library names and ids, object ids in any order and of any sign,
 // class records with or without member types, ClassWithId reusing earlier metadata, string objects
 // shared through MemberReference, ObjectNull and its multiple forms, boxed primitives. Arrays,
 // a truncated or damaged stream, or bytes after MessageEnd give an error; the reader never reads
 // past the input and bounds everything it allocates by the size of the input.
-class NrbfReader {
+class Reader {
 public:
     // Objects nested deeper than this inside member values are refused.
     static constexpr int MAX_DEPTH = 32;
 
-    static Engine::Result<NrbfDocument> Read(std::span<const std::uint8_t> bytes);
+    static Engine::Result<Document> Read(std::span<const std::uint8_t> bytes);
 
 private:
     // A value that stands as a record of its own. A null record may cover several members.
     struct RecordValue {
-        NrbfValue value;
+        Value value;
         std::size_t nullCount = 0;
     };
 
-    explicit NrbfReader(std::span<const std::uint8_t> bytes);
+    explicit Reader(std::span<const std::uint8_t> bytes);
 
-    Engine::Result<NrbfDocument> ReadStream();
+    Engine::Result<Document> ReadStream();
     Engine::Result<void> ReadHeader();
     Engine::Result<void> ReadLibrary();
     Engine::Result<void> ClaimId(std::int32_t id, std::size_t offset);
     Engine::Result<std::string> ReadStringObject();
-    Engine::Result<std::shared_ptr<const NrbfObject>> ReadClass(NrbfRecordType type, int depth);
-    Engine::Result<std::shared_ptr<const NrbfClassInfo>> ReadClassInfo(NrbfRecordType type, std::int32_t objectId);
-    Engine::Result<std::vector<NrbfMemberType>> ReadMemberTypes(std::size_t count);
-    Engine::Result<std::shared_ptr<const NrbfObject>> ReadMembers(std::shared_ptr<const NrbfClassInfo> info,
+    Engine::Result<std::shared_ptr<const Object>> ReadClass(RecordType type, int depth);
+    Engine::Result<std::shared_ptr<const ClassInfo>> ReadClassInfo(RecordType type, std::int32_t objectId);
+    Engine::Result<std::vector<MemberType>> ReadMemberTypes(std::size_t count);
+    Engine::Result<std::shared_ptr<const Object>> ReadMembers(std::shared_ptr<const ClassInfo> info,
         std::int32_t objectId, int depth);
     Engine::Result<RecordValue> ReadValueRecord(int depth);
-    Engine::Result<NrbfValue> ReadPrimitive(NrbfPrimitiveType type);
+    Engine::Result<Value> ReadPrimitive(PrimitiveType type);
     Engine::Result<void> CheckReferences() const;
 
-    NrbfInput input;
-    NrbfDocument document;
+    Input input;
+    Document document;
     std::unordered_map<std::int32_t, std::string> libraries;
-    std::unordered_map<std::int32_t, std::shared_ptr<const NrbfClassInfo>> classes;
+    std::unordered_map<std::int32_t, std::shared_ptr<const ClassInfo>> classes;
     std::unordered_set<std::int32_t> ids;
     // Each reference with the offset of its record, checked once the whole stream is read.
     std::vector<std::pair<std::int32_t, std::size_t>> references;

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string_view>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 // The first byte of every record of an MS-NRBF stream.
-enum class NrbfRecordType : std::uint8_t {
+enum class RecordType : std::uint8_t {
     SerializedStreamHeader = 0,
     ClassWithId = 1,
     SystemClassWithMembers = 2,
@@ -29,7 +29,7 @@ enum class NrbfRecordType : std::uint8_t {
 };
 
 // How a class record declares the type of one member.
-enum class NrbfBinaryType : std::uint8_t {
+enum class BinaryType : std::uint8_t {
     Primitive = 0,
     String = 1,
     Object = 2,
@@ -41,7 +41,7 @@ enum class NrbfBinaryType : std::uint8_t {
 };
 
 // The primitive types of the format. 4 is unused by the format itself.
-enum class NrbfPrimitiveType : std::uint8_t {
+enum class PrimitiveType : std::uint8_t {
     Boolean = 1,
     Byte = 2,
     Char = 3,
@@ -62,10 +62,10 @@ enum class NrbfPrimitiveType : std::uint8_t {
 };
 
 // The primitive type with code `code`, or none for a code the format does not define.
-std::optional<NrbfPrimitiveType> NrbfPrimitiveTypeFromCode(std::uint8_t code);
+std::optional<PrimitiveType> PrimitiveTypeFromCode(std::uint8_t code);
 // The format's name of a primitive type ("Int32"), for messages.
-std::string_view NrbfPrimitiveTypeName(NrbfPrimitiveType type);
+std::string_view PrimitiveTypeName(PrimitiveType type);
 // The format's name of a record type ("ClassWithId"), or "unknown" for codes outside the format.
-std::string_view NrbfRecordTypeName(std::uint8_t code);
+std::string_view RecordTypeName(std::uint8_t code);
 
 }

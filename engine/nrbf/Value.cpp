@@ -1,9 +1,9 @@
-#include "app/store/NrbfValue.h"
+#include "engine/nrbf/Value.h"
 
-#include "app/store/NrbfObject.h"
 #include "engine/core/Overloaded.h"
+#include "engine/nrbf/Object.h"
 
-namespace Controller::Save {
+namespace Nrbf {
 
 namespace {
 
@@ -11,9 +11,9 @@ using Engine::Overloaded;
 
 }
 
-std::optional<NrbfPrimitiveType> NrbfPrimitiveTypeOf(const NrbfValue& value)
+std::optional<PrimitiveType> PrimitiveTypeOf(const Value& value)
 {
-    using T = NrbfPrimitiveType;
+    using T = PrimitiveType;
     return std::visit(Overloaded {
         [](bool) -> std::optional<T> { return T::Boolean; },
         [](std::uint8_t) -> std::optional<T> { return T::Byte; },
@@ -26,23 +26,23 @@ std::optional<NrbfPrimitiveType> NrbfPrimitiveTypeOf(const NrbfValue& value)
         [](std::uint64_t) -> std::optional<T> { return T::UInt64; },
         [](float) -> std::optional<T> { return T::Single; },
         [](double) -> std::optional<T> { return T::Double; },
-        [](const NrbfChar&) -> std::optional<T> { return T::Char; },
-        [](const NrbfDecimal&) -> std::optional<T> { return T::Decimal; },
-        [](const NrbfTimeSpan&) -> std::optional<T> { return T::TimeSpan; },
-        [](const NrbfDateTime&) -> std::optional<T> { return T::DateTime; },
+        [](const Char&) -> std::optional<T> { return T::Char; },
+        [](const Decimal&) -> std::optional<T> { return T::Decimal; },
+        [](const TimeSpan&) -> std::optional<T> { return T::TimeSpan; },
+        [](const DateTime&) -> std::optional<T> { return T::DateTime; },
         [](const auto&) -> std::optional<T> { return std::nullopt; },
     }, value);
 }
 
-std::string NrbfDescribe(const NrbfValue& value)
+std::string DescribeValue(const Value& value)
 {
-    if (auto primitive = NrbfPrimitiveTypeOf(value))
-        return std::string(NrbfPrimitiveTypeName(*primitive));
+    if (auto primitive = PrimitiveTypeOf(value))
+        return std::string(PrimitiveTypeName(*primitive));
     return std::visit(Overloaded {
-        [](const NrbfNull&) { return std::string("null"); },
+        [](const Null&) { return std::string("null"); },
         [](const std::string&) { return std::string("a string"); },
-        [](const NrbfReference& reference) { return "a reference to object " + std::to_string(reference.idRef); },
-        [](const std::shared_ptr<const NrbfObject>& object) {
+        [](const Reference& reference) { return "a reference to object " + std::to_string(reference.idRef); },
+        [](const std::shared_ptr<const Object>& object) {
             return object ? "an object of " + object->ClassName() : std::string("null");
         },
         [](const auto&) { return std::string("a primitive"); },

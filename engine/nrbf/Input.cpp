@@ -1,22 +1,22 @@
-#include "app/store/NrbfInput.h"
+#include "engine/nrbf/Input.h"
 
-#include "app/store/NrbfText.h"
+#include "engine/nrbf/Text.h"
 
-namespace Controller::Save {
+namespace Nrbf {
 
-Engine::Error NrbfInput::FailAt(std::size_t offset, std::string_view what)
+Engine::Error Input::FailAt(std::size_t offset, std::string_view what)
 {
     return Engine::MakeError("bad record stream at byte " + std::to_string(offset) + ": " + std::string(what));
 }
 
-Engine::Result<std::uint8_t> NrbfInput::ReadByte()
+Engine::Result<std::uint8_t> Input::ReadByte()
 {
     if (AtEnd())
         return Fail("the stream ends early");
     return bytes[offset++];
 }
 
-Engine::Result<std::uint64_t> NrbfInput::ReadBits(std::size_t size)
+Engine::Result<std::uint64_t> Input::ReadBits(std::size_t size)
 {
     if (Remaining() < size)
         return Fail("the stream ends inside a " + std::to_string(size) + "-byte value");
@@ -27,7 +27,7 @@ Engine::Result<std::uint64_t> NrbfInput::ReadBits(std::size_t size)
     return bits;
 }
 
-Engine::Result<std::uint32_t> NrbfInput::ReadLength()
+Engine::Result<std::uint32_t> Input::ReadLength()
 {
     std::size_t start = offset;
     std::uint32_t length = 0;
@@ -44,7 +44,7 @@ Engine::Result<std::uint32_t> NrbfInput::ReadLength()
     return FailAt(start, "a string length exceeds 2^31 - 1 bytes");
 }
 
-Engine::Result<std::string> NrbfInput::ReadString()
+Engine::Result<std::string> Input::ReadString()
 {
     std::size_t start = offset;
     auto length = KELVARA_TRY(ReadLength());
@@ -53,19 +53,19 @@ Engine::Result<std::string> NrbfInput::ReadString()
             + std::to_string(Remaining()) + " bytes left)");
     }
     std::string text(reinterpret_cast<const char*>(bytes.data() + offset), length);
-    if (!NrbfText::IsValidUtf8(text))
+    if (!Text::IsValidUtf8(text))
         return Fail("a string is not valid UTF-8");
     offset += length;
     return text;
 }
 
-Engine::Result<char32_t> NrbfInput::ReadChar()
+Engine::Result<char32_t> Input::ReadChar()
 {
     std::string_view rest(reinterpret_cast<const char*>(bytes.data() + offset), Remaining());
-    std::size_t length = NrbfText::SequenceLength(rest);
+    std::size_t length = Text::SequenceLength(rest);
     if (length == 0)
         return Fail(AtEnd() ? "the stream ends inside a character" : "a character is not valid UTF-8");
-    char32_t value = NrbfText::Decode(rest.substr(0, length));
+    char32_t value = Text::Decode(rest.substr(0, length));
     offset += length;
     return value;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/store/NrbfDocument.h"
 #include "engine/core/Result.h"
+#include "engine/nrbf/Document.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,15 +9,15 @@
 #include <string_view>
 #include <type_traits>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 // The root object of a document seen as one stored record: its members read by name into typed
 // fields. A member the class does not have leaves the field as it is; a member of another type
 // than the field's is an error. Members the record does not ask for are simply never looked at.
-class NrbfRecordView {
+class RecordView {
 public:
     // Fails unless the root of `document` is an object of the class `className`.
-    static Engine::Result<NrbfRecordView> Open(const NrbfDocument& document, std::string_view className);
+    static Engine::Result<RecordView> Open(const Document& document, std::string_view className);
 
     Engine::Result<void> Read(std::string_view member, bool& field) const;
     Engine::Result<void> Read(std::string_view member, std::int32_t& field) const;
@@ -42,16 +42,16 @@ public:
     }
 
 private:
-    NrbfRecordView(const NrbfDocument& document, const NrbfObject& root) : document(&document), root(&root) { }
+    RecordView(const Document& document, const Object& root) : document(&document), root(&root) { }
 
     template<typename T>
     Engine::Result<void> ReadPrimitive(std::string_view member, T& field, std::string_view typeName) const;
     // The member's value with references followed, or null when the class has no such member.
-    const NrbfValue* Find(std::string_view member) const;
-    Engine::Error Mismatch(std::string_view member, const NrbfValue& value, std::string_view expected) const;
+    const Value* Find(std::string_view member) const;
+    Engine::Error Mismatch(std::string_view member, const Value& value, std::string_view expected) const;
 
-    const NrbfDocument* document;
-    const NrbfObject* root;
+    const Document* document;
+    const Object* root;
 };
 
 }

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <type_traits>
 
-namespace Controller::Save {
+namespace Nrbf {
 
 // A bounds-checked cursor over the bytes of one stream. Every read either succeeds whole or
 // returns an error that names the offset; nothing reads past the end.
-class NrbfInput {
+class Input {
 public:
-    explicit NrbfInput(std::span<const std::uint8_t> bytes) : bytes(bytes) { }
+    explicit Input(std::span<const std::uint8_t> bytes) : bytes(bytes) { }
 
     std::size_t Offset() const { return offset; }
     std::size_t Remaining() const { return bytes.size() - offset; }
@@ -46,7 +46,7 @@ private:
 
 template<typename T>
     requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-Engine::Result<T> NrbfInput::Read()
+Engine::Result<T> Input::Read()
 {
     auto bits = KELVARA_TRY(ReadBits(sizeof(T)));
     if constexpr (std::is_floating_point_v<T>) {

@@ -1,8 +1,8 @@
-#include "app/store/NrbfObject.h"
+#include "engine/nrbf/Object.h"
 
-namespace Controller::Save {
+namespace Nrbf {
 
-std::optional<std::size_t> NrbfClassInfo::IndexOf(std::string_view memberName) const
+std::optional<std::size_t> ClassInfo::IndexOf(std::string_view memberName) const
 {
     for (std::size_t i = 0; i < memberNames.size(); ++i) {
         if (memberNames[i] == memberName)
@@ -11,7 +11,7 @@ std::optional<std::size_t> NrbfClassInfo::IndexOf(std::string_view memberName) c
     return std::nullopt;
 }
 
-const NrbfValue* NrbfObject::Find(std::string_view memberName) const
+const Value* Object::Find(std::string_view memberName) const
 {
     auto index = classInfo->IndexOf(memberName);
     if (!index || *index >= values.size())
@@ -19,15 +19,15 @@ const NrbfValue* NrbfObject::Find(std::string_view memberName) const
     return &values[*index];
 }
 
-std::shared_ptr<const NrbfObject> NrbfObject::Enumeration(std::string className, std::string libraryName,
+std::shared_ptr<const Object> Object::Enumeration(std::string className, std::string libraryName,
     std::int32_t number)
 {
-    auto info = std::make_shared<NrbfClassInfo>();
+    auto info = std::make_shared<ClassInfo>();
     info->name = std::move(className);
     info->libraryName = std::move(libraryName);
     info->memberNames = { "value__" };
-    info->memberTypes = { NrbfMemberType::Primitive(NrbfPrimitiveType::Int32) };
-    auto object = std::make_shared<NrbfObject>();
+    info->memberTypes = { MemberType::Primitive(PrimitiveType::Int32) };
+    auto object = std::make_shared<Object>();
     object->classInfo = std::move(info);
     object->values = { number };
     return object;

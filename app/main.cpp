@@ -54,6 +54,7 @@ Engine::Result<void> ApplySettings(const Shell::CommandLine& line, const std::fi
 
 int main(int argc, char** argv)
 {
+    Engine::Device::SetProductName("kelvara");
     auto parsed = Shell::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::cerr << "kelvara: " << parsed.GetError().message << '\n';

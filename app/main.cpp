@@ -86,10 +86,12 @@ int main(int argc, char** argv)
 
     Shell::RegisterAppTypes();
     bool headless = line.headless || !line.script.empty();
+    std::filesystem::path script = line.script;
 #ifdef KELVARA_HAS_SDL
     if (!headless && !Engine::Sdl::DisplayAvailable()) {
         std::cout << "kelvara: no display (DISPLAY and WAYLAND_DISPLAY are unset); running the headless demo\n";
-        return Engine::Sdl::RunHeadlessDemo(content, dataDirectory);
+        script = content / "demo.kvs";
+        headless = true;
     }
 #else
     if (!headless) {
@@ -110,9 +112,9 @@ int main(int argc, char** argv)
             options.fps = line.fps;
             options.frames = line.frames;
             options.seconds = line.seconds;
-            if (!line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0)
+            if (!line.headless && script.empty() && line.frames < 0 && line.seconds < 0)
                 options.seconds = 5;
-            options.script = line.script;
+            options.script = script;
             options.outputFolder = line.screenshotDirectory.empty() ? dataDirectory : line.screenshotDirectory;
             Engine::ScriptRunner::Screenshotter screenshotter;
 #ifdef KELVARA_HAS_SDL

@@ -9,6 +9,7 @@ void TranslateText::Awake()
 {
     if (!data)
         return;
+    // A RichText is a Text, so this finds either kind of label.
     if (auto* label = GetComponent<Engine::Text>())
         label->SetText(data->Value().value_or(""));
 }

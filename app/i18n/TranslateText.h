@@ -6,7 +6,7 @@
 
 namespace Model {
 
-// Fills the plain text label on its object with a translated text at creation.
+// Fills the text label on its object, plain or rich, with a translated text at creation.
 class TranslateText : public Engine::Component {
 public:
     const TranslateData* data = nullptr;

@@ -1,5 +1,6 @@
 // The kelvara executable: options, settings and the services' folders, then the main scene in a
 // window or headless.
+#include "app/i18n/TranslateController.h"
 #include "app/main/AppTypes.h"
 #include "app/main/CommandLine.h"
 #include "app/main/ContentDirectory.h"
@@ -58,6 +59,14 @@ Engine::Result<void> CheckDataDirectory(const std::filesystem::path& directory)
     return {};
 }
 
+// Screenshots of each language go to a folder of their own, so that runs in another language
+// do not replace them.
+std::filesystem::path DefaultScreenshotFolder(const std::filesystem::path& dataDirectory)
+{
+    bool russian = Core::TranslateController::Language() == Engine::SystemLanguage::Russian;
+    return dataDirectory / "screenshots" / (russian ? "ru" : "en");
+}
+
 Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::filesystem::path& content)
 {
     auto& settings = Main::Settings::Current();
@@ -76,6 +85,7 @@ Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::fil
 
 int main(int argc, char** argv)
 {
+    Engine::Device::SetProductName("kelvara");
     auto parsed = Main::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::cerr << "kelvara: " << parsed.GetError().message << '\n';
@@ -113,10 +123,12 @@ int main(int argc, char** argv)
 
     Main::RegisterAppTypes();
     bool headless = line.headless || !line.script.empty();
+    std::filesystem::path script = line.script;
 #ifdef KELVARA_HAS_SDL
     if (std::string why; !headless && !(why = Engine::Sdl::WhyNoWindow()).empty()) {
         std::cout << "kelvara: " << why << "; running the headless demo\n";
-        return Engine::Sdl::RunHeadlessDemo(content, dataDirectory);
+        script = content / "demo.kvs";
+        headless = true;
     }
 #else
     if (!headless) {
@@ -137,14 +149,14 @@ int main(int argc, char** argv)
             options.fps = line.fps;
             options.frames = line.frames;
             options.seconds = line.seconds;
-            if (!line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0)
+            if (!line.headless && script.empty() && line.frames < 0 && line.seconds < 0)
                 options.seconds = 5;
             if (line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0) {
                 std::cout << "kelvara: running headless in real time until interrupted (Ctrl+C); --frames or --seconds set a limit\n";
                 options.realTime = true;
             }
-            options.script = line.script;
-            options.outputFolder = line.screenshotDirectory.empty() ? dataDirectory : line.screenshotDirectory;
+            options.script = script;
+            options.outputFolder = line.screenshotDirectory.empty() ? DefaultScreenshotFolder(dataDirectory) : line.screenshotDirectory;
             Engine::ScriptRunner::Screenshotter screenshotter;
 #ifdef KELVARA_HAS_SDL
             screenshotter = Engine::Sdl::SaveScreenshot;

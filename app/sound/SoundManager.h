@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/core/Enums.h"
+#include "app/core/Singleton.h"
 #include "app/i18n/TranslateData.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioSource.h"
 #include "engine/scene/Fields.h"
-#include "engine/scene/Singleton.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 

@@ -91,7 +91,8 @@ public:
 
     static void Describe(Engine::Fields<BreathManager>& f)
     {
-        f.Field("sectors", &BreathManager::sectors)
+        f.Field("onTrainingCompleted", &BreathManager::onTrainingCompleted)
+            .Field("sectors", &BreathManager::sectors)
             .Field("actionText", &BreathManager::actionText)
             .Field("playManager", &BreathManager::playManager)
             .Field("completeDialog", &BreathManager::completeDialog)

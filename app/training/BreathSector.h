@@ -3,6 +3,7 @@
 #include "app/core/Enums.h"
 #include "app/core/LevelAssets.h"
 #include "app/store/Training.h"
+#include "app/training/TrainingFieldCodec.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"

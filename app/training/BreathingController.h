@@ -68,7 +68,8 @@ public:
 
     static void Describe(Engine::Fields<BreathingController>& f)
     {
-        f.Field("sectors", &BreathingController::sectors)
+        f.Field("OnTrainingCompleted", &BreathingController::OnTrainingCompleted)
+            .Field("sectors", &BreathingController::sectors)
             .Field("actionText", &BreathingController::actionText)
             .Field("playManager", &BreathingController::playManager)
             .Field("completionTrainingDialog", &BreathingController::completionTrainingDialog)

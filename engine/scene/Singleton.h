@@ -4,23 +4,23 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeInfo.h"
 
-namespace Core {
+namespace Engine {
 
 // Base of single-instance components. Instance() returns the live instance, else the first
 // active one in the scene, else a new object named after the type with a fresh T on it.
 template<typename T>
-class Singleton : public Engine::Component {
+class Singleton : public Component {
 public:
     static T& Instance()
     {
         if (instance && !token.expired())
             return *instance;
         instance = nullptr;
-        Engine::Scene* scene = Engine::Scene::Current();
+        Scene* scene = Scene::Current();
         if (auto* found = scene->FindObjectOfType<T>())
             Remember(found);
         if (!instance) {
-            Engine::SceneObject& object = scene->CreateObject(Engine::TypeRegistry::NameOf<T>());
+            SceneObject& object = scene->CreateObject(TypeRegistry::NameOf<T>());
             Remember(&object.AddComponent<T>());
         }
         return *instance;
@@ -41,7 +41,7 @@ private:
     }
 
     static inline T* instance = nullptr;
-    static inline Engine::LifeToken token;
+    static inline LifeToken token;
 };
 
 }

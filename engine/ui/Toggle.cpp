@@ -45,8 +45,12 @@ void Toggle::OnPointerClick(Vector2)
 {
     if (!IsInteractable())
         return;
-    if (isOn && group && !group->allowSwitchOff)
+    // A group that keeps one toggle on refuses to let this one go off, and reports the value it
+    // kept: a press on the chosen entry counts as choosing it again.
+    if (isOn && group && !group->allowSwitchOff) {
+        onValueChanged.Invoke(true);
         return;
+    }
     SetIsOn(!isOn);
 }
 

@@ -7,7 +7,8 @@ namespace Engine {
 class ToggleGroup;
 
 // An on/off switch. `graphic` (the tick or knob) is shown while it is on. In a group, turning one
-// on turns the others off, and the last one on stays on unless the group allows switching off.
+// on turns the others off, and the last one on stays on unless the group allows switching off:
+// a press on it then raises onValueChanged(true) again.
 class Toggle : public Selectable {
 public:
     SceneObject* graphic = nullptr;

@@ -1,6 +1,5 @@
 #include "engine/backend/sdl/SdlFrontEnd.h"
 
-#include "engine/backend/sdl/HeadlessDemo.h"
 #include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
@@ -61,12 +60,6 @@ Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file)
     auto canvas = KELVARA_TRY(SoftwareCanvas::Create(width, height));
     canvas->Render(scene);
     return canvas->SavePng(file);
-}
-
-int RunHeadlessDemo(const std::filesystem::path& content, const std::filesystem::path& dataDirectory)
-{
-    HeadlessDemo demo(content, dataDirectory, std::cout);
-    return demo.Run();
 }
 
 }

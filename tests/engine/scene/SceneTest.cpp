@@ -32,7 +32,7 @@ public:
     }
 };
 
-class Counter : public Core::Singleton<Counter> {
+class Counter : public Engine::Singleton<Counter> {
 public:
     int count = 0;
 };

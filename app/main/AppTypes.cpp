@@ -2,8 +2,10 @@
 
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
+#include "app/progression/ProgressionModule.h"
 #include "app/shell/ShellModule.h"
 #include "app/sound/SoundModule.h"
+#include "app/timed/TimedModule.h"
 #include "app/training/TrainingModule.h"
 #include "engine/ui/EngineTypes.h"
 
@@ -17,6 +19,8 @@ void RegisterAppTypes()
     ShellModule::RegisterTypes();
     SoundModule::RegisterTypes();
     TrainingModule::RegisterTypes();
+    TimedModule::RegisterTypes();
+    ProgressionModule::RegisterTypes();
 }
 
 }

@@ -37,6 +37,8 @@ const char* CommandLine::Usage()
            "  --players-url URL   the players database: \"embedded\" or an http:// or https:// base URL\n"
            "  --verbose           echo every log line on the terminal (default: only the start-up line;\n"
            "                      the rest goes to kelvara.log in the data directory)\n"
+           "  --no-analytics      record no custom events (default: one JSON line per event in\n"
+           "                      analytics.jsonl in the data directory)\n"
            "  --help, --version\n"
            "--frames and --seconds need --headless; without either, a headless run lasts until\n"
            "interrupted (Ctrl+C).\n";
@@ -89,6 +91,8 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, option));
         } else if (option == "--verbose") {
             line.verbose = true;
+        } else if (option == "--no-analytics") {
+            line.noAnalytics = true;
         } else {
             return Engine::MakeError("unknown option '" + option + "' (see --help)");
         }

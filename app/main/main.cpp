@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/ThreadPool.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     if (!line.verbose)
         Engine::Log::SetTerminalAnnouncementsOnly();
     Engine::Preferences::SetDirectory(dataDirectory);
+    Engine::Analytics::SetEnabled(!line.noAnalytics);
     auto content = ContentDirectory(line);
     Engine::Resources::SetContentRoot(content);
     if (auto applied = ApplySettings(line, content); !applied) {

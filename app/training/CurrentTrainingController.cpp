@@ -43,6 +43,8 @@ void CurrentTrainingController::Initialization(Core::CountDown type, const Contr
         if (i < count)
             row.Ckeck();
         row.SetNum(i + 1);
+        // Scripts find a row by its number: //Checklist/Rows/Row2.
+        row.Object().name = "Row" + std::to_string(i + 1);
         items.push_back(&row);
     }
 }

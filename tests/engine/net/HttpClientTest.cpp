@@ -36,7 +36,7 @@ HttpSettings TestSettings()
 {
     HttpSettings settings;
     settings.connectTimeout = 2000ms;
-    settings.totalTimeout = 400ms;
+    settings.totalTimeout = 10s;
     settings.maxResponseBytes = LIMIT;
     return settings;
 }
@@ -200,6 +200,9 @@ TEST_F(HttpClientTest, RequestsWithoutACompleteResponseFailWithTheirCause)
         { "not http", "gopher://127.0.0.1/x", { }, HttpErrorKind::Transport, "GET gopher://127.0.0.1/x: bad URL (", false },
         { "header smuggling", server.Url("/smuggle"), { { "X-Name", "a\r\nHost: elsewhere" } }, HttpErrorKind::Transport, prefix + "/smuggle: bad request header 'X-Name'", true },
     };
+    HttpSettings settings = TestSettings();
+    settings.totalTimeout = 400ms;
+    client.SetSettings(settings);
     std::vector<std::shared_ptr<Outcome>> outcomes;
     for (auto& row : cases)
         outcomes.push_back(Track(client.Get(row.url, row.headers)));

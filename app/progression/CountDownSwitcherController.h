@@ -2,7 +2,7 @@
 
 #include "app/core/Enums.h"
 #include "app/core/ICountDown.h"
-#include "engine/scene/Singleton.h"
+#include "app/core/Singleton.h"
 
 #include <vector>
 

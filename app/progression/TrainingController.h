@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
-#include "engine/scene/Singleton.h"
+#include "app/core/Singleton.h"
 
 #include <vector>
 

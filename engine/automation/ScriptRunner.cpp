@@ -5,13 +5,16 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/HttpClient.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cmath>
 #include <fstream>
@@ -210,6 +213,28 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
         double count = KELVARA_TRY(ParseNumber(argument));
         for (long long i = 0; i < (long long)count; ++i)
             loop.Step(frameDelta);
+        return {};
+    }
+    if (command == "wait-network") {
+        double limit = argument.empty() ? 10.0 : KELVARA_TRY(ParseNumber(argument));
+        HttpClient& http = HttpClient::Shared();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+        while (http.PendingCount() > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                std::string requests;
+                for (auto& request : http.PendingRequests())
+                    requests += (requests.empty() ? "" : ", ") + request;
+                std::ostringstream seconds;
+                seconds << limit;
+                return MakeError(std::to_string(http.PendingCount()) + " network request(s) still pending after " + seconds.str() + " s: " + requests);
+            }
+            // Each frame waits up to its own length for the network, so simulated time runs no
+            // faster than real time while a request is out.
+            auto frame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(frameDelta));
+            http.WaitForCompletion(std::min(frame, left));
+            loop.Step(frameDelta);
+        }
         return {};
     }
     if (command == "expect-text") {

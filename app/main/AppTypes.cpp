@@ -4,6 +4,8 @@
 #include "app/i18n/I18nModule.h"
 #include "app/shell/ShellModule.h"
 #include "app/sound/SoundModule.h"
+#include "app/stats/StatsModule.h"
+#include "app/study/StudyModule.h"
 #include "app/training/TrainingModule.h"
 #include "engine/ui/EngineTypes.h"
 
@@ -17,6 +19,8 @@ void RegisterAppTypes()
     ShellModule::RegisterTypes();
     SoundModule::RegisterTypes();
     TrainingModule::RegisterTypes();
+    StatsModule::RegisterTypes();
+    StudyModule::RegisterTypes();
 }
 
 }

@@ -14,7 +14,7 @@ class FrameLoop;
 class Scene;
 
 // Runs automation scripts against a running scene, one step a line (docs/automation.md):
-// press, type, key, wait, frames, expect-text, expect-visible, expect-hidden, expect-sound, dump,
+// press, type, key, wait, frames, expect-text, expect-visible, expect-hidden, expect-sound, expect-url, dump,
 // log, screenshot. A failing step stops the script with its line, the expected and the actual
 // value.
 class ScriptRunner {

@@ -26,6 +26,7 @@ struct DeviceState {
     std::optional<std::string> languageOverride;
     std::filesystem::path dataDirectory;
     Device::URLOpener opener;
+    std::string lastOpenedURL;
     int screenWidth = 1080;
     int sleepTimeout = Device::SYSTEM_SETTING;
 };
@@ -174,6 +175,7 @@ Result<void> Device::OpenURL(std::string_view url)
         auto& state = State();
         std::lock_guard lock(state.mutex);
         opener = state.opener;
+        state.lastOpenedURL = std::string(url);
     }
     std::string link(url);
     if (opener)
@@ -186,6 +188,18 @@ void Device::SetURLOpener(URLOpener opener)
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.opener = std::move(opener);
+}
+
+std::string Device::LastOpenedURL()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.lastOpenedURL;
+}
+
+Result<void> Device::RecordOnly(const std::string&)
+{
+    return {};
 }
 
 std::string Device::EscapeURL(std::string_view text)

@@ -1,5 +1,6 @@
 #include "app/shell/AdvertPanel.h"
 
+#include "app/shell/Fader.h"
 #include "app/shell/ShellSettings.h"
 #include "app/shell/UIVisibility.h"
 #include "engine/core/Log.h"
@@ -22,6 +23,11 @@ void AdvertPanel::Awake()
         shown = ad;
         showing = true;
         UIVisibility::State(group, true);
+        // With a fader the panel comes in softly; it takes presses from the start.
+        if (auto* fader = GetComponent<Fader>(); fader && group) {
+            group->alpha = 0;
+            fader->FadeIn();
+        }
     });
 }
 

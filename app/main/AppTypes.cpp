@@ -6,6 +6,8 @@
 #include "app/shell/ShellModule.h"
 #include "app/sound/SoundModule.h"
 #include "app/timed/TimedModule.h"
+#include "app/stats/StatsModule.h"
+#include "app/study/StudyModule.h"
 #include "app/training/TrainingModule.h"
 #include "engine/ui/EngineTypes.h"
 
@@ -21,6 +23,8 @@ void RegisterAppTypes()
     TrainingModule::RegisterTypes();
     TimedModule::RegisterTypes();
     ProgressionModule::RegisterTypes();
+    StatsModule::RegisterTypes();
+    StudyModule::RegisterTypes();
 }
 
 }

@@ -5,6 +5,7 @@
 #include "app/main/CommandLine.h"
 #include "app/main/ContentDirectory.h"
 #include "app/main/Settings.h"
+#include "app/shell/ShellSettings.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Log.h"
@@ -79,7 +80,11 @@ Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::fil
         settings.playersUrl = url;
     if (!line.playersUrl.empty())
         settings.playersUrl = line.playersUrl;
-    return Main::CheckPlayersUrl(settings.playersUrl, "the players URL");
+    KELVARA_TRY_VOID(Main::CheckPlayersUrl(settings.playersUrl, "the players URL"));
+    Core::ShellSettings::supportEmail = settings.supportEmail;
+    Core::ShellSettings::storeUrl = settings.storeUrl;
+    Core::ShellSettings::advertUnit = settings.advertUnit;
+    return {};
 }
 
 }

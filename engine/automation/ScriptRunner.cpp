@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Device.h"
 #include "engine/services/HttpClient.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
@@ -266,6 +267,12 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
         for (auto& play : AudioOutput::Recorded())
             played += (played.empty() ? "" : ", ") + play.clip;
         return MakeError("expected the clip '" + std::string(argument) + "' to play, got " + (played.empty() ? "no sound" : played));
+    }
+    if (command == "expect-url") {
+        std::string actual = Device::LastOpenedURL();
+        if (actual != argument)
+            return MakeError("expected the last opened URL " + Quote(argument) + ", got " + (actual.empty() ? std::string("no URL") : Quote(actual)));
+        return {};
     }
     if (command == "dump") {
         SceneObject* target = &scene.Root();

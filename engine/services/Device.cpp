@@ -27,6 +27,7 @@ struct DeviceState {
     std::filesystem::path dataDirectory;
     std::string productName;
     Device::URLOpener opener;
+    std::string lastOpenedURL;
     int screenWidth = 1080;
     int sleepTimeout = Device::SYSTEM_SETTING;
 };
@@ -190,6 +191,7 @@ Result<void> Device::OpenURL(std::string_view url)
         auto& state = State();
         std::lock_guard lock(state.mutex);
         opener = state.opener;
+        state.lastOpenedURL = std::string(url);
     }
     std::string link(url);
     if (opener)
@@ -202,6 +204,18 @@ void Device::SetURLOpener(URLOpener opener)
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.opener = std::move(opener);
+}
+
+std::string Device::LastOpenedURL()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.lastOpenedURL;
+}
+
+Result<void> Device::RecordOnly(const std::string&)
+{
+    return {};
 }
 
 std::string Device::EscapeURL(std::string_view text)

@@ -47,6 +47,11 @@ public:
     // An empty function restores the real opener.
     using URLOpener = std::function<Result<void>(const std::string&)>;
     static void SetURLOpener(URLOpener opener);
+    // The last URL that OpenURL accepted (whichever opener handled it), empty before the first.
+    // Headless runs install an opener that only records, so scripts can check links.
+    static std::string LastOpenedURL();
+    // An opener that opens nothing: the link is only recorded in LastOpenedURL().
+    static Result<void> RecordOnly(const std::string& url);
 
     // Percent-encodes the UTF-8 bytes of `text` for a URL. Letters, digits and - _ . ~ stay as
     // they are, a space becomes "+", every other byte becomes %XX with upper-case hex digits.

@@ -235,5 +235,19 @@ TEST_F(RecordsToolTest, WrongUseExitsTwoWithTheUsage)
     EXPECT_EQ(Run({ "--help" }, false).status, 0);
 }
 
+TEST_F(RecordsToolTest, AddResultWritesOneHistoryEntryTheApplicationReads)
+{
+    auto added = Run({ "add-result", "12.5", "--name", "Хорошо", "--date", "2026-03-01 09:30" });
+    ASSERT_EQ(added.status, 0) << added.err;
+    auto refused = Run({ "add-result", "many" });
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("'many' is not a number of seconds"), std::string::npos) << refused.err;
+    ASSERT_EQ(SaveDiagramController::List->size(), 1u);
+    auto& entry = SaveDiagramController::List->front();
+    EXPECT_EQ(entry.value, 12.5f);
+    EXPECT_EQ(entry.name, "Хорошо");
+    EXPECT_EQ(entry.date, *Engine::DateTime::FromParts(2026, 3, 1, 9, 30));
+}
+
 }
 }

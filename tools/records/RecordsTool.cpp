@@ -6,9 +6,13 @@
 #include "engine/services/AtomicFile.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
+#include "engine/services/Guid.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <span>
 #include <type_traits>
@@ -180,6 +184,10 @@ struct Options {
     std::filesystem::path dataDirectory;
     std::string format;
     std::filesystem::path out;
+    // add-result: the value, the caption and the moment ("yyyy-MM-dd HH:mm", default now).
+    std::string value;
+    std::string name = "result";
+    std::string date;
     bool help = false;
 };
 
@@ -201,23 +209,56 @@ Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
             options.format = KELVARA_TRY(value());
         } else if (argument == "--out") {
             options.out = KELVARA_TRY(value());
+        } else if (argument == "--name") {
+            options.name = KELVARA_TRY(value());
+        } else if (argument == "--date") {
+            options.date = KELVARA_TRY(value());
         } else if (argument.starts_with("-")) {
             return Engine::MakeError("unknown option " + argument);
         } else if (options.command.empty()) {
             options.command = argument;
+        } else if (options.command == "add-result" && options.value.empty()) {
+            options.value = argument;
         } else {
             return Engine::MakeError("unexpected argument " + argument);
         }
     }
     if (options.help)
         return options;
-    if (options.command != "dump" && options.command != "export" && options.command != "check")
+    if (options.command != "dump" && options.command != "export" && options.command != "check" && options.command != "add-result")
         return Engine::MakeError(options.command.empty() ? "no command given" : "unknown command " + options.command);
     if (options.command == "export" && options.format != "csv" && options.format != "json")
         return Engine::MakeError("export needs --format csv or --format json");
     if (options.command != "export" && (!options.format.empty() || !options.out.empty()))
         return Engine::MakeError("--format and --out belong to export");
+    if (options.command == "add-result" && options.value.empty())
+        return Engine::MakeError("add-result needs a value in seconds");
+    if (options.command != "add-result" && !options.date.empty())
+        return Engine::MakeError("--name and --date belong to add-result");
     return options;
+}
+
+// One result-history entry written as the application writes it, for demos and end-to-end tests.
+Engine::Result<void> AddResult(const std::filesystem::path& data, const Options& options)
+{
+    Controller::Save::Diagram entry(Engine::Guid::NewGuid());
+    char* end = nullptr;
+    entry.value = std::strtof(options.value.c_str(), &end);
+    if (end == options.value.c_str() || *end != '\0' || !std::isfinite(entry.value))
+        return Engine::MakeError("'" + options.value + "' is not a number of seconds");
+    entry.name = options.name;
+    entry.date = Engine::DateTime::Now();
+    if (!options.date.empty()) {
+        int year = 0, month = 0, day = 0, hour = 12, minute = 0;
+        if (std::sscanf(options.date.c_str(), "%d-%d-%d %d:%d", &year, &month, &day, &hour, &minute) < 3)
+            return Engine::MakeError("--date wants yyyy-MM-dd [HH:mm], got '" + options.date + "'");
+        entry.date = KELVARA_TRY(Engine::DateTime::FromParts(year, month, day, hour, minute));
+    }
+    auto bytes = KELVARA_TRY(entry.Encode());
+    auto folder = data / "Save" / "Diagram";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return Engine::AtomicFile::Write(folder / (entry.fileName + ".data"), bytes);
 }
 
 }
@@ -282,6 +323,8 @@ std::string RecordsTool::Usage()
            "                                write the level progress and the result history\n"
            "                                (json also holds the profile) for spreadsheets and backups\n"
            "  check                         exit 1 and name the files when a record file is unreadable\n"
+           "  add-result SECONDS [--name TEXT] [--date \"yyyy-MM-dd HH:mm\"]\n"
+           "                                add one control pause result to the history\n"
            "DIR is the application's data directory (default: the one the application uses).\n";
 }
 
@@ -302,6 +345,13 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
     if (!std::filesystem::is_directory(data, error)) {
         err << "kelvara-records: " << data.string() << " is not a directory\n";
         return 2;
+    }
+    if (options.command == "add-result") {
+        if (auto added = AddResult(data, options); !added) {
+            err << "kelvara-records: " << added.GetError().message << "\n";
+            return 2;
+        }
+        return 0;
     }
     RecordsTool tool = Read(data);
 

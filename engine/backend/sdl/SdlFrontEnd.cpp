@@ -4,6 +4,7 @@
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Device.h"
 
 #include <SDL.h>
 
@@ -46,6 +47,12 @@ std::string WhyNoWindow()
 
 int RunWindow(Scene& scene)
 {
+    // In the window, links go to the system's opener through SDL.
+    Device::SetURLOpener([](const std::string& url) -> Result<void> {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            return MakeError(std::string("cannot open ") + url + ": " + SDL_GetError());
+        return {};
+    });
     auto window = SdlWindow::Open(scene);
     if (!window) {
         std::cerr << "kelvara: " << window.GetError().message << '\n';

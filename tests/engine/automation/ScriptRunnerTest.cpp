@@ -1,6 +1,7 @@
 #include "engine/automation/ScriptRunner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/Device.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EngineTypes.h"
 #include "engine/ui/EventSystem.h"
@@ -64,6 +65,21 @@ TEST_F(ScriptRunnerTest, FailingStepNamesTheLineTheExpectedAndTheActualValue)
     EXPECT_FALSE(runner.RunStep("expect-hidden //Go"));
     EXPECT_FALSE(runner.RunStep("wait soon"));
     EXPECT_FALSE(runner.RunStep("jump //Go"));
+}
+
+TEST_F(ScriptRunnerTest, ExpectUrlChecksTheLastOpenedLinkWithoutOpeningIt)
+{
+    Device::SetURLOpener(&Device::RecordOnly);
+    auto none = runner.RunText("expect-url mailto:someone@example.org\n", "u.kvs");
+    ASSERT_FALSE(none);
+    ASSERT_TRUE(Device::OpenURL("mailto:someone@example.org?subject=a%20b"));
+    ASSERT_TRUE(Device::OpenURL("https://example.org/app"));
+    EXPECT_TRUE(runner.RunText("expect-url https://example.org/app\n", "u.kvs"));
+    auto wrong = runner.RunText("expect-url mailto:someone@example.org?subject=a%20b\n", "u.kvs");
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.GetError().message.find("expected the last opened URL 'mailto:someone@example.org?subject=a%20b', got 'https://example.org/app'"), std::string::npos)
+        << wrong.GetError().message;
+    Device::SetURLOpener({});
 }
 
 namespace {

@@ -344,7 +344,8 @@ int Import(const Options& options, const std::filesystem::path& data, std::ostre
         return 1;
     }
     if (auto written = import->Write(data, options.force ? *existing : std::vector<std::filesystem::path> {}); !written) {
-        err << "kelvara-records: " << written.GetError().message << "\n";
+        // Each file is whole, old or new; the ones before the failure are already the backup's.
+        err << "kelvara-records: " << written.GetError().message << "; the import stopped there, run it again with --force\n";
         return 2;
     }
     out << "imported " << Count(import->files.size(), "record file") << " into " << data.string();

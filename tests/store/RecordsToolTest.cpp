@@ -378,6 +378,23 @@ TEST_F(RecordsToolTest, ABadBackupWritesNothingAndSaysWhatIsWrong)
         + ": No such file or directory; nothing was written\n");
 }
 
+TEST_F(RecordsToolTest, AnImportThatCannotWriteAFileStopsAndSaysWhere)
+{
+    MakeRecords();
+    auto backup = sandbox.ContentDirectory() / "backup.json";
+    ASSERT_EQ(Run({ "export", "--format", "json", "--out", backup.string() }).status, 0);
+    // A folder where the first result's file goes cannot be replaced by a file.
+    auto target = sandbox.ContentDirectory() / "target";
+    auto blocked = target / "Save/Diagram" / (SaveDiagramController::List[1].fileName + ".data");
+    std::filesystem::create_directories(blocked);
+
+    auto outcome = RunIn(target, { "import", backup.string() });
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(blocked.string()), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("; the import stopped there, run it again with --force\n")) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+}
+
 TEST_F(RecordsToolTest, WrongUseExitsTwoWithTheUsage)
 {
     const std::vector<std::vector<std::string>> cases = {

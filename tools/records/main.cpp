@@ -1,4 +1,4 @@
-// kelvara-records: inspect, export and check the record files of a data directory.
+// kelvara-records: inspect, export, check and import the record files of a data directory.
 #include "engine/services/Device.h"
 #include "tools/records/RecordsTool.h"
 

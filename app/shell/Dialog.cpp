@@ -17,8 +17,8 @@ void Dialog::Awake()
 void Dialog::Open()
 {
     isOpen = true;
-    UIVisibility::State(dialog, true);
-    UIVisibility::State(overlay, true);
+    UIVisibility::State(dialog.get(), true);
+    UIVisibility::State(overlay.get(), true);
     if (overlayButton)
         overlayButton->enabled = isCancelable;
 }
@@ -28,8 +28,8 @@ void Dialog::Close()
     if (!isOpen)
         return;
     isOpen = false;
-    UIVisibility::State(dialog, false);
-    UIVisibility::State(overlay, false);
+    UIVisibility::State(dialog.get(), false);
+    UIVisibility::State(overlay.get(), false);
 }
 
 void Dialog::Update()

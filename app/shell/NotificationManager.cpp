@@ -13,7 +13,7 @@ void NotificationManager::Awake()
 
 void NotificationManager::UpdateNotification(bool state, std::optional<std::string> message)
 {
-    UIVisibility::State(canvas, state);
+    UIVisibility::State(canvas.get(), state);
     if (text)
         text->SetText(message ? std::move(*message) : std::string("!"));
 }

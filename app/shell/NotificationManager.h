@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -14,9 +15,9 @@ namespace Core {
 class NotificationManager : public Engine::Component {
 public:
     // The badge's label.
-    Engine::Text* text = nullptr;
+    Engine::Ref<Engine::Text> text;
     // The badge's canvas group, the one on this object (found at creation).
-    Engine::CanvasGroup* canvas = nullptr;
+    Engine::Ref<Engine::CanvasGroup> canvas;
 
     void Awake() override;
     // Shows or hides the badge, then sets its label to `message`, or to "!" when there is none.

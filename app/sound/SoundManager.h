@@ -5,6 +5,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioSource.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Singleton.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -51,7 +52,7 @@ public:
     // The selectable sets, in the order SET_INDEX counts them.
     std::vector<AudioSet> sets;
 
-    Engine::AudioSource* Source() const { return source; }
+    Engine::AudioSource* Source() const { return source.get(); }
     // The set that SET_INDEX names, or none when it is -1 or points past `sets`.
     const AudioSet* ChosenSet() const;
     // Plays the chosen set's cue for `phase` once on the source, over whatever is sounding.
@@ -80,9 +81,9 @@ public:
 private:
     void ShowVolume(float volume);
 
-    Engine::AudioSource* source = nullptr;
-    Engine::Slider* slider = nullptr;
-    Engine::Text* soundTitle = nullptr;
+    Engine::Ref<Engine::AudioSource> source;
+    Engine::Ref<Engine::Slider> slider;
+    Engine::Ref<Engine::Text> soundTitle;
     // Localized texts; entry 0 is the volume label's caption.
     std::vector<const Model::TranslateData*> transactions;
 };

@@ -16,7 +16,7 @@ using Core::BreathState;
 using Core::SectorType;
 using Model::BreathSector;
 
-void BreathManager::Visibility(bool state) { Core::UIVisibility::State(canvas, state); }
+void BreathManager::Visibility(bool state) { Core::UIVisibility::State(canvas.get(), state); }
 
 void BreathManager::Reset() { SetActiveTraining(Controller::Save::SaveTrainingController::GetSelectedTraining()); }
 
@@ -44,7 +44,7 @@ void BreathManager::SetToDefault()
     if (!level)
         return;
     bool skipHolds = Type() == Core::CountDown::PhaseBreath;
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         switch (sector->Type()) {
         case SectorType::Breath:
             sector->SetToDefault(level->Breath());
@@ -86,7 +86,7 @@ void BreathManager::SubscribeToSectors()
 {
     auto phaseText = static_cast<void (BreathManager::*)(SectorType)>(&BreathManager::UpdateActionText);
     auto stateText = static_cast<void (BreathManager::*)(BreathState)>(&BreathManager::UpdateActionText);
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         sector->OnStart.Subscribe(this, &BreathManager::SetCurrentSector);
         sector->OnComplete.Subscribe(this, phaseText);
         sector->OnComplete.Subscribe(this, &BreathManager::StartSector);
@@ -195,7 +195,7 @@ void BreathManager::Adopt(Controller::Save::Training* value)
 
 bool BreathManager::PauseIfRunning()
 {
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         if (sector->IsRun()) {
             if (playManager)
                 playManager->Reset();
@@ -227,7 +227,7 @@ void BreathManager::ShowCaption(const std::string& text)
 
 BreathSector* BreathManager::FirstSector(SectorType type) const
 {
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         if (sector && sector->Type() == type)
             return sector;
     }

@@ -11,6 +11,7 @@
 #include "app/training/PlayManager.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -35,19 +36,19 @@ public:
     Model::BreathSector::TrainingCompleted onTrainingCompleted;
     // One sector per phase; array order is the order of subscription, and a phase is found as
     // the first sector of its type.
-    std::vector<Model::BreathSector*> sectors;
+    std::vector<Engine::Ref<Model::BreathSector>> sectors;
     // The page's caption.
-    Engine::Text* actionText = nullptr;
-    Core::PlayManager* playManager = nullptr;
+    Engine::Ref<Engine::Text> actionText;
+    Engine::Ref<Core::PlayManager> playManager;
     // Opened when a training finishes.
-    Core::Dialog* completeDialog = nullptr;
-    Engine::CanvasGroup* canvas = nullptr;
-    Controller::CurrentTrainingController* trainingController = nullptr;
+    Engine::Ref<Core::Dialog> completeDialog;
+    Engine::Ref<Engine::CanvasGroup> canvas;
+    Engine::Ref<Controller::CurrentTrainingController> trainingController;
     // Captions: 0 inhale, 1 hold after the inhale, 2 exhale, 3 hold after the exhale, 4 the word
     // before the level number, 5 paused.
     std::vector<const Model::TranslateData*> transactionsBreath;
 
-    Controller::CurrentTrainingController* TrainingController() const { return trainingController; }
+    Controller::CurrentTrainingController* TrainingController() const { return trainingController.get(); }
     // The sector that started last; none until the first play.
     Model::BreathSector* CurrentSector() const { return currentSector; }
     // Repetitions finished in the training under way.

@@ -9,6 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -32,11 +33,11 @@ public:
 
     // Raised with the record when a training finishes or another level is adopted.
     Engine::Event<const Controller::Save::Training&> OnTrainingCompleted;
-    std::vector<Model::BreathSector*> sectors;
-    Engine::Text* actionText = nullptr;
-    Core::PlayManager* playManager = nullptr;
-    Core::Dialog* completionTrainingDialog = nullptr;
-    Engine::CanvasGroup* canvas = nullptr;
+    std::vector<Engine::Ref<Model::BreathSector>> sectors;
+    Engine::Ref<Engine::Text> actionText;
+    Engine::Ref<Core::PlayManager> playManager;
+    Engine::Ref<Core::Dialog> completionTrainingDialog;
+    Engine::Ref<Engine::CanvasGroup> canvas;
 
     Core::CountDown Type() const override { return Core::CountDown::Breath; }
     Controller::Save::Training* ActiveTraining() const override { return training; }

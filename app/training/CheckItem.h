@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 
 namespace Model {
@@ -11,9 +12,9 @@ namespace Model {
 class CheckItem : public Engine::Component {
 public:
     // The tick mark, inactive until Ckeck().
-    Engine::SceneObject* check = nullptr;
+    Engine::Ref<Engine::SceneObject> check;
     // The label with the row's number.
-    Engine::Text* text = nullptr;
+    Engine::Ref<Engine::Text> text;
 
     // Shows `index` in decimal.
     void SetNum(int index);

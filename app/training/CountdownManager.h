@@ -3,6 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 
 namespace Core {
@@ -14,7 +15,7 @@ class CountdownManager : public Engine::Component {
 public:
     // Raised every running frame with the clock's new value in seconds.
     Engine::Event<float> updateTime;
-    Engine::Text* timer = nullptr;
+    Engine::Ref<Engine::Text> timer;
     // True counts down, false counts up.
     bool inverse = false;
 

@@ -6,6 +6,7 @@
 #include "app/training/CountdownManager.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -17,13 +18,13 @@ namespace Controller {
 class CurrentTrainingController : public Engine::Component {
 public:
     // The training clock.
-    Core::CountdownManager* countdown = nullptr;
+    Engine::Ref<Core::CountdownManager> countdown;
     // The rows are placed under this object; its layout arranges them.
-    Engine::SceneObject* content = nullptr;
+    Engine::Ref<Engine::SceneObject> content;
     // The row template, kept outside `content`.
-    Model::CheckItem* itemTemplate = nullptr;
+    Engine::Ref<Model::CheckItem> itemTemplate;
     // The current rows in creation order.
-    std::vector<Model::CheckItem*> items;
+    std::vector<Engine::Ref<Model::CheckItem>> items;
 
     // Appends this checklist's Stop to `completed`, so that a finished or abandoned training
     // rebuilds it.

@@ -38,16 +38,16 @@ void PlayManager::Show(BreathState value)
 {
     switch (value) {
     case BreathState::Running:
-        UIVisibility::State(playGroup, false);
-        UIVisibility::State(pauseGroup, true);
+        UIVisibility::State(playGroup.get(), false);
+        UIVisibility::State(pauseGroup.get(), true);
         break;
     case BreathState::Default:
-        UIVisibility::State(playGroup, true);
-        UIVisibility::State(pauseGroup, false);
+        UIVisibility::State(playGroup.get(), true);
+        UIVisibility::State(pauseGroup.get(), false);
         break;
     default:
-        UIVisibility::State(pauseGroup, false);
-        UIVisibility::State(playGroup, true);
+        UIVisibility::State(pauseGroup.get(), false);
+        UIVisibility::State(playGroup.get(), true);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -15,8 +16,8 @@ class PlayManager : public Engine::Component {
 public:
     // Raised with true for play and false for pause. Pages subscribe; so does Click.
     Engine::Event<bool> click;
-    Engine::Button* play = nullptr;
-    Engine::Button* pause = nullptr;
+    Engine::Ref<Engine::Button> play;
+    Engine::Ref<Engine::Button> pause;
 
     // Wires the buttons to click and the display to the play state; the scene sets the buttons'
     // initial visibility.
@@ -40,8 +41,8 @@ private:
 
     // Carries the play state to the button display.
     Engine::Event<BreathState> state;
-    Engine::CanvasGroup* playGroup = nullptr;
-    Engine::CanvasGroup* pauseGroup = nullptr;
+    Engine::Ref<Engine::CanvasGroup> playGroup;
+    Engine::Ref<Engine::CanvasGroup> pauseGroup;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 
@@ -9,7 +10,7 @@ namespace Engine {
 // or by dragging. The offset is how far the content is moved up (and left), 0 at the top.
 class ScrollView : public Component {
 public:
-    RectTransform* content = nullptr;
+    Ref<RectTransform> content;
     bool vertical = true;
     bool horizontal = false;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -10,8 +11,8 @@ class ToggleGroup;
 // on turns the others off, and the last one on stays on unless the group allows switching off.
 class Toggle : public Selectable {
 public:
-    SceneObject* graphic = nullptr;
-    ToggleGroup* group = nullptr;
+    Ref<SceneObject> graphic;
+    Ref<ToggleGroup> group;
     Event<bool> onValueChanged;
 
     bool IsOn() const { return isOn; }

@@ -23,7 +23,7 @@ namespace {
 class Rater : public Component {
 public:
     Phase phase = Phase::Breath;
-    Text* label = nullptr;
+    Ref<Text> label;
     std::vector<int> ratings;
     void Complete(int rating) { ratings.push_back(rating); }
 

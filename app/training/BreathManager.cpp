@@ -26,7 +26,7 @@ void BreathManager::Awake()
     if (trainingController)
         trainingController->OnCompleted(onTrainingCompleted);
     if (completeDialog)
-        rewardController = completeDialog->GetComponent<Interfaces::IRewardController>();
+        rewardController = dynamic_cast<Engine::Component*>(completeDialog->GetComponent<Interfaces::IRewardController>());
     SubscribeToSectors();
     if (playManager) {
         playManager->click.Add(GetLifeToken(), [this](bool flag) {
@@ -105,8 +105,8 @@ void BreathManager::FinishTraining()
     if (!level || repetitions != level->Repetition())
         return;
     ResetCurrentTraining();
-    if (rewardController)
-        rewardController->SetBreathManager(this);
+    if (auto* reward = RewardController())
+        reward->SetBreathManager(this);
     if (completeDialog)
         completeDialog->Open();
     // The nominal length is credited, not the time that passed: pauses do not count.

@@ -50,11 +50,11 @@ public:
 
     Controller::CurrentTrainingController* TrainingController() const { return trainingController.get(); }
     // The sector that started last; none until the first play.
-    Model::BreathSector* CurrentSector() const { return currentSector; }
+    Model::BreathSector* CurrentSector() const { return currentSector.get(); }
     // Repetitions finished in the training under way.
     std::int32_t Repetitions() const { return repetitions; }
     // The reward component found on the completion dialog's object, or none.
-    Interfaces::IRewardController* RewardController() const { return rewardController; }
+    Interfaces::IRewardController* RewardController() const { return dynamic_cast<Interfaces::IRewardController*>(rewardController.get()); }
 
     Controller::Save::Training* ActiveTraining() const override { return training; }
     void Visibility(bool state) override;
@@ -121,9 +121,10 @@ protected:
     Model::BreathSector* FirstSector(Core::SectorType type) const;
 
     Controller::Save::Training* training = nullptr;
-    Model::BreathSector* currentSector = nullptr;
+    Engine::Ref<Model::BreathSector> currentSector;
     std::int32_t repetitions = 0;
-    Interfaces::IRewardController* rewardController = nullptr;
+    // The component that implements IRewardController.
+    Engine::Ref<Engine::Component> rewardController;
 };
 
 }

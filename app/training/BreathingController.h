@@ -61,7 +61,7 @@ public:
     void Run();
     void StartSector(Core::SectorType type);
 
-    Model::BreathSector* CurrentSector() const { return currentSector; }
+    Model::BreathSector* CurrentSector() const { return currentSector.get(); }
     std::int32_t Repetitions() const { return repetitions; }
 
     // The scale of a phase's ring: its share of the longest phase, plus 0.2 when below 1.
@@ -85,7 +85,7 @@ private:
     Model::BreathSector* FirstSector(Core::SectorType type) const;
 
     Controller::Save::Training* training = nullptr;
-    Model::BreathSector* currentSector = nullptr;
+    Engine::Ref<Model::BreathSector> currentSector;
     std::int32_t repetitions = 0;
 };
 

@@ -51,7 +51,7 @@ void CurrentTrainingController::Check()
 {
     int count = TodaysCount();
     for (int i = 0; i < int(items.size()); ++i) {
-        if (i < count)
+        if (i < count && items[i])
             items[i]->Ckeck();
     }
 }

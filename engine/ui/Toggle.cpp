@@ -52,28 +52,24 @@ void Toggle::OnPointerClick(Vector2)
 
 void ToggleGroup::Register(Toggle& toggle)
 {
-    std::erase_if(toggles, [](const Member& member) { return member.alive.expired(); });
-    for (auto& member : toggles) {
-        if (member.toggle == &toggle)
-            return;
-    }
-    toggles.push_back({ &toggle, toggle.GetLifeToken() });
+    std::erase_if(toggles, [](const Ref<Toggle>& member) { return !member; });
+    if (std::find(toggles.begin(), toggles.end(), &toggle) == toggles.end())
+        toggles.push_back(toggle);
 }
 
 void ToggleGroup::NotifyToggleOn(Toggle& toggle)
 {
+    // Indices and a copy: turning a toggle off may register another one.
     for (std::size_t i = 0; i < toggles.size(); ++i) {
-        auto member = toggles[i];
-        if (member.toggle != &toggle && !member.alive.expired() && member.toggle->IsOn())
-            member.toggle->SetIsOn(false);
+        Ref<Toggle> member = toggles[i];
+        if (member && member != &toggle && member->IsOn())
+            member->SetIsOn(false);
     }
 }
 
 bool ToggleGroup::AnyOtherOn(const Toggle& toggle) const
 {
-    return std::any_of(toggles.begin(), toggles.end(), [&](const Member& member) {
-        return member.toggle != &toggle && !member.alive.expired() && member.toggle->IsOn();
-    });
+    return std::any_of(toggles.begin(), toggles.end(), [&](const Ref<Toggle>& member) { return member && member != &toggle && member->IsOn(); });
 }
 
 }

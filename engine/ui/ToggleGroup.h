@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -22,11 +23,7 @@ public:
     bool AnyOtherOn(const Toggle& toggle) const;
 
 private:
-    struct Member {
-        Toggle* toggle;
-        LifeToken alive;
-    };
-    std::vector<Member> toggles;
+    std::vector<Ref<Toggle>> toggles;
 };
 
 }

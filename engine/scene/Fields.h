@@ -274,14 +274,14 @@ struct FieldCodec<Vector2> {
         field = { value[0].get<float>(), value[1].get<float>() };
         return {};
     }
-    static Json Dump(Vector2 field) { return Json::array({ field.x, field.y }); }
+    static Json Dump(Vector2 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y) }); }
     static void Copy(Vector2 source, Vector2& target, CopyContext&) { target = source; }
 };
 
 template<>
 struct FieldCodec<Vector3> {
     static Result<void> Load(Vector3& field, const Json& value, LoadContext& context);
-    static Json Dump(Vector3 field) { return Json::array({ field.x, field.y, field.z }); }
+    static Json Dump(Vector3 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y), FieldCodec<float>::Dump(field.z) }); }
     static void Copy(Vector3 source, Vector3& target, CopyContext&) { target = source; }
 };
 

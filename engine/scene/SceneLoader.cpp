@@ -314,7 +314,7 @@ Json SceneLoader::Dump(const SceneObject& object)
     // on the canvas.
     out["//path"] = object.Path();
     Rect world = object.transform.WorldRect();
-    out["//canvasRect"] = Json::array({ world.x, world.y, world.width, world.height });
+    out["//canvasRect"] = FieldCodec<std::vector<float>>::Dump({ world.x, world.y, world.width, world.height });
     if (!object.id.empty())
         out["id"] = object.id;
     out["active"] = object.ActiveSelf();

@@ -1,12 +1,22 @@
 #include "app/shell/Dialog.h"
 
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Input.h"
 
 namespace Core {
+
+void Dialog::Describe(Engine::Fields<Dialog>& f)
+{
+    f.Field("overlay", &Dialog::overlay)
+        .Field("isCancelable", &Dialog::isCancelable)
+        .Field("dialog", &Dialog::dialog)
+        .Operation("Open", &Dialog::Open)
+        .Operation("Close", &Dialog::Close);
+}
 
 void Dialog::Awake()
 {

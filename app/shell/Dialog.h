@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -32,14 +32,7 @@ public:
     // Closes an open cancelable dialog in the frame the back key goes down.
     void Update() final;
 
-    static void Describe(Engine::Fields<Dialog>& f)
-    {
-        f.Field("overlay", &Dialog::overlay)
-            .Field("isCancelable", &Dialog::isCancelable)
-            .Field("dialog", &Dialog::dialog)
-            .Operation("Open", &Dialog::Open)
-            .Operation("Close", &Dialog::Close);
-    }
+    static void Describe(Engine::Fields<Dialog>& f);
 };
 
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -24,7 +24,7 @@ public:
     // An empty message is shown as empty.
     void UpdateNotification(bool state, std::optional<std::string> message = std::nullopt);
 
-    static void Describe(Engine::Fields<NotificationManager>& f) { f.Field("text", &NotificationManager::text); }
+    static void Describe(Engine::Fields<NotificationManager>& f);
 };
 
 }

@@ -2,7 +2,7 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Toggle.h"
 
@@ -24,8 +24,5 @@ public:
     // The toggle handler: on a pick, plays the preview and stores and applies the choice.
     void OnValueChanged(bool on);
 
-    static void Describe(Engine::Fields<SelectSoundItem>& f)
-    {
-        f.Field("clip", &SelectSoundItem::clip).Field("index", &SelectSoundItem::index);
-    }
+    static void Describe(Engine::Fields<SelectSoundItem>& f);
 };

@@ -4,7 +4,7 @@
 #include "app/i18n/TranslateData.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioSource.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Singleton.h"
 #include "engine/ui/Slider.h"
@@ -40,13 +40,7 @@ public:
         // The cue of `phase`: breath, holdIn, exhale or holdOut.
         const Engine::AudioClip* Clip(SectorType phase) const;
 
-        static void Describe(Engine::Fields<AudioSet>& f)
-        {
-            f.Field("breath", &AudioSet::breath)
-                .Field("exhale", &AudioSet::exhale)
-                .Field("holdIn", &AudioSet::holdIn)
-                .Field("holdOut", &AudioSet::holdOut);
-        }
+        static void Describe(Engine::Fields<AudioSet>& f);
     };
 
     // The selectable sets, in the order SET_INDEX counts them.
@@ -69,14 +63,7 @@ public:
     // that rounds to 0 shows no digits at all.
     static std::string Title(const std::string& caption, float volume);
 
-    static void Describe(Engine::Fields<SoundManager>& f)
-    {
-        f.Field("source", &SoundManager::source)
-            .Field("slider", &SoundManager::slider)
-            .Field("soundTitle", &SoundManager::soundTitle)
-            .Field("transactions", &SoundManager::transactions)
-            .Field("sets", &SoundManager::sets);
-    }
+    static void Describe(Engine::Fields<SoundManager>& f);
 
 private:
     void ShowVolume(float volume);

@@ -6,11 +6,27 @@
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cassert>
 
 namespace Managers {
+
+void BreathManager::Describe(Engine::Fields<BreathManager>& f)
+{
+    f.Field("sectors", &BreathManager::sectors)
+        .Field("actionText", &BreathManager::actionText)
+        .Field("playManager", &BreathManager::playManager)
+        .Field("completeDialog", &BreathManager::completeDialog)
+        .Field("canvas", &BreathManager::canvas)
+        .Field("trainingController", &BreathManager::trainingController)
+        .Field("transactionsBreath", &BreathManager::transactionsBreath)
+        .Operation("Run", &BreathManager::Run)
+        .Operation("Pause", &BreathManager::Pause)
+        .Operation("Reset", &BreathManager::Reset)
+        .Operation("Visibility", &BreathManager::Visibility);
+}
 
 using Core::BreathState;
 using Core::SectorType;

@@ -10,7 +10,7 @@
 #include "app/training/IRewardController.h"
 #include "app/training/PlayManager.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -90,20 +90,7 @@ public:
     // The level caption: the word, a space, "#" and the level number.
     std::string LevelCaption() const;
 
-    static void Describe(Engine::Fields<BreathManager>& f)
-    {
-        f.Field("sectors", &BreathManager::sectors)
-            .Field("actionText", &BreathManager::actionText)
-            .Field("playManager", &BreathManager::playManager)
-            .Field("completeDialog", &BreathManager::completeDialog)
-            .Field("canvas", &BreathManager::canvas)
-            .Field("trainingController", &BreathManager::trainingController)
-            .Field("transactionsBreath", &BreathManager::transactionsBreath)
-            .Operation("Run", &BreathManager::Run)
-            .Operation("Pause", &BreathManager::Pause)
-            .Operation("Reset", &BreathManager::Reset)
-            .Operation("Visibility", &BreathManager::Visibility);
-    }
+    static void Describe(Engine::Fields<BreathManager>& f);
 
 protected:
     // The level setter the modes share: resets a training under way (not on the first record),

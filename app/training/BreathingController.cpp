@@ -4,6 +4,7 @@
 #include "app/shell/UIVisibility.h"
 #include "app/store/SaveTrainingController.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cassert>
@@ -31,6 +32,18 @@ float Length(const Model::TrainingData& level, SectorType type)
     return 0;
 }
 
+}
+
+void BreathingController::Describe(Engine::Fields<BreathingController>& f)
+{
+    f.Field("sectors", &BreathingController::sectors)
+        .Field("actionText", &BreathingController::actionText)
+        .Field("playManager", &BreathingController::playManager)
+        .Field("completionTrainingDialog", &BreathingController::completionTrainingDialog)
+        .Field("canvas", &BreathingController::canvas)
+        .Operation("Run", &BreathingController::Run)
+        .Operation("Reset", &BreathingController::Reset)
+        .Operation("Visibility", &BreathingController::Visibility);
 }
 
 void BreathingController::SetActiveTraining(Controller::Save::Training* value)

@@ -8,7 +8,7 @@
 #include "app/training/PlayManager.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -67,17 +67,7 @@ public:
     // The scale of a phase's ring: its share of the longest phase, plus 0.2 when below 1.
     static float RingScale(float duration, float longest);
 
-    static void Describe(Engine::Fields<BreathingController>& f)
-    {
-        f.Field("sectors", &BreathingController::sectors)
-            .Field("actionText", &BreathingController::actionText)
-            .Field("playManager", &BreathingController::playManager)
-            .Field("completionTrainingDialog", &BreathingController::completionTrainingDialog)
-            .Field("canvas", &BreathingController::canvas)
-            .Operation("Run", &BreathingController::Run)
-            .Operation("Reset", &BreathingController::Reset)
-            .Operation("Visibility", &BreathingController::Visibility);
-    }
+    static void Describe(Engine::Fields<BreathingController>& f);
 
 private:
     void ScaleSectors();

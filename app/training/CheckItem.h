@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 
@@ -21,10 +21,7 @@ public:
     // Shows the tick mark.
     void Ckeck();
 
-    static void Describe(Engine::Fields<CheckItem>& f)
-    {
-        f.Field("check", &CheckItem::check).Field("text", &CheckItem::text).Operation("SetNum", &CheckItem::SetNum).Operation("Ckeck", &CheckItem::Ckeck);
-    }
+    static void Describe(Engine::Fields<CheckItem>& f);
 };
 
 }

@@ -5,7 +5,7 @@
 #include "app/training/CheckItem.h"
 #include "app/training/CountdownManager.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 
 #include <vector>
@@ -42,15 +42,7 @@ public:
     // Initialization under the name the training's completion callback uses.
     void Stop(Core::CountDown type, const Controller::Save::Training& training);
 
-    static void Describe(Engine::Fields<CurrentTrainingController>& f)
-    {
-        f.Field("countdown", &CurrentTrainingController::countdown)
-            .Field("content", &CurrentTrainingController::content)
-            .Field("itemTemplate", &CurrentTrainingController::itemTemplate)
-            .Operation("Check", &CurrentTrainingController::Check)
-            .Operation("Run", &CurrentTrainingController::Run)
-            .Operation("Pause", &CurrentTrainingController::Pause);
-    }
+    static void Describe(Engine::Fields<CurrentTrainingController>& f);
 
     static constexpr int ROWS = 3;
 

@@ -1,9 +1,19 @@
 #include "app/training/PlayManager.h"
 
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 namespace Core {
+
+void PlayManager::Describe(Engine::Fields<PlayManager>& f)
+{
+    f.Field("click", &PlayManager::click)
+        .Field("play", &PlayManager::play)
+        .Field("pause", &PlayManager::pause)
+        .Operation("Click", &PlayManager::Click)
+        .Operation("Reset", &PlayManager::Reset);
+}
 
 void PlayManager::Awake()
 {

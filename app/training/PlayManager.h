@@ -3,7 +3,7 @@
 #include "app/core/Enums.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -27,14 +27,7 @@ public:
     // Pauses whatever listens (click(false)), then shows the play button.
     void Reset();
 
-    static void Describe(Engine::Fields<PlayManager>& f)
-    {
-        f.Field("click", &PlayManager::click)
-            .Field("play", &PlayManager::play)
-            .Field("pause", &PlayManager::pause)
-            .Operation("Click", &PlayManager::Click)
-            .Operation("Reset", &PlayManager::Reset);
-    }
+    static void Describe(Engine::Fields<PlayManager>& f);
 
 private:
     void Show(BreathState value);

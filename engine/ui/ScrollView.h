@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 
 namespace Engine {
@@ -24,10 +24,7 @@ public:
 
     void Update() override;
 
-    static void Describe(Fields<ScrollView>& f)
-    {
-        f.Field("content", &ScrollView::content).Field("vertical", &ScrollView::vertical).Field("horizontal", &ScrollView::horizontal);
-    }
+    static void Describe(Fields<ScrollView>& f);
 
 private:
     void Apply();

@@ -1,5 +1,6 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ToggleGroup.h"
 

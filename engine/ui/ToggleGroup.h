@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 
 #include <vector>
@@ -15,7 +15,7 @@ class ToggleGroup : public Component {
 public:
     bool allowSwitchOff = false;
 
-    static void Describe(Fields<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+    static void Describe(Fields<ToggleGroup>& f);
 
     void Register(Toggle& toggle);
     // Turns every other registered toggle off (with notification).

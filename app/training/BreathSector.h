@@ -5,7 +5,7 @@
 #include "app/store/Training.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"

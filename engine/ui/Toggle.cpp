@@ -4,8 +4,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ToggleGroup.h"
 
-#include <algorithm>
-
 namespace Engine {
 
 void Toggle::Describe(Fields<Toggle>& f)
@@ -49,28 +47,6 @@ void Toggle::OnPointerClick(Vector2)
     if (isOn && group && !group->allowSwitchOff)
         return;
     SetIsOn(!isOn);
-}
-
-void ToggleGroup::Register(Toggle& toggle)
-{
-    std::erase_if(toggles, [](const Ref<Toggle>& member) { return !member; });
-    if (std::find(toggles.begin(), toggles.end(), &toggle) == toggles.end())
-        toggles.push_back(toggle);
-}
-
-void ToggleGroup::NotifyToggleOn(Toggle& toggle)
-{
-    // Indices and a copy: turning a toggle off may register another one.
-    for (std::size_t i = 0; i < toggles.size(); ++i) {
-        Ref<Toggle> member = toggles[i];
-        if (member && member != &toggle && member->IsOn())
-            member->SetIsOn(false);
-    }
-}
-
-bool ToggleGroup::AnyOtherOn(const Toggle& toggle) const
-{
-    return std::any_of(toggles.begin(), toggles.end(), [&](const Ref<Toggle>& member) { return member && member != &toggle && member->IsOn(); });
 }
 
 }

@@ -1,9 +1,15 @@
 #include "app/i18n/TranslateText.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Text.h"
 
 namespace Model {
+
+void TranslateText::Describe(Engine::Fields<TranslateText>& f)
+{
+    f.Field("data", &TranslateText::data);
+}
 
 void TranslateText::Awake()
 {

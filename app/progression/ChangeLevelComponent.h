@@ -2,6 +2,7 @@
 
 #include "app/core/Enums.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <string>
 #include <vector>
@@ -27,11 +28,11 @@ namespace Controller {
 // with the level from which the kind is available.
 class ChangeLevelComponent : public Engine::Component {
 public:
-    Engine::Text* infoText = nullptr;
+    Engine::Ref<Engine::Text> infoText;
     // 0: the text before the level number.
     std::vector<const Model::TranslateData*> transactions;
     // The dialog on this object, found at creation.
-    Core::Dialog* dialog = nullptr;
+    Engine::Ref<Core::Dialog> dialog;
 
     void Awake() override;
 

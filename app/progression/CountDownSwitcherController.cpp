@@ -20,7 +20,7 @@ void CountDownSwitcherController::Describe(Engine::Fields<CountDownSwitcherContr
 void CountDownSwitcherController::Awake()
 {
     Core::CountDown stored = Controller::Save::SaveUserController::Model->countDown;
-    for (Engine::SceneObject* object : pageObjects) {
+    for (Engine::SceneObject* object : Engine::Live(pageObjects)) {
         auto* page = object ? object->GetComponent<Interfaces::ICountDown>() : nullptr;
         if (!page) {
             Engine::Log::Error("Controller::CountDownSwitcherController: '" + (object ? object->Path() : std::string("none"))

@@ -3,6 +3,7 @@
 #include "app/core/Enums.h"
 #include "app/core/ICountDown.h"
 #include "app/core/Singleton.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -24,10 +25,10 @@ namespace Controller {
 class CountDownSwitcherController : public Core::Singleton<CountDownSwitcherController> {
 public:
     // One object per exercise page, each with one ICountDown component.
-    std::vector<Engine::SceneObject*> pageObjects;
+    std::vector<Engine::Ref<Engine::SceneObject>> pageObjects;
     // Asks whether to switch while an exercise runs.
-    Controller::ConfirmationDialog* changeCounterConfirm = nullptr;
-    Controller::ChangeLevelComponent* changeLevelComponent = nullptr;
+    Engine::Ref<Controller::ConfirmationDialog> changeCounterConfirm;
+    Engine::Ref<Controller::ChangeLevelComponent> changeLevelComponent;
 
     // The page chosen last, confirmed or not.
     Interfaces::ICountDown* CurrentPage() const { return currentPage; }

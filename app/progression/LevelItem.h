@@ -2,6 +2,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <cstdint>
 
@@ -37,13 +38,13 @@ public:
     Engine::Event<int, int> update;
     // Raised with the previous row when this row's level opens.
     Engine::Event<LevelItem*> unlock;
-    Engine::Text* level = nullptr;
-    Engine::Image* selected = nullptr;
-    Engine::Image* locked = nullptr;
-    Engine::Image* bar = nullptr;
-    Engine::Text* barValue = nullptr;
-    Engine::Button* button = nullptr;
-    Core::NotificationManager* notify = nullptr;
+    Engine::Ref<Engine::Text> level;
+    Engine::Ref<Engine::Image> selected;
+    Engine::Ref<Engine::Image> locked;
+    Engine::Ref<Engine::Image> bar;
+    Engine::Ref<Engine::Text> barValue;
+    Engine::Ref<Engine::Button> button;
+    Engine::Ref<Core::NotificationManager> notify;
 
     Controller::Save::Training* Training() const { return training; }
     void SetTraining(Controller::Save::Training* value) { training = value; }

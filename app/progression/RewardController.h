@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/training/BreathManager.h"
 #include "app/training/IRewardController.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <set>
 #include <utility>
@@ -18,7 +20,7 @@ namespace Controller {
 class RewardController : public Engine::Component, public Interfaces::IRewardController {
 public:
     // The page whose training finished last; none until a training first finishes.
-    Managers::BreathManager* BreathManager() const { return breathManager; }
+    Managers::BreathManager* BreathManager() const { return breathManager.get(); }
     void SetBreathManager(Managers::BreathManager* manager) override { breathManager = manager; }
 
     // `type` is the rating: 0 Easy, 1 Normal, 2 Hard. Grants again when called again, and does
@@ -29,7 +31,7 @@ public:
     static void Describe(Engine::Fields<RewardController>& f);
 
 private:
-    Managers::BreathManager* breathManager = nullptr;
+    Engine::Ref<Managers::BreathManager> breathManager;
     // (level, rating) pairs already reported as missing a reward row.
     std::set<std::pair<int, int>> reported;
 };

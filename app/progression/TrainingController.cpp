@@ -59,7 +59,7 @@ void TrainingController::AddExperience(int experience)
 {
     int total = experience + SaveUserController::Model->experience;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        Model::LevelItem* row = levels[i];
+        Model::LevelItem* row = levels[i].get();
         Controller::Save::Training* record = row->Training();
         if (!record || record->isReached || !record->data)
             continue;
@@ -72,7 +72,7 @@ void TrainingController::AddExperience(int experience)
         record->isReached = true;
         SaveTrainingController::Save(*record);
         if (i + 1 < levels.size()) {
-            Model::LevelItem* next = levels[i + 1];
+            Model::LevelItem* next = levels[i + 1].get();
             next->Training()->isOpen = true;
             if (next->unlock.HasSubscribers())
                 next->unlock.Invoke(row);
@@ -89,7 +89,7 @@ void TrainingController::AddExperience(int experience)
 
 void TrainingController::UpdateLevel()
 {
-    for (Model::LevelItem* row : levels)
+    for (Model::LevelItem* row : Engine::Live(levels))
         row->UpdateViewState();
 }
 

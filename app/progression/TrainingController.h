@@ -2,6 +2,8 @@
 
 #include "engine/core/Event.h"
 #include "app/core/Singleton.h"
+#include "app/progression/LevelItem.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -26,17 +28,17 @@ public:
     // A row's click hands the row here; the controller's Select(LevelItem) listens.
     Engine::Event<Model::LevelItem*> select;
     // The rows go under this scroll view's content.
-    Engine::ScrollView* scrollRect = nullptr;
-    Model::LevelItem* levelItemTemplate = nullptr;
+    Engine::Ref<Engine::ScrollView> scrollRect;
+    Engine::Ref<Model::LevelItem> levelItemTemplate;
     // Asks whether to change the level while an exercise runs.
-    Controller::ConfirmationDialog* changeLevel = nullptr;
+    Engine::Ref<Controller::ConfirmationDialog> changeLevel;
     // The rows, in the order of the level records (ascending level).
-    std::vector<Model::LevelItem*> levels;
+    std::vector<Engine::Ref<Model::LevelItem>> levels;
 
-    Model::LevelItem* SelectedLevel() const { return selectedLevel; }
+    Model::LevelItem* SelectedLevel() const { return selectedLevel.get(); }
     void SetSelectedLevel(Model::LevelItem* value) { selectedLevel = value; }
     // The row chosen by the last tap, held until the choice is confirmed.
-    Model::LevelItem* PendingLevel() const { return tmpLevel; }
+    Model::LevelItem* PendingLevel() const { return tmpLevel.get(); }
 
     // Builds one row per level record, each named Level<N>.
     void Awake() override;
@@ -58,8 +60,8 @@ public:
     static void Describe(Engine::Fields<TrainingController>& f);
 
 private:
-    Model::LevelItem* selectedLevel = nullptr;
-    Model::LevelItem* tmpLevel = nullptr;
+    Engine::Ref<Model::LevelItem> selectedLevel;
+    Engine::Ref<Model::LevelItem> tmpLevel;
 };
 
 }

@@ -22,7 +22,7 @@ void AdvertPanel::Awake()
         }
         shown = ad;
         showing = true;
-        UIVisibility::State(group, true);
+        UIVisibility::State(group.get(), true);
         // With a fader the panel comes in softly; it takes presses from the start.
         if (auto* fader = GetComponent<Fader>(); fader && group) {
             group->alpha = 0;
@@ -38,7 +38,7 @@ void AdvertPanel::Close()
     if (!showing)
         return;
     showing = false;
-    UIVisibility::State(group, false);
+    UIVisibility::State(group.get(), false);
     if (auto ad = std::static_pointer_cast<Engine::HouseAdverts::Ad>(shown.lock()))
         ad->Finish();
     shown.reset();

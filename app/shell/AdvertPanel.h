@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <memory>
 
@@ -18,7 +19,7 @@ namespace Core {
 class AdvertPanel : public Engine::Component {
 public:
     // Found on this object at creation.
-    Engine::CanvasGroup* group = nullptr;
+    Engine::Ref<Engine::CanvasGroup> group;
 
     void Awake() override;
     void OnDestroy() override;

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 class CanvasGroup;
@@ -16,7 +17,7 @@ public:
     // Seconds of one fade.
     float duration = 0.5f;
     // Found on this object at creation.
-    Engine::CanvasGroup* group = nullptr;
+    Engine::Ref<Engine::CanvasGroup> group;
 
     void Awake() override;
     void FadeIn();

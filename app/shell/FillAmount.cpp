@@ -22,12 +22,12 @@ void FillAmount::Play()
 {
     if (!image)
         return;
-    Engine::Image* target = image;
+    Engine::Image* target = image.get();
     auto tween = Engine::Tweens::To(target, [target] { return target->FillAmount(); }, [target](float value) { target->SetFillAmount(value); }, 1.0f, duration);
     Wire(*tween, false);
 }
 
-void FillAmount::Stop() { Engine::Tweens::Pause(image); }
+void FillAmount::Stop() { Engine::Tweens::Pause(image.get()); }
 
 void FillAmount::Reload()
 {
@@ -42,7 +42,7 @@ void FillAmount::Actions(bool isRunning)
         Stop();
         state = State::Pause;
     } else if (state == State::Pause && isRunning) {
-        Engine::Tweens::Resume(image);
+        Engine::Tweens::Resume(image.get());
         state = State::Run;
     }
 }

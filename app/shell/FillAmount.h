@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/Animation.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 class Image;
@@ -14,7 +15,7 @@ public:
     enum class State { Waiting = 0, Run = 1, Pause = 2, Complete = 3 };
 
     // Found on this object at creation.
-    Engine::Image* image = nullptr;
+    Engine::Ref<Engine::Image> image;
     State state = State::Waiting;
 
     float Duration() const { return duration; }

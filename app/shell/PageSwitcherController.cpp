@@ -20,12 +20,12 @@ void PageSwitcherController::SwitchPage(int index)
         return;
     }
     for (auto& page : pages) {
-        Core::UIVisibility::State(page.element, false);
+        Core::UIVisibility::State(page.element.get(), false);
         if (page.button)
             page.button->interactable = true;
     }
-    Core::UIVisibility::State(pages[std::size_t(index)].element, true);
-    if (auto* button = pages[std::size_t(index)].button)
+    Core::UIVisibility::State(pages[std::size_t(index)].element.get(), true);
+    if (auto* button = pages[std::size_t(index)].button.get())
         button->interactable = false;
 }
 
@@ -33,7 +33,7 @@ void PageSwitcherController::ManageButton(int index, bool isEnabled)
 {
     if (!Names(index))
         return;
-    if (auto* button = pages[std::size_t(index)].button)
+    if (auto* button = pages[std::size_t(index)].button.get())
         button->interactable = isEnabled;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Singleton.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -18,8 +19,8 @@ class PageSwitcherController : public Core::Singleton<PageSwitcherController> {
 public:
     // One page: its content and its tab button.
     struct Page {
-        Engine::CanvasGroup* element = nullptr;
-        Engine::CanvasGroup* button = nullptr;
+        Engine::Ref<Engine::CanvasGroup> element;
+        Engine::Ref<Engine::CanvasGroup> button;
 
         static void Describe(Engine::Fields<Page>& f);
     };

@@ -17,7 +17,7 @@ void Shake::Play()
 {
     if (!rect)
         return;
-    Engine::RectTransform* target = rect;
+    Engine::RectTransform* target = rect.get();
     auto tween = Engine::Tweens::Shake(
         target, [target] { return Engine::Tweens::Float3 { target->localPosition.x, target->localPosition.y, 0 }; },
         [target](Engine::Tweens::Float3 value) { target->localPosition = { value[0], value[1] }; }, duration,
@@ -25,7 +25,7 @@ void Shake::Play()
     Wire(*tween, true);
 }
 
-void Shake::Stop() { Engine::Tweens::Pause(rect); }
+void Shake::Stop() { Engine::Tweens::Pause(rect.get()); }
 
 void Shake::Describe(Engine::Fields<Shake>& f)
 {

@@ -2,6 +2,7 @@
 
 #include "app/shell/Animation.h"
 #include "engine/scene/Math.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 class RectTransform;
@@ -16,7 +17,7 @@ public:
     int vibrato = 10;
     float random = 90;
     // This object's rectangle, found at creation.
-    Engine::RectTransform* rect = nullptr;
+    Engine::Ref<Engine::RectTransform> rect;
 
     void Awake() override;
     void Play() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class SignInController : public Engine::Component {
 public:
     static constexpr std::size_t MAX_MESSAGES = 5;
 
-    Engine::Text* test = nullptr;
+    Engine::Ref<Engine::Text> test;
     // Oldest first, at most MAX_MESSAGES.
     std::vector<std::string> messages;
 

@@ -17,12 +17,12 @@ void SizeDelta::Play()
 {
     if (!rect)
         return;
-    Engine::RectTransform* target = rect;
+    Engine::RectTransform* target = rect.get();
     auto tween = Engine::Tweens::To(target, [target] { return target->Size(); }, [target](Engine::Vector2 value) { target->SetSize(value); }, size, duration);
     Wire(*tween, true);
 }
 
-void SizeDelta::Stop() { Engine::Tweens::Pause(rect); }
+void SizeDelta::Stop() { Engine::Tweens::Pause(rect.get()); }
 
 void SizeDelta::Describe(Engine::Fields<SizeDelta>& f) { f.Inherit<Animation>().Field("size", &SizeDelta::size); }
 

@@ -2,6 +2,7 @@
 
 #include "app/shell/Animation.h"
 #include "engine/scene/Math.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 class RectTransform;
@@ -14,7 +15,7 @@ class SizeDelta : public Animation {
 public:
     Engine::Vector2 size { 0, 0 };
     // This object's rectangle, found at creation.
-    Engine::RectTransform* rect = nullptr;
+    Engine::Ref<Engine::RectTransform> rect;
 
     void Awake() override;
     void Play() override;

@@ -19,17 +19,17 @@ void TipController::Awake()
         return;
     }
     for (std::size_t i = 0; i < tips.size(); ++i)
-        Core::UIVisibility::State(tips[i], i == 0);
+        Core::UIVisibility::State(tips[i].get(), i == 0);
 }
 
 void TipController::Click()
 {
     if (index < 0 || index >= int(tips.size()))
         return;
-    Core::UIVisibility::State(tips[std::size_t(index)], false);
+    Core::UIVisibility::State(tips[std::size_t(index)].get(), false);
     ++index;
     if (index < int(tips.size())) {
-        Core::UIVisibility::State(tips[std::size_t(index)], true);
+        Core::UIVisibility::State(tips[std::size_t(index)].get(), true);
         return;
     }
     if (welcomeDialog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -21,9 +22,9 @@ namespace Controller {
 class TipController : public Engine::Component {
 public:
     // The tip panels in the order they are shown.
-    std::vector<Engine::CanvasGroup*> tips;
+    std::vector<Engine::Ref<Engine::CanvasGroup>> tips;
     // Opened after the last tip.
-    Core::Dialog* welcomeDialog = nullptr;
+    Engine::Ref<Core::Dialog> welcomeDialog;
     // The tip now shown.
     int index = 0;
 

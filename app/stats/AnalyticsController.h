@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <cstdint>
 #include <string>
@@ -26,9 +27,9 @@ namespace Controller {
 // so a new profile shows 0.00 %.
 class AnalyticsController : public Engine::Component {
 public:
-    Engine::Text* allTrainingsDay = nullptr;
-    Engine::Text* constancyValue = nullptr;
-    Engine::Text* amountTrainingTime = nullptr;
+    Engine::Ref<Engine::Text> allTrainingsDay;
+    Engine::Ref<Engine::Text> constancyValue;
+    Engine::Ref<Engine::Text> amountTrainingTime;
     // Captions: 0 training days, 1 constancy, 2 total time.
     std::vector<const Model::TranslateData*> transactions;
 

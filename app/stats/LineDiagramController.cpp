@@ -103,7 +103,7 @@ void LineDiagramController::Update()
         return;
     std::vector<Engine::Vector3> positions;
     positions.reserve(items->size());
-    for (auto* item : *items) {
+    for (auto& item : *items) {
         auto center = item->Item() ? item->Item()->WorldRect().Center() : item->Rect().WorldRect().Center();
         positions.push_back({ center.x, center.y, 0 });
     }

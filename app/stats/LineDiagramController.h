@@ -2,6 +2,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/Ref.h"
 
 #include <optional>
 #include <vector>
@@ -31,12 +32,12 @@ public:
     static constexpr float HEIGHT_SHARE = 0.3f;
 
     // Its content object receives the points.
-    Engine::ScrollView* scrollRect = nullptr;
+    Engine::Ref<Engine::ScrollView> scrollRect;
     // The point template.
-    Model::LineDiagramItem* point = nullptr;
-    Engine::LineRenderer* line = nullptr;
+    Engine::Ref<Model::LineDiagramItem> point;
+    Engine::Ref<Engine::LineRenderer> line;
     // The points of the current chart, oldest result first. None before the first drawing.
-    std::optional<std::vector<Model::LineDiagramItem*>> items;
+    std::optional<std::vector<Engine::Ref<Model::LineDiagramItem>>> items;
     bool isLineReady = false;
 
     // Builds the chart from the whole history, newest first in, and shows the polyline.

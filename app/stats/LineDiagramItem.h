@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <optional>
 #include <string>
@@ -23,14 +24,14 @@ namespace Model {
 // each day) and the marker that the chart raises by the value.
 class LineDiagramItem : public Engine::Component {
 public:
-    Engine::Text* lable = nullptr;
-    Engine::Text* time = nullptr;
+    Engine::Ref<Engine::Text> lable;
+    Engine::Ref<Engine::Text> time;
     // The marker; the polyline runs through it.
-    Engine::RectTransform* item = nullptr;
+    Engine::Ref<Engine::RectTransform> item;
     // Shown instead of the date when the point has the date of the point before it.
-    Engine::SceneObject* line = nullptr;
+    Engine::Ref<Engine::SceneObject> line;
 
-    Engine::RectTransform* Item() const { return item; }
+    Engine::RectTransform* Item() const { return item.get(); }
     // The current text of the date label.
     std::string Date() const;
 

@@ -29,7 +29,7 @@ void StudyController::CreateList()
         auto& row = content.GetScene().Instantiate(*studyTemplate, content);
         row.Object().name = "Study" + std::to_string(record.level);
         row.UpdateItem(record);
-        row.SetView(view);
+        row.SetView(view.get());
         studies[record.level] = &row;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Singleton.h"
+#include "engine/scene/Ref.h"
 
 #include <cstdint>
 #include <map>
@@ -27,13 +28,13 @@ class StudyViewController;
 class StudyController : public Core::Singleton<StudyController> {
 public:
     // Its content object receives the rows.
-    Engine::ScrollView* scroll = nullptr;
-    Model::StudyItem* studyTemplate = nullptr;
-    StudyViewController* view = nullptr;
+    Engine::Ref<Engine::ScrollView> scroll;
+    Engine::Ref<Model::StudyItem> studyTemplate;
+    Engine::Ref<StudyViewController> view;
     // Shown for a locked article.
-    Core::Dialog* lockDialog = nullptr;
+    Engine::Ref<Core::Dialog> lockDialog;
     // The row of each level.
-    std::map<std::int32_t, Model::StudyItem*> studies;
+    std::map<std::int32_t, Engine::Ref<Model::StudyItem>> studies;
 
     void Awake() override;
     // One row per level record with an article; rows are named Study<level>.

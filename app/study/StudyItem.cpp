@@ -50,7 +50,8 @@ void StudyItem::SetView(Controller::StudyViewController* view)
 {
     if (!button)
         return;
-    button->onClick.Add(GetLifeToken(), [this, view] {
+    // The reader may go before the row; the handler then finds no reader.
+    button->onClick.Add(GetLifeToken(), [this, view = Engine::Ref<Controller::StudyViewController>(view)] {
         if (!IsAvailable()) {
             Controller::StudyController::Instance().LockDialog();
             return;

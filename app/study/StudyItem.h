@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 class Button;
@@ -24,11 +25,11 @@ namespace Model {
 // is not available. A tap opens the article, or the lock dialog while it is locked.
 class StudyItem : public Engine::Component {
 public:
-    Engine::Text* title = nullptr;
-    Engine::Text* level = nullptr;
-    Engine::SceneObject* lockImage = nullptr;
+    Engine::Ref<Engine::Text> title;
+    Engine::Ref<Engine::Text> level;
+    Engine::Ref<Engine::SceneObject> lockImage;
     // The button on this row, found at creation.
-    Engine::Button* button = nullptr;
+    Engine::Ref<Engine::Button> button;
     // The row's level record (records live as long as the process).
     Controller::Save::Training* training = nullptr;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 class CanvasGroup;
@@ -18,10 +19,10 @@ namespace Controller {
 // The article reader panel. The back key closes it.
 class StudyViewController : public Engine::Component {
 public:
-    Engine::Text* title = nullptr;
-    Engine::Text* description = nullptr;
+    Engine::Ref<Engine::Text> title;
+    Engine::Ref<Engine::Text> description;
     // This panel's canvas group, found at creation.
-    Engine::CanvasGroup* group = nullptr;
+    Engine::Ref<Engine::CanvasGroup> group;
     bool IsVisible = false;
 
     void Awake() override;

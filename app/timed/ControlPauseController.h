@@ -3,6 +3,7 @@
 #include "app/core/ICountDown.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <optional>
 #include <string>
@@ -29,13 +30,13 @@ class ControlPauseController : public Engine::Component, public Interfaces::ICou
 public:
     // Raised with the page's record when the countdown has passed zero.
     Engine::Event<Controller::Save::Training*> ControlPauseCompleted;
-    Core::CountdownManager* countdownManager = nullptr;
-    Core::PlayManager* playManager = nullptr;
-    Engine::Image* circle = nullptr;
-    Engine::Text* actionText = nullptr;
-    Engine::CanvasGroup* canvas = nullptr;
-    Core::Dialog* dialogResult = nullptr;
-    Engine::Text* resultText = nullptr;
+    Engine::Ref<Core::CountdownManager> countdownManager;
+    Engine::Ref<Core::PlayManager> playManager;
+    Engine::Ref<Engine::Image> circle;
+    Engine::Ref<Engine::Text> actionText;
+    Engine::Ref<Engine::CanvasGroup> canvas;
+    Engine::Ref<Core::Dialog> dialogResult;
+    Engine::Ref<Engine::Text> resultText;
 
     Core::CountDown Type() const override { return Core::CountDown::ControlPause; }
     Controller::Save::Training* ActiveTraining() const override { return activeTraining; }

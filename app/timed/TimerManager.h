@@ -3,6 +3,7 @@
 #include "app/core/ICountDown.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 #include <string>
 
@@ -28,16 +29,16 @@ class TimerManager : public Engine::Component, public Interfaces::ICountDown {
 public:
     // Raised with the page's record when the test ends; the base's completion handler listens.
     Engine::Event<Controller::Save::Training*> ControlPauseCompleted;
-    Core::CountdownManager* countdownManager = nullptr;
-    Core::PlayManager* playManager = nullptr;
+    Engine::Ref<Core::CountdownManager> countdownManager;
+    Engine::Ref<Core::PlayManager> playManager;
     // The ring; its fill runs from 0 to 1.
-    Engine::Image* circle = nullptr;
+    Engine::Ref<Engine::Image> circle;
     // The page's title.
-    Engine::Text* actionText = nullptr;
-    Engine::CanvasGroup* canvas = nullptr;
-    Core::Dialog* dialogResult = nullptr;
+    Engine::Ref<Engine::Text> actionText;
+    Engine::Ref<Engine::CanvasGroup> canvas;
+    Engine::Ref<Core::Dialog> dialogResult;
     // The label inside the result dialog.
-    Engine::Text* resultText = nullptr;
+    Engine::Ref<Engine::Text> resultText;
 
     void Visibility(bool state) override;
     // Adopts the selected level record through the page's setter.

@@ -120,10 +120,10 @@ Result<std::shared_ptr<PersistentCall>> BindPersistentCall(PersistentCall call, 
 
 Result<void> CallPersistent(const PersistentCall& call, const Json& eventArguments)
 {
-    if (!call.target || !call.op || call.target->IsDestroyed())
+    if (!call.target || !call.op)
         return {};
     const Json& arguments = call.passEventArguments ? eventArguments : call.arguments;
-    auto result = call.op->invoke(call.targetType->fromComponent(call.target), arguments);
+    auto result = call.op->invoke(call.targetType->fromComponent(call.target.get()), arguments);
     if (!result)
         return MakeError(call.typeName + "." + call.operation + " on '" + call.target->Object().Path() + "': " + result.GetError().message);
     return {};

@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Math.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -273,14 +274,14 @@ struct FieldCodec<Vector2> {
         field = { value[0].get<float>(), value[1].get<float>() };
         return {};
     }
-    static Json Dump(Vector2 field) { return Json::array({ field.x, field.y }); }
+    static Json Dump(Vector2 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y) }); }
     static void Copy(Vector2 source, Vector2& target, CopyContext&) { target = source; }
 };
 
 template<>
 struct FieldCodec<Vector3> {
     static Result<void> Load(Vector3& field, const Json& value, LoadContext& context);
-    static Json Dump(Vector3 field) { return Json::array({ field.x, field.y, field.z }); }
+    static Json Dump(Vector3 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y), FieldCodec<float>::Dump(field.z) }); }
     static void Copy(Vector3 source, Vector3& target, CopyContext&) { target = source; }
 };
 
@@ -346,48 +347,63 @@ Result<void> LoadReference(P& field, const Json& value, LoadContext& context, Bi
     return {};
 }
 
-template<>
-struct FieldCodec<SceneObject*> {
-    static Result<void> Load(SceneObject*& field, const Json& value, LoadContext& context)
-    {
-        return LoadReference(field, value, context, [](SceneObject& target, SceneObject*& out) -> Result<void> {
-            out = &target;
-            return {};
-        });
-    }
-    static Json Dump(const SceneObject* field) { return field ? Json(ReferencePath(*field)) : Json(nullptr); }
-    static void Copy(SceneObject* source, SceneObject*& target, CopyContext& context) { target = context.Remap(source); }
-};
-
-template<>
-struct FieldCodec<RectTransform*> {
-    static Result<void> Load(RectTransform*& field, const Json& value, LoadContext& context)
-    {
-        return LoadReference(field, value, context, [](SceneObject& target, RectTransform*& out) -> Result<void> {
-            out = &target.transform;
-            return {};
-        });
-    }
-    static Json Dump(const RectTransform* field) { return field && field->Owner() ? Json(ReferencePath(*field->Owner())) : Json(nullptr); }
-    static void Copy(RectTransform* source, RectTransform*& target, CopyContext& context)
-    {
-        target = source ? &context.Remap(source->Owner())->transform : nullptr;
-    }
-};
-
+// A reference field names an object, its rectangle or a component of the field's type on it.
 template<typename T>
-struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
-    static Result<void> Load(T*& field, const Json& value, LoadContext& context)
+struct FieldCodec<Ref<T>> {
+    static Result<void> Load(Ref<T>& field, const Json& value, LoadContext& context)
     {
-        return LoadReference(field, value, context, [](SceneObject& target, T*& out) -> Result<void> {
-            out = target.GetComponent<T>();
-            if (!out)
-                return MakeError("no " + TypeRegistry::NameOf<T>() + " on '" + target.Path() + "'");
+        return LoadReference(field, value, context, [](SceneObject& target, Ref<T>& out) -> Result<void> {
+            if constexpr (std::is_same_v<T, SceneObject>) {
+                out = target;
+            } else if constexpr (std::is_same_v<T, RectTransform>) {
+                out = target.transform;
+            } else {
+                out = target.GetComponent<T>();
+                if (!out)
+                    return MakeError("no " + TypeRegistry::NameOf<T>() + " on '" + target.Path() + "'");
+            }
             return {};
         });
     }
-    static Json Dump(const T* field) { return field ? Json(ReferencePath(field->Object())) : Json(nullptr); }
-    static void Copy(T* source, T*& target, CopyContext& context) { target = context.RemapComponent(source); }
+    // A reference whose target has been freed writes as null, like an empty one.
+    static Json Dump(const Ref<T>& field)
+    {
+        const SceneObject* object = ObjectOf(field.get());
+        return object ? Json(ReferencePath(*object)) : Json(nullptr);
+    }
+    static void Copy(const Ref<T>& source, Ref<T>& target, CopyContext& context)
+    {
+        T* original = source.get();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            target = context.Remap(original);
+        else if constexpr (std::is_same_v<T, RectTransform>)
+            target = original && original->Owner() ? &context.Remap(original->Owner())->transform : nullptr;
+        else
+            target = context.RemapComponent(original);
+    }
+
+private:
+    static const SceneObject* ObjectOf(const T* live)
+    {
+        if (!live)
+            return nullptr;
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return live;
+        else if constexpr (std::is_same_v<T, RectTransform>)
+            return live->Owner();
+        else
+            return &live->Object();
+    }
+};
+
+// A raw pointer to a scene object would dangle once its target is freed, so fields say Ref<T>.
+template<typename T>
+struct FieldCodec<T*, std::enable_if_t<SceneReferable<T>>> {
+    static_assert(!SceneReferable<T>, "Engine::Fields: a reference to a scene object, rectangle or component is declared as Engine::Ref<T>, not as a raw pointer (it must read as none once its target is destroyed)");
+    // Present only so that the message above is the one error a raw pointer field gives.
+    static Result<void> Load(T*&, const Json&, LoadContext&) { return {}; }
+    static Json Dump(const T*) { return nullptr; }
+    static void Copy(const T*, T*&, CopyContext&) { }
 };
 
 template<typename T>
@@ -423,7 +439,7 @@ struct PersistentCall {
     std::string operation;
     Json arguments = Json::array();
     bool passEventArguments = false;
-    Component* target = nullptr;
+    Ref<Component> target;
     const TypeInfo* targetType = nullptr;
     const OperationInfo* op = nullptr;
 };
@@ -436,10 +452,21 @@ template<typename... Args>
 struct FieldCodec<Event<Args...>> {
     using EventType = Event<Args...>;
 
+    // An event may pass a component or object it holds for the moment of the call; it is written
+    // as that target's path, as a reference field would be.
+    template<typename A>
+    static Json DumpArgument(const A& argument)
+    {
+        if constexpr (std::is_pointer_v<A> && SceneReferable<std::remove_pointer_t<A>>)
+            return FieldCodec<Ref<std::remove_cv_t<std::remove_pointer_t<A>>>>::Dump(const_cast<std::remove_cv_t<std::remove_pointer_t<A>>*>(argument));
+        else
+            return FieldCodec<std::decay_t<A>>::Dump(argument);
+    }
+
     static void Attach(EventType& event, std::shared_ptr<const PersistentCall> call)
     {
         auto function = [call](Args... args) {
-            Json eventArguments = Json::array({ FieldCodec<std::decay_t<Args>>::Dump(args)... });
+            Json eventArguments = Json::array({ DumpArgument(args)... });
             if (auto result = CallPersistent(*call, eventArguments); !result)
                 Log::Error(result.GetError().message);
         };
@@ -483,10 +510,11 @@ struct FieldCodec<Event<Args...>> {
     {
         Json list = Json::array();
         for (auto& handler : event.Handlers()) {
-            if (!handler.persistent)
+            // A binding whose target is gone never runs again; it is left out like a free handler.
+            if (!handler.persistent || !handler.persistent->target)
                 continue;
             auto& call = *handler.persistent;
-            Json binding = { { "target", call.target ? ReferencePath(call.target->Object()) : call.targetPath }, { "type", call.typeName }, { "call", call.operation } };
+            Json binding = { { "target", ReferencePath(call.target->Object()) }, { "type", call.typeName }, { "call", call.operation } };
             binding["args"] = call.passEventArguments ? Json("event") : call.arguments;
             list.push_back(binding);
         }
@@ -496,10 +524,10 @@ struct FieldCodec<Event<Args...>> {
     static void Copy(const EventType& source, EventType& target, CopyContext& context)
     {
         for (auto& handler : source.Handlers()) {
-            if (!handler.persistent)
+            if (!handler.persistent || !handler.persistent->target)
                 continue;
             auto call = std::make_shared<PersistentCall>(*handler.persistent);
-            call->target = context.RemapComponent(call->target);
+            call->target = context.RemapComponent(call->target.get());
             Attach(target, call);
         }
     }

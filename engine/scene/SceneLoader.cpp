@@ -143,24 +143,24 @@ Result<Vector2> ReadVector(const Json& value, const std::string& where)
     return Vector2 { value[0].get<float>(), value[1].get<float>() };
 }
 
+// The stored placement goes through RectTransform's field description; the shorthands below
+// are read after it, since "size" places the box around the pivot.
 Result<void> ReadRect(RectTransform& rect, const Json& value, const std::string& where)
 {
     if (!value.is_object())
         return MakeError(where + ": \"rect\" is an object");
+    static constexpr const char* SHORTHANDS[] = { "size", "anchor", "pos", "inset" };
+    Json stored = value;
+    for (auto* key : SHORTHANDS)
+        stored.erase(key);
+    LoadContext context;
+    context.location = where + ", rect";
+    KELVARA_TRY_VOID(LoadRecordFields(RecordInfo<RectTransform>(), &rect, stored, context));
     auto vector = [&](const char* key, Vector2& out) -> Result<void> {
         if (value.contains(key))
             out = KELVARA_TRY(ReadVector(value[key], where + ", rect '" + key + "'"));
         return {};
     };
-    KELVARA_TRY_VOID(vector("pivot", rect.pivot));
-    KELVARA_TRY_VOID(vector("anchorMin", rect.anchorMin));
-    KELVARA_TRY_VOID(vector("anchorMax", rect.anchorMax));
-    KELVARA_TRY_VOID(vector("offsetMin", rect.offsetMin));
-    KELVARA_TRY_VOID(vector("offsetMax", rect.offsetMax));
-    KELVARA_TRY_VOID(vector("position", rect.localPosition));
-    KELVARA_TRY_VOID(vector("scale", rect.localScale));
-    if (value.contains("rotation") && value["rotation"].is_number())
-        rect.localRotation = value["rotation"].get<float>();
     if (value.contains("size")) {
         // Shorthand: a fixed-size box whose pivot sits at "pos" from the "anchor" point.
         Vector2 anchor { 0.5f, 0.5f }, pos { 0, 0 };
@@ -221,7 +221,15 @@ Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object
             Component& component = info->addTo(created);
             context.owner = &created;
             context.location = where + ", component '" + typeName + "'";
-            KELVARA_TRY_VOID(LoadRecordFields(*info, info->fromComponent(&component), fields.is_null() ? Json::object() : fields, context));
+            Json values = fields.is_null() ? Json::object() : fields;
+            // Every component has "enabled", so it is read here rather than described by each type.
+            if (values.is_object() && values.contains("enabled")) {
+                if (!values["enabled"].is_boolean())
+                    return context.Fail("\"enabled\" is true or false");
+                component.enabled = values["enabled"].get<bool>();
+                values.erase("enabled");
+            }
+            KELVARA_TRY_VOID(LoadRecordFields(*info, info->fromComponent(&component), values, context));
         }
     }
     if (object.contains("children")) {
@@ -302,12 +310,17 @@ Json SceneLoader::Dump(const SceneObject& object)
 {
     Json out = Json::object();
     out["name"] = object.name;
-    out["path"] = object.Path();
+    // Comment keys, skipped when the dump is loaded back: where the object is and where it lands
+    // on the canvas.
+    out["//path"] = object.Path();
+    Rect world = object.transform.WorldRect();
+    out["//canvasRect"] = FieldCodec<std::vector<float>>::Dump({ world.x, world.y, world.width, world.height });
+    if (!object.id.empty())
+        out["id"] = object.id;
     out["active"] = object.ActiveSelf();
     if (object.IsTemplate())
         out["template"] = true;
-    Rect world = object.transform.WorldRect();
-    out["rect"] = Json::array({ world.x, world.y, world.width, world.height });
+    out["rect"] = DumpRecordFields(RecordInfo<RectTransform>(), &object.transform);
     Json components = Json::object();
     for (auto& component : object.Components()) {
         const TypeInfo* info = component->Info();

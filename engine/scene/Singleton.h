@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeInfo.h"
@@ -13,15 +14,13 @@ class Singleton : public Component {
 public:
     static T& Instance()
     {
-        if (instance && !token.expired())
+        if (instance)
             return *instance;
-        instance = nullptr;
-        Scene* scene = Scene::Current();
-        if (auto* found = scene->FindObjectOfType<T>())
-            Remember(found);
+        Engine::Scene* scene = Engine::Scene::Current();
+        instance = scene->FindObjectOfType<T>();
         if (!instance) {
-            SceneObject& object = scene->CreateObject(TypeRegistry::NameOf<T>());
-            Remember(&object.AddComponent<T>());
+            Engine::SceneObject& object = scene->CreateObject(Engine::TypeRegistry::NameOf<T>());
+            instance = object.AddComponent<T>();
         }
         return *instance;
     }
@@ -30,18 +29,11 @@ public:
     void OnDestroy() override
     {
         if (instance == static_cast<T*>(this))
-            instance = nullptr;
+            instance.reset();
     }
 
 private:
-    static void Remember(T* found)
-    {
-        instance = found;
-        token = found->GetLifeToken();
-    }
-
-    static inline T* instance = nullptr;
-    static inline LifeToken token;
+    static inline Engine::Ref<T> instance;
 };
 
 }

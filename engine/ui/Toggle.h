@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -11,8 +12,8 @@ class ToggleGroup;
 // a press on it then raises onValueChanged(true) again.
 class Toggle : public Selectable {
 public:
-    SceneObject* graphic = nullptr;
-    ToggleGroup* group = nullptr;
+    Ref<SceneObject> graphic;
+    Ref<ToggleGroup> group;
     Event<bool> onValueChanged;
 
     bool IsOn() const { return isOn; }

@@ -14,7 +14,7 @@ protected:
     int Ticks()
     {
         int ticks = 0;
-        for (auto* item : Get<Controller::CurrentTrainingController>("Breath/Checklist").items)
+        for (auto& item : Get<Controller::CurrentTrainingController>("Breath/Checklist").items)
             ticks += item->check->ActiveSelf() ? 1 : 0;
         return ticks;
     }

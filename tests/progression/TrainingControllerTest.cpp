@@ -10,7 +10,7 @@ class TrainingControllerTest : public ProgressionScene {
 protected:
     void Watch()
     {
-        for (Model::LevelItem* row : Ladder().levels) {
+        for (Model::LevelItem* row : Engine::Live(Ladder().levels)) {
             int level = row->Training()->level;
             row->update += [level](int need, int current) {
                 Calls().push_back("update " + std::to_string(level) + " " + std::to_string(need) + " " + std::to_string(current));

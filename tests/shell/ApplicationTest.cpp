@@ -174,7 +174,7 @@ protected:
     std::vector<float> Alphas(Controller::TipController& tips)
     {
         std::vector<float> out;
-        for (auto* tip : tips.tips)
+        for (auto& tip : tips.tips)
             out.push_back(tip->alpha);
         return out;
     }

@@ -3,6 +3,7 @@
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/Dialog.h"
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"

@@ -82,14 +82,14 @@ protected:
     std::vector<float> Heights() const
     {
         std::vector<float> out;
-        for (auto* item : *chart->items)
+        for (auto& item : *chart->items)
             out.push_back(-item->Item()->localPosition.y);
         return out;
     }
     std::vector<std::string> Labels() const
     {
         std::vector<std::string> out;
-        for (auto* item : *chart->items)
+        for (auto& item : *chart->items)
             out.push_back(item->lable->text);
         return out;
     }
@@ -129,7 +129,7 @@ TEST_F(LineDiagramTest, OnlyTheFirstPointOfEachDayShowsItsDate)
     Add(13, At(2, 8));
     chart->UpdateDiagram();
     std::vector<bool> dates, lines;
-    for (auto* item : *chart->items) {
+    for (auto& item : *chart->items) {
         dates.push_back(item->time->Object().ActiveSelf());
         lines.push_back(item->line->ActiveSelf());
     }

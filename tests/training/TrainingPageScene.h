@@ -16,6 +16,7 @@
 #include "app/training/PlayManager.h"
 #include "engine/assets/AudioOutput.h"
 #include "engine/assets/Resources.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeInfo.h"

@@ -1,4 +1,5 @@
 #include "engine/automation/ScriptRunner.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Device.h"
@@ -88,8 +89,8 @@ namespace {
 // a second).
 class Ticker : public Component {
 public:
-    Text* label = nullptr;
-    CanvasGroup* done = nullptr;
+    Ref<Text> label;
+    Ref<CanvasGroup> done;
     int frames = 0;
     void Update() override
     {

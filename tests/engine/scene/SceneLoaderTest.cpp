@@ -23,7 +23,7 @@ namespace {
 class Rater : public Component {
 public:
     Phase phase = Phase::Breath;
-    Text* label = nullptr;
+    Ref<Text> label;
     std::vector<int> ratings;
     void Complete(int rating) { ratings.push_back(rating); }
 
@@ -106,6 +106,9 @@ TEST_F(SceneLoaderTest, ErrorsNameTheObjectAndFieldAndLeaveTheSceneEmpty)
         { R"({"objects": [{"name": "A", "components": {"Button": {"onClick": [{"call": "CompleteTraining", "args": ["x"]}]}, "Rater": {}}}]})", "expected a number" },
         { R"({"objects": [{"name": "A", "components": {"Button": {"onClick": [{"call": "Fly"}]}}}]})", "no component on 'A' has an operation 'Fly'" },
         { R"({"objects": [{"use": "Missing", "name": "A"}]})", "no definition 'Missing'" },
+        { R"({"objects": [{"name": "A", "rect": {"pivot": 3}}]})", "object 'A', rect, field 'pivot': expected [x, y], got 3" },
+        { R"({"objects": [{"name": "A", "rect": {"sise": [10, 10]}}]})", "object 'A', rect: unknown field 'sise'" },
+        { R"({"objects": [{"name": "A", "components": {"Text": {"enabled": 0}}}]})", "component 'Text': \"enabled\" is true or false" },
     };
     for (auto& c : cases) {
         auto loaded = Load(c.scene);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
@@ -19,6 +20,10 @@ namespace {
 struct Store {
     std::filesystem::path root = "content";
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
+    // The data assets entered while the outermost data asset loads, in order. When one fails,
+    // those entered after it go with it: they may refer to it.
+    std::vector<std::string> entered;
+    int loading = 0;
 };
 
 Store& TheStore()
@@ -107,16 +112,25 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     Asset* raw = asset.get();
     // Registered before its fields load, so that assets may refer to each other.
     store.loaded[path] = std::move(asset);
+    std::size_t mark = store.entered.size();
+    store.entered.push_back(path);
+    ++store.loading;
     json.erase("type");
     LoadContext context;
-    context.location = "asset '" + path + "'";
+    context.location = file.string();
     auto loaded = LoadRecordFields(*info, info->fromAsset(raw), json, context);
     if (loaded)
         loaded = context.ResolveDeferred();
+    --store.loading;
     if (!loaded) {
-        store.loaded.erase(path);
-        return loaded.ReleaseError();
+        for (std::size_t i = mark; i < store.entered.size(); ++i)
+            store.loaded.erase(store.entered[i]);
+        store.entered.resize(mark);
     }
+    if (store.loading == 0)
+        store.entered.clear();
+    if (!loaded)
+        return loaded.ReleaseError();
     return static_cast<const Asset*>(raw);
 }
 

@@ -117,7 +117,7 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     ++store.loading;
     json.erase("type");
     LoadContext context;
-    context.location = file.string();
+    context.location = "asset '" + path + "' (" + file.string() + ")";
     auto loaded = LoadRecordFields(*info, info->fromAsset(raw), json, context);
     if (loaded)
         loaded = context.ResolveDeferred();

@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
 ARGS ?=
-# A short fuzz run of the record reader goes with every sanitizer test run.
+# A short run of every fuzz target (scripts/fuzz: record reader, scene loader, request heads, query
+# options) goes with every sanitizer test run, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
 
 .PHONY: all build run test bench clean
@@ -19,7 +20,7 @@ run: build
 	@scripts/run $(BUILD) $(ARGS)
 
 test: build
-	@$(if $(SANITIZE),scripts/fuzz-nrbf $(FUZZ_SECONDS) >/dev/null 2>&1 || { echo "fuzzing the record reader found a fault: see build-fuzz/artifacts"; exit 1; })
+	@$(if $(SANITIZE),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

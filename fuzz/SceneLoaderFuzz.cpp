@@ -7,6 +7,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/SystemLanguage.h"
@@ -148,9 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Resources::Clear();
 
-    Json document = Json::parse(parts[0], nullptr, false, true);
-    if (document.is_discarded())
+    auto parsed = JsonFile::Parse(parts[0], "main.json");
+    if (!parsed)
         return 0;
+    const Json& document = *parsed;
     Scene scene;
     auto loaded = SceneLoader::LoadDocument(scene, document, content.root / "scenes");
     if (!loaded) {

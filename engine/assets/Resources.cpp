@@ -3,6 +3,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -93,11 +94,11 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     }
 
     auto file = std::filesystem::path(base.string() + ".json");
-    std::ifstream in(file);
-    if (!in)
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
         return MakeError("no asset '" + path + "' in " + store.root.string());
-    Json json = Json::parse(in, nullptr, false, true);
-    if (json.is_discarded() || !json.is_object())
+    auto json = KELVARA_TRY(JsonFile::Read(file));
+    if (!json.is_object())
         return MakeError(file.string() + ": not a JSON object");
     if (!json.contains("type") || !json["type"].is_string())
         return MakeError(file.string() + ": needs a \"type\"");

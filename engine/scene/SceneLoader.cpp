@@ -1,12 +1,12 @@
 #include "engine/scene/SceneLoader.h"
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -19,12 +19,10 @@ constexpr int MAX_DEPTH = 64;
 
 Result<Json> ParseFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file);
-    if (!in)
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
         return MakeError("cannot open scene file " + file.string());
-    Json json = Json::parse(in, nullptr, false, true);
-    if (json.is_discarded())
-        return MakeError(file.string() + ": not valid JSON");
+    auto json = KELVARA_TRY(JsonFile::Read(file));
     if (!json.is_object())
         return MakeError(file.string() + ": expected a JSON object");
     return json;

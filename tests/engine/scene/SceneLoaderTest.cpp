@@ -127,6 +127,7 @@ TEST_F(SceneLoaderTest, DefinitionsArePlacedWithOverrides)
 TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectComponentAndFieldAndLeaveNothingBehind)
 {
     using Files = std::vector<std::pair<const char*, const char*>>;
+    const std::string deep = R"({"object": )" + std::string(300, '[') + std::string(300, ']') + "}";
     struct Case {
         const char* scene;
         const char* message;
@@ -192,6 +193,7 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectComponentAndFieldAndLeaveNothingB
         { R"({"objects": [{"include": "pages/row.json"}]})", "pages/row.json: an included file holds one \"object\"",
             { { "pages/row.json", R"({"objects": []})" } } },
         { R"({"objects": [{"include": "pages/row.json"}]})", "pages/row.json: not valid JSON", { { "pages/row.json", R"({"object": )" } } },
+        { R"({"objects": [{"include": "deep.json"}]})", "deep.json: nested more than 256 levels deep", { { "deep.json", deep.c_str() } } },
         { R"({"imports": ["common.json"], "objects": [{"use": "Row", "name": "A"}]})", "object 'A' (from common.json), component 'Rater', field 'phase': unknown value 9",
             { { "common.json", R"({"defs": {"Row": {"name": "Row", "components": {"Rater": {"phase": 9}}}}})" } } },
         // Data assets named by a field.

@@ -80,7 +80,8 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
         return static_cast<const Asset*>(it->second.get());
 
     auto base = store.root / path;
-    if (auto wav = std::filesystem::path(base.string() + ".wav"); std::filesystem::exists(wav)) {
+    std::error_code error;
+    if (auto wav = std::filesystem::path(base.string() + ".wav"); std::filesystem::is_regular_file(wav, error)) {
         auto bytes = KELVARA_TRY(ReadFile(wav));
         auto clip = AudioClip::FromWav(bytes);
         if (!clip)
@@ -94,7 +95,6 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     }
 
     auto file = std::filesystem::path(base.string() + ".json");
-    std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
         return MakeError("no asset '" + path + "' in " + store.root.string());
     auto json = KELVARA_TRY(JsonFile::Read(file));

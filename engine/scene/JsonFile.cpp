@@ -7,7 +7,11 @@ namespace Engine {
 
 Result<Json> JsonFile::Read(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
+    // Reading a folder through a stream throws instead of failing, so only files are opened.
+    std::error_code error;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(file, error))
+        in.open(file, std::ios::binary);
     if (!in)
         return MakeError("cannot open " + file.string());
     std::string text(std::istreambuf_iterator<char>(in), {});

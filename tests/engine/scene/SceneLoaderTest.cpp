@@ -127,6 +127,7 @@ TEST_F(SceneLoaderTest, DefinitionsArePlacedWithOverrides)
 TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectComponentAndFieldAndLeaveNothingBehind)
 {
     using Files = std::vector<std::pair<const char*, const char*>>;
+    const std::string longPath = R"({"objects": [{"name": "A", "components": {"Player": {"tune": ")" + std::string(5000, 'x') + R"("}}}]})";
     const std::string deep = R"({"object": )" + std::string(300, '[') + std::string(300, ']') + "}";
     struct Case {
         const char* scene;
@@ -186,6 +187,8 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectComponentAndFieldAndLeaveNothingB
         { R"({"imports": "common.json", "objects": []})", "\"imports\" lists file names, got \"common.json\"" },
         { R"({"imports": ["missing.json"], "objects": []})", "cannot open scene file" },
         { R"({"objects": [{"include": true}]})", "object '?': \"include\" is a text, got true" },
+        { R"({"objects": [{"include": ""}]})", "cannot open scene file" },
+        { R"({"imports": [""], "objects": []})", "cannot open scene file" },
         { R"({"objects": [{"include": "pages/row.json"}]})", "main.json: object 'Row' (from pages/row.json), component 'Text', field 'fontSize': expected a number",
             { { "pages/row.json", R"({"object": {"name": "Row", "components": {"Text": {"fontSize": "big"}}}})" } } },
         { R"({"objects": [{"include": "pages/row.json"}]})", "pages/row.json: object '?': \"name\" is a text, got 7",
@@ -205,6 +208,9 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectComponentAndFieldAndLeaveNothingB
             { { "content/tunes/Slow.json", R"({"type": "Tune", "counts": "many"})" } } },
         { R"({"objects": [{"name": "A", "components": {"Player": {"tune": "tunes/Slow"}}}]})", "tunes/Slow.json), field 'next': no asset 'tunes/Fast'",
             { { "content/tunes/Slow.json", R"({"type": "Tune", "next": "tunes/Fast"})" } } },
+        { R"({"objects": [{"name": "A", "components": {"Player": {"tune": "tunes/Slow"}}}]})", "field 'tune': no asset 'tunes/Slow'",
+            { { "content/tunes/Slow.wav/inside", "" }, { "content/tunes/Slow.json/inside", "" } } },
+        { longPath.c_str(), "field 'tune': no asset 'xxx" },
     };
     for (auto& c : cases) {
         Testing::TemporaryFolder folder;

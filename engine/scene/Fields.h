@@ -14,26 +14,54 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Engine {
 
-// Names for the values 0..N-1 of an enumeration, so that files may write "HoldIn" instead of 1.
-// Specialise through KELVARA_ENUM_NAMES.
+// The names and numbers of an enumeration's values, so that files may write "HoldIn" instead of 1
+// and a number that names no value is refused. Specialise through KELVARA_ENUM_NAMES (values
+// numbered 0..N-1 in order) or KELVARA_ENUM_NUMBERED (explicit numbers).
 template<typename E>
 struct EnumNames {
     static constexpr bool defined = false;
 };
+
+template<typename E>
+struct EnumEntry {
+    std::string_view name;
+    E value;
+};
+
+template<typename E, std::size_t N>
+constexpr std::array<EnumEntry<E>, N> NumberedInOrder(const std::string_view (&names)[N])
+{
+    std::array<EnumEntry<E>, N> entries {};
+    for (std::size_t i = 0; i < N; ++i)
+        entries[i] = { names[i], static_cast<E>(i) };
+    return entries;
+}
 
 #define KELVARA_ENUM_NAMES(Enum, ...)                                              \
     template<>                                                                     \
     struct Engine::EnumNames<Enum> {                                               \
         static constexpr bool defined = true;                                      \
         static constexpr std::string_view names[] = { __VA_ARGS__ };               \
+        static constexpr auto entries = Engine::NumberedInOrder<Enum>(names);      \
+    };
+
+// KELVARA_ENUM_NUMBERED(Lang, { "English", Lang::English }, { "Russian", Lang::Russian })
+#define KELVARA_ENUM_NUMBERED(Enum, ...)                                           \
+    template<>                                                                     \
+    struct Engine::EnumNames<Enum> {                                               \
+        static constexpr bool defined = true;                                      \
+        static constexpr Engine::EnumEntry<Enum> entries[] = { __VA_ARGS__ };      \
     };
 
 template<typename T>
@@ -183,6 +211,15 @@ struct FieldCodec<bool> {
     static void Copy(bool source, bool& target, CopyContext&) { target = source; }
 };
 
+// A JSON number as a float; false for anything else and for numbers beyond a float's range.
+inline bool ReadFloat(const Json& value, float& out)
+{
+    if (!value.is_number() || !(std::fabs(value.get<double>()) <= double(std::numeric_limits<float>::max())))
+        return false;
+    out = value.get<float>();
+    return true;
+}
+
 template<typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F, bool>>> {
     static Result<void> Load(F& field, const Json& value, LoadContext& context)
@@ -192,6 +229,13 @@ struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v
         if constexpr (std::is_integral_v<F>) {
             if (!value.is_number_integer())
                 return context.Fail("expected a whole number, got " + value.dump());
+            bool fits = value.is_number_unsigned() ? std::in_range<F>(value.get<std::uint64_t>()) : std::in_range<F>(value.get<std::int64_t>());
+            if (!fits)
+                return context.Fail("number out of range: " + value.dump());
+        } else {
+            // A number beyond the type's range would turn into infinity (or worse) on the way in.
+            if (!(std::fabs(value.get<double>()) <= double(std::numeric_limits<F>::max())))
+                return context.Fail("number out of range: " + value.dump());
         }
         field = value.get<F>();
         return {};
@@ -231,36 +275,43 @@ struct FieldCodec<std::string> {
 
 template<typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(EnumNames<E>::defined, "declare the enumeration's values with KELVARA_ENUM_NAMES or KELVARA_ENUM_NUMBERED");
+    using Number = std::underlying_type_t<E>;
+
     static Result<void> Load(E& field, const Json& value, LoadContext& context)
     {
         if (value.is_number_integer()) {
-            field = static_cast<E>(value.get<long long>());
-            return {};
-        }
-        if constexpr (EnumNames<E>::defined) {
-            if (value.is_string()) {
-                auto text = value.get<std::string>();
-                std::size_t index = 0;
-                for (auto name : EnumNames<E>::names) {
-                    if (name == text) {
-                        field = static_cast<E>(index);
-                        return {};
-                    }
-                    ++index;
+            // Compared without conversion, so that no large or negative number wraps onto a value.
+            for (auto& entry : EnumNames<E>::entries) {
+                auto number = static_cast<long long>(static_cast<Number>(entry.value));
+                bool same = value.is_number_unsigned() ? number >= 0 && value.get<unsigned long long>() == static_cast<unsigned long long>(number)
+                                                       : value.get<long long>() == number;
+                if (same) {
+                    field = entry.value;
+                    return {};
                 }
-                return context.Fail("unknown value '" + text + "'");
             }
+            return context.Fail("unknown value " + value.dump());
+        }
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            for (auto& entry : EnumNames<E>::entries) {
+                if (entry.name == text) {
+                    field = entry.value;
+                    return {};
+                }
+            }
+            return context.Fail("unknown value '" + text + "'");
         }
         return context.Fail("expected an enumeration value, got " + value.dump());
     }
     static Json Dump(E field)
     {
-        if constexpr (EnumNames<E>::defined) {
-            auto index = static_cast<std::size_t>(field);
-            if (index < std::size(EnumNames<E>::names))
-                return std::string(EnumNames<E>::names[index]);
+        for (auto& entry : EnumNames<E>::entries) {
+            if (entry.value == field)
+                return std::string(entry.name);
         }
-        return static_cast<long long>(field);
+        return static_cast<Number>(field);
     }
     static void Copy(E source, E& target, CopyContext&) { target = source; }
 };
@@ -269,9 +320,10 @@ template<>
 struct FieldCodec<Vector2> {
     static Result<void> Load(Vector2& field, const Json& value, LoadContext& context)
     {
-        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        Vector2 read;
+        if (!value.is_array() || value.size() != 2 || !ReadFloat(value[0], read.x) || !ReadFloat(value[1], read.y))
             return context.Fail("expected [x, y], got " + value.dump());
-        field = { value[0].get<float>(), value[1].get<float>() };
+        field = read;
         return {};
     }
     static Json Dump(Vector2 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y) }); }
@@ -481,6 +533,10 @@ struct FieldCodec<Event<Args...>> {
             if (!binding.is_object() || !binding.contains("call") || !binding["call"].is_string())
                 return context.Fail("a binding needs \"call\": " + binding.dump());
             PersistentCall call;
+            for (auto key : { "target", "type" }) {
+                if (binding.contains(key) && !binding[key].is_string())
+                    return context.Fail("\"" + std::string(key) + "\" of a binding is a text: " + binding.dump());
+            }
             call.targetPath = binding.value("target", std::string("."));
             call.typeName = binding.value("type", std::string());
             call.operation = binding["call"].get<std::string>();

@@ -2,8 +2,12 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
 #include "engine/ui/Text.h"
+
+namespace Engine {
+template<typename T>
+class Fields;
+}
 
 namespace Core {
 
@@ -37,15 +41,7 @@ public:
     // minutes, negative values shown as 00:00.
     static std::string Format(float time);
 
-    static void Describe(Engine::Fields<CountdownManager>& f)
-    {
-        f.Field("updateTime", &CountdownManager::updateTime)
-            .Field("timer", &CountdownManager::timer)
-            .Field("inverse", &CountdownManager::inverse)
-            .Operation("Initialize", &CountdownManager::Initialize)
-            .Operation("Run", &CountdownManager::Run)
-            .Operation("Pause", &CountdownManager::Pause);
-    }
+    static void Describe(Engine::Fields<CountdownManager>& f);
 
 private:
     void Show(float time);

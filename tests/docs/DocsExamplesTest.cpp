@@ -252,10 +252,13 @@ TEST_F(DocsExamplesTest, ScriptBlocksPassAgainstTheMainScene)
     auto blocks = BlocksOf(BlockKind::Script);
     EXPECT_FALSE(blocks.empty()) << "no ```kvs block in the documentation";
     for (auto& block : blocks) {
-        auto name = block.where;
-        std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == ':'; }, '-');
+        // Named after the document and padded to the block's place in it, so that a failing step
+        // is reported with the document's line.
+        auto colon = block.where.rfind(':');
+        auto name = block.where.substr(0, colon);
+        std::replace(name.begin(), name.end(), '/', '-');
         auto script = folder.path / (name + ".kvs");
-        std::ofstream(script) << block.text;
+        std::ofstream(script) << std::string(std::stoul(block.where.substr(colon + 1)), '\n') << block.text;
         auto outcome = Testing::RunProgram("/bin/bash",
             { (SourceDir() / "tests/e2e/run.sh").string(), program.string(), script.string() }, folder.path,
             { { "KELVARA_LANG", "en" } });

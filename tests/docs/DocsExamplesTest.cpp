@@ -4,6 +4,7 @@
 // is tested without touching this file.
 #include "app/main/AppTypes.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Device.h"
@@ -188,7 +189,14 @@ TEST_F(DocsExamplesTest, SceneBlocksLoadAndPlay)
     auto content = SourceDir() / "content";
     auto blocks = BlocksOf(BlockKind::Scene);
     EXPECT_FALSE(blocks.empty()) << "no ```json scene block in the documentation";
+    // A block that loads but complains while it runs (a missing asset, say) is no example either.
+    std::vector<std::string> complaints;
+    int sink = Engine::Log::AddSink([&](Engine::LogLevel level, std::string_view line) {
+        if (level != Engine::LogLevel::Info)
+            complaints.emplace_back(line);
+    });
     for (auto& block : blocks) {
+        complaints.clear();
         Engine::Resources::SetContentRoot(content);
         auto document = ParseBlock(block);
         if (document.is_discarded()) {
@@ -207,7 +215,10 @@ TEST_F(DocsExamplesTest, SceneBlocksLoadAndPlay)
             Engine::EventSystem::Reset();
         }
         Engine::ThreadPool::Shared().WaitIdle();
+        for (auto& complaint : complaints)
+            ADD_FAILURE() << block.where << ": logged while it ran: " << complaint;
     }
+    Engine::Log::RemoveSink(sink);
 }
 
 // An asset block is placed beside the real content (every other asset path still resolves) and

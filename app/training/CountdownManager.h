@@ -6,6 +6,11 @@
 #include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 
+namespace Engine {
+template<typename T>
+class Fields;
+}
+
 namespace Core {
 
 // A minutes-and-seconds clock on the frame loop, counting down (inverse) or up. It reports its

@@ -171,7 +171,7 @@ int main(int argc, char** argv)
             exitCode = Engine::RunHeadless(*scene, options, screenshotter, std::cout);
         } else {
 #ifdef KELVARA_HAS_SDL
-            exitCode = Engine::Sdl::RunWindow(*scene);
+            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara");
 #endif
         }
         Engine::EventSystem::Reset();

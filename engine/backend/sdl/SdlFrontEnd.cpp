@@ -45,7 +45,7 @@ std::string WhyNoWindow()
     return {};
 }
 
-int RunWindow(Scene& scene)
+int RunWindow(Scene& scene, const std::string& title)
 {
     // In the window, links go to the system's opener through SDL.
     Device::SetURLOpener([](const std::string& url) -> Result<void> {
@@ -53,7 +53,7 @@ int RunWindow(Scene& scene)
             return MakeError(std::string("cannot open ") + url + ": " + SDL_GetError());
         return {};
     });
-    auto window = SdlWindow::Open(scene);
+    auto window = SdlWindow::Open(scene, title);
     if (!window) {
         std::cerr << "kelvara: " << window.GetError().message << '\n';
         return 1;

@@ -17,9 +17,9 @@ namespace Engine::Sdl {
 // chosen through SDL_VIDEODRIVER is taken as it is.
 std::string WhyNoWindow();
 
-// Shows the scene in a resizable portrait window until it is closed, with input, sound and real
+// Shows the scene in a resizable portrait window titled `title` until it is closed, with input, sound and real
 // time. Returns the process exit code (1 when no window can be opened).
-int RunWindow(Scene& scene);
+int RunWindow(Scene& scene, const std::string& title);
 
 // Renders the scene's current frame at its canvas size with the software renderer (no window, no
 // display) and writes it as a PNG, creating missing folders. The same scene state gives the same

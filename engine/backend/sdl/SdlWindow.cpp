@@ -17,11 +17,11 @@ SdlWindow::SdlWindow(Scene& scene, SdlLibraries libraries)
 {
 }
 
-Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, int width, int height)
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, int width, int height)
 {
     auto libraries = KELVARA_TRY(SdlLibraries::Open(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
     std::unique_ptr<SdlWindow> self(new SdlWindow(scene, std::move(libraries)));
-    self->window = SDL_CreateWindow("Kelvara", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    self->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!self->window)
         return MakeError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(self->window, 180, 320);

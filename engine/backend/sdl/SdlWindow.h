@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 
 namespace Engine::Sdl {
 
@@ -25,7 +26,7 @@ public:
     // debugger) does not skip a whole phase.
     static constexpr float MAX_FRAME_SECONDS = 0.25f;
 
-    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
+    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow();

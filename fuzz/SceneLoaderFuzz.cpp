@@ -65,9 +65,9 @@ public:
     Color tint;
     std::vector<Step> steps;
     std::vector<std::string> words;
-    SceneObject* target = nullptr;
-    RectTransform* frame = nullptr;
-    Text* caption = nullptr;
+    Ref<SceneObject> target;
+    Ref<RectTransform> frame;
+    Ref<Text> caption;
     const Cue* cue = nullptr;
     Event<int> changed;
     int received = 0;

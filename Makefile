@@ -25,7 +25,7 @@ run: configure
 
 test: build
 	@$(if $(SANITIZE),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build
 	@scripts/bench $(BUILD)

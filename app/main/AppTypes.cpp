@@ -1,5 +1,6 @@
 #include "app/main/AppTypes.h"
 
+#include "app/community/CommunityModule.h"
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
 #include "app/shell/ShellModule.h"
@@ -17,6 +18,7 @@ void RegisterAppTypes()
     ShellModule::RegisterTypes();
     SoundModule::RegisterTypes();
     TrainingModule::RegisterTypes();
+    CommunityModule::RegisterTypes();
 }
 
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace CommunityModule {
+
+// Registers the players list, its rows and the registration dialog.
+void RegisterTypes();
+
+}

@@ -4,22 +4,27 @@ JOBS ?= $(shell nproc)
 BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
 ARGS ?=
-# A short fuzz run of the record reader goes with every sanitizer test run.
+# A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
+# request heads, query options) goes with every sanitizer test run, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
 
-.PHONY: all build run test bench clean
+.PHONY: all configure build run test bench clean
 
 all: build
 
-build:
+configure:
 	@scripts/bootstrap $(BUILD) "$(SANITIZE)"
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Running needs the application only, not the tests and benchmarks that `build` adds.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kelvara
 	@scripts/run $(BUILD) $(ARGS)
 
 test: build
-	@$(if $(SANITIZE),scripts/fuzz-nrbf $(FUZZ_SECONDS) >/dev/null 2>&1 || { echo "fuzzing the record reader found a fault: see build-fuzz/artifacts"; exit 1; })
+	@$(if $(SANITIZE),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build

@@ -2,10 +2,10 @@
 // accepts survives a write and a second read unchanged.
 
 #include "app/store/Diagram.h"
-#include "app/store/NrbfReader.h"
-#include "app/store/NrbfWriter.h"
 #include "app/store/Training.h"
 #include "app/store/User.h"
+#include "engine/nrbf/Reader.h"
+#include "engine/nrbf/Writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,15 +40,15 @@ void CheckRecordIsStable(std::span<const std::uint8_t> bytes)
 
 // The writer may refuse a tree the reader built (references, arrays), but what it writes must read
 // back to a tree that writes the same bytes.
-void CheckDocumentIsStable(const NrbfDocument& document)
+void CheckDocumentIsStable(const Nrbf::Document& document)
 {
-    auto written = NrbfWriter::Write(*document.Root());
+    auto written = Nrbf::Writer::Write(*document.Root());
     if (!written)
         return;
-    auto reread = NrbfReader::Read(*written);
+    auto reread = Nrbf::Reader::Read(*written);
     if (!reread)
         Fail("the writer's output does not read:", reread.GetError().message);
-    auto rewritten = NrbfWriter::Write(*reread->Root());
+    auto rewritten = Nrbf::Writer::Write(*reread->Root());
     if (!rewritten || *rewritten != *written)
         Fail("a document changes across a second round trip");
 }
@@ -58,7 +58,7 @@ void CheckDocumentIsStable(const NrbfDocument& document)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::span<const std::uint8_t> bytes(data, size);
-    auto document = NrbfReader::Read(bytes);
+    auto document = Nrbf::Reader::Read(bytes);
     if (document)
         CheckDocumentIsStable(*document);
     CheckRecordIsStable<Training>(bytes);

@@ -17,7 +17,7 @@ using nlohmann::json;
 namespace {
 
 constexpr std::string_view JSON_SUFFIX = ".json";
-constexpr const char* ALLOWED_METHODS = "GET, PUT, PATCH, POST, DELETE";
+constexpr const char* ALLOWED_METHODS = "GET, PUT, PATCH, POST, DELETE, HEAD, OPTIONS";
 
 std::string Dump(const json& value, int indent = -1)
 {
@@ -196,6 +196,13 @@ bool FirebaseHandler::Authorized(const Call& call) const
 
 HttpResponse FirebaseHandler::Handle(const HttpRequest& request)
 {
+    // Every location takes the same methods, so any target gets the same answer.
+    if (request.method == "OPTIONS") {
+        HttpResponse response;
+        response.status = 204;
+        response.headers.emplace_back("Allow", ALLOWED_METHODS);
+        return response;
+    }
     std::string_view rawPath = request.path;
     if (rawPath.size() < JSON_SUFFIX.size() || rawPath.substr(rawPath.size() - JSON_SUFFIX.size()) != JSON_SUFFIX)
         return Error(404, "Not found. Locations are addressed by paths that end in .json.");
@@ -205,7 +212,8 @@ HttpResponse FirebaseHandler::Handle(const HttpRequest& request)
     if (!options)
         return Error(400, options.GetError().message);
 
-    std::string method = request.method;
+    // HEAD is answered as GET; the HTTP server sends the head of that answer without its body.
+    std::string method = request.method == "HEAD" ? std::string("GET") : request.method;
     if (method == "POST") {
         const std::string* header = request.Header("x-http-method-override");
         std::optional<std::string> override = header ? std::optional(*header) : options->methodOverride;

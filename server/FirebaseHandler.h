@@ -19,7 +19,8 @@ class TreeStore;
 class TreeConnection;
 
 // Answers the Firebase Realtime Database REST protocol over a TreeStore: GET, PUT, PATCH,
-// POST and DELETE on any location addressed by a path ending in ".json", with the query
+// POST and DELETE on any location addressed by a path ending in ".json" (HEAD as GET, OPTIONS
+// with the list of methods), with the query
 // parameters, ETags, method override and error bodies of the hosted database. Bad input is
 // refused with {"error": "..."} before anything is stored. Safe to call from several threads.
 class FirebaseHandler {

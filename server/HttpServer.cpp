@@ -723,18 +723,32 @@ HttpServer::HttpServer(std::unique_ptr<Impl> impl)
 
 Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Start(HttpServerOptions options, Handler handler, AccessLog accessLog)
 {
+    auto server = KELVARA_TRY(Listen(std::move(options)));
+    server->Serve(std::move(handler), std::move(accessLog));
+    return server;
+}
+
+Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(HttpServerOptions options)
+{
     auto impl = std::make_unique<Impl>();
     impl->options = std::move(options);
     // One body of the largest allowed size must always fit.
     impl->options.maxBufferedBodyBytes = std::max(impl->options.maxBufferedBodyBytes, impl->options.maxBodyBytes);
-    impl->handler = std::move(handler);
-    impl->accessLog = std::move(accessLog);
     KELVARA_TRY_VOID(impl->Listen());
+    return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
+}
+
+void HttpServer::Serve(Handler handler, AccessLog accessLog)
+{
     Impl* state = impl.get();
+    std::lock_guard lock(state->stopMutex);
+    if (state->stopped || state->loopThread.joinable())
+        return;
+    state->handler = std::move(handler);
+    state->accessLog = std::move(accessLog);
     for (int i = 0; i < std::max(1, state->options.workerThreads); ++i)
         state->workers.emplace_back([state] { state->Work(); });
     state->loopThread = std::thread([state] { state->Run(); });
-    return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
 
 HttpServer::~HttpServer()
@@ -753,6 +767,12 @@ void HttpServer::Stop()
     if (impl->stopped)
         return;
     impl->stopped = true;
+    if (!impl->loopThread.joinable()) {
+        // Listened but never served: only the socket to close.
+        close(impl->listenFd);
+        impl->listenFd = -1;
+        return;
+    }
     impl->stopRequested = true;
     impl->Wake();
     impl->loopThread.join();

@@ -55,6 +55,11 @@ public:
     using AccessLog = std::function<void(const HttpAccessEntry&)>;
 
     static Engine::Result<std::unique_ptr<HttpServer>> Start(HttpServerOptions options, Handler handler, AccessLog accessLog);
+    // Binds and listens without answering yet: clients wait in the backlog until Serve(). Lets
+    // a caller claim the port before it creates anything that a failed start would leave behind.
+    static Engine::Result<std::unique_ptr<HttpServer>> Listen(HttpServerOptions options);
+    // Starts answering the listening socket with `handler`. Call once, after Listen().
+    void Serve(Handler handler, AccessLog accessLog);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

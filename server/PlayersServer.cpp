@@ -34,8 +34,6 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     std::unique_ptr<PlayersServer> server(new PlayersServer());
     server->host = options.host;
     int workers = std::max(1, options.workerThreads);
-    server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers));
-    server->handler = std::make_unique<FirebaseHandler>(*server->store, options.authSecret);
 
     HttpServerOptions http;
     http.host = options.host;
@@ -44,12 +42,19 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     http.maxBodyBytes = options.maxBodyBytes;
     http.requestTimeout = options.requestTimeout;
     http.idleTimeout = options.idleTimeout;
+    // The port is claimed before the database is opened, so a start that cannot listen (the
+    // port is taken, the address is not ours) leaves no database file behind.
+    auto listening = KELVARA_TRY(HttpServer::Listen(http));
+    server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers));
+    server->handler = std::make_unique<FirebaseHandler>(*server->store, options.authSecret);
+
     HttpServer::AccessLog accessLog;
     if (options.accessLog) {
         accessLog = [log = options.accessLog](const HttpAccessEntry& entry) { log(AccessLine(entry)); };
     }
     FirebaseHandler* handler = server->handler.get();
-    server->http = KELVARA_TRY(HttpServer::Start(http, [handler](const HttpRequest& request) { return handler->Handle(request); }, std::move(accessLog)));
+    listening->Serve([handler](const HttpRequest& request) { return handler->Handle(request); }, std::move(accessLog));
+    server->http = std::move(listening);
     return server;
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/PlayersServer.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace {
 constexpr const char* USAGE = R"(Usage: kelvara-players-server [options]
 
 Serves the Kelvara players table (any JSON tree) over the Firebase Realtime Database REST
-protocol: GET, PUT, PATCH, POST and DELETE on paths ending in .json, stored in SQLite.
+protocol: GET, PUT, PATCH, POST, DELETE, HEAD and OPTIONS on paths ending in .json, stored
+in SQLite.
 
 Options:
   --host ADDRESS      address to listen on (default 127.0.0.1; 0.0.0.0 opens it to the network)
@@ -34,6 +36,9 @@ Options:
 The server prints "listening on URL" once it accepts requests, then one access-log line per
 request on standard output. SIGINT or SIGTERM stop it cleanly.
 )";
+
+// The options that take a value; --help, -h and --quiet are the flags.
+constexpr std::string_view VALUE_OPTIONS[] = { "--host", "--port", "--db", "--max-body", "--auth-secret", "--threads", "--sync" };
 
 std::mutex outputMutex;
 
@@ -92,6 +97,9 @@ int main(int argc, char** argv)
                 return std::nullopt;
             return std::string(argv[++i]);
         };
+        bool flag = argument == "--help" || argument == "-h" || argument == "--quiet";
+        if (flag && hasValue)
+            return Fail(argument + " takes no value");
         if (argument == "--help" || argument == "-h") {
             std::fputs(USAGE, stdout);
             return 0;
@@ -100,6 +108,10 @@ int main(int argc, char** argv)
             quiet = true;
             continue;
         }
+        // Checked before a value is taken, so a misspelt option or a stray word is named as
+        // such instead of being told it lacks a value.
+        if (std::find(std::begin(VALUE_OPTIONS), std::end(VALUE_OPTIONS), argument) == std::end(VALUE_OPTIONS))
+            return Fail("unknown option " + argument);
         auto text = next();
         if (!text)
             return Fail(argument + " needs a value");
@@ -128,8 +140,6 @@ int main(int argc, char** argv)
             if (*text != "full" && *text != "normal")
                 return Fail("--sync must be full or normal");
             options.durability = *text == "full" ? Server::Durability::Full : Server::Durability::Normal;
-        } else {
-            return Fail("unknown option " + argument);
         }
     }
     if (!quiet)

@@ -23,11 +23,11 @@ void UserItem::Describe(Engine::Fields<UserItem>& f)
 void UserItem::Initialization(const UserData& data)
 {
     Data = data;
-    GeneratorAvatarTitle(data.name, mainTextLogo);
+    GeneratorAvatarTitle(data.name, mainTextLogo.get());
     if (fullUserName)
         fullUserName->SetText(data.name);
     UpdateData(data);
-    GenerateAvatarColor(mainCircle);
+    GenerateAvatarColor(mainCircle.get());
 }
 
 void UserItem::UpdateData(const UserData& data)

@@ -2,16 +2,14 @@
 
 #include "app/community/UserData.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace Engine {
-template<typename T> class Fields;
-class Image;
-class Text;
-}
 
 namespace Model {
 
@@ -21,10 +19,10 @@ class TranslateData;
 // description with the training time and the likes.
 class UserItem : public Engine::Component {
 public:
-    Engine::Image* mainCircle = nullptr;
-    Engine::Text* mainTextLogo = nullptr;
-    Engine::Text* fullUserName = nullptr;
-    Engine::Text* descriptionText = nullptr;
+    Engine::Ref<Engine::Image> mainCircle;
+    Engine::Ref<Engine::Text> mainTextLogo;
+    Engine::Ref<Engine::Text> fullUserName;
+    Engine::Ref<Engine::Text> descriptionText;
     // [0] goes before the training time, [1] before the likes.
     std::vector<const TranslateData*> transactions;
     // The record the row was made from.

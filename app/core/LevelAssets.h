@@ -20,7 +20,7 @@ public:
     std::int32_t Time() const { return time; }
     Core::ControlPauseState State() const { return state; }
 
-    static void Describe(Engine::Fields<ControlPause>& f) { f.Field("time", &ControlPause::time).Field("state", &ControlPause::state); }
+    static void Describe(Engine::Fields<ControlPause>& f);
 
     std::int32_t time = 0;
     Core::ControlPauseState state = Core::ControlPauseState::Deadly;
@@ -30,7 +30,7 @@ public:
 class MouseBreathData : public Engine::Asset {
 public:
     std::int32_t Time() const { return time; }
-    static void Describe(Engine::Fields<MouseBreathData>& f) { f.Field("time", &MouseBreathData::time); }
+    static void Describe(Engine::Fields<MouseBreathData>& f);
     std::int32_t time = 0;
 };
 
@@ -56,12 +56,12 @@ public:
 
 class WalkBreathData : public PhaseLengths {
 public:
-    static void Describe(Engine::Fields<WalkBreathData>& f) { DescribeLengths(f); }
+    static void Describe(Engine::Fields<WalkBreathData>& f);
 };
 
 class PushUpBreathData : public PhaseLengths {
 public:
-    static void Describe(Engine::Fields<PushUpBreathData>& f) { DescribeLengths(f); }
+    static void Describe(Engine::Fields<PushUpBreathData>& f);
 };
 
 }

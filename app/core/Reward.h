@@ -17,7 +17,7 @@ struct Reward {
     std::int32_t value = 0;
     RewardState state = RewardState::Easy;
 
-    static void Describe(Engine::Fields<Reward>& f) { f.Field("value", &Reward::value).Field("state", &Reward::state); }
+    static void Describe(Engine::Fields<Reward>& f);
 };
 
 }

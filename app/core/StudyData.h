@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/assets/Asset.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/services/SystemLanguage.h"
 
 #include <string>
@@ -15,10 +15,7 @@ struct StudyDataTranslate {
     std::string description;
     Engine::SystemLanguage language = Engine::SystemLanguage::Unknown;
 
-    static void Describe(Engine::Fields<StudyDataTranslate>& f)
-    {
-        f.Field("title", &StudyDataTranslate::title).Field("description", &StudyDataTranslate::description).Field("language", &StudyDataTranslate::language);
-    }
+    static void Describe(Engine::Fields<StudyDataTranslate>& f);
 };
 
 // A level's study article: default title and text, and their translations.
@@ -31,10 +28,7 @@ public:
 
     bool IsOpen() const { return isOpen; }
 
-    static void Describe(Engine::Fields<StudyData>& f)
-    {
-        f.Field("isOpen", &StudyData::isOpen).Field("title", &StudyData::title).Field("description", &StudyData::description).Field("translations", &StudyData::translations);
-    }
+    static void Describe(Engine::Fields<StudyData>& f);
 };
 
 }

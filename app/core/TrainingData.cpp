@@ -1,5 +1,7 @@
 #include "app/core/TrainingData.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Model {
 
 TrainingData::TrainingData()

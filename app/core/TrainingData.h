@@ -5,7 +5,7 @@
 #include "app/core/Reward.h"
 #include "app/core/StudyData.h"
 #include "engine/assets/Asset.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 #include <cstdint>
 #include <vector>

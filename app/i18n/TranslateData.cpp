@@ -1,8 +1,19 @@
 #include "app/i18n/TranslateData.h"
 
 #include "app/i18n/TranslateController.h"
+#include "engine/scene/Fields.h"
 
 namespace Model {
+
+void TranslateData::Describe(Engine::Fields<TranslateData>& f)
+{
+    f.Field("values", &TranslateData::values);
+}
+
+void TranslateData::Data::Describe(Engine::Fields<Data>& f)
+{
+    f.Field("language", &Data::language).Field("value", &Data::value);
+}
 
 std::optional<std::string> TranslateData::Value() const { return ValueFor(Core::TranslateController::Language()); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/assets/Asset.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/services/SystemLanguage.h"
 
 #include <optional>
@@ -18,7 +18,7 @@ public:
         // May hold rich-text markup and line breaks.
         std::string value;
 
-        static void Describe(Engine::Fields<Data>& f) { f.Field("language", &Data::language).Field("value", &Data::value); }
+        static void Describe(Engine::Fields<Data>& f);
     };
 
     std::vector<Data> values;
@@ -29,7 +29,7 @@ public:
     // The same for a given language.
     std::optional<std::string> ValueFor(Engine::SystemLanguage language) const;
 
-    static void Describe(Engine::Fields<TranslateData>& f) { f.Field("values", &TranslateData::values); }
+    static void Describe(Engine::Fields<TranslateData>& f);
 };
 
 }

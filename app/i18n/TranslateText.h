@@ -2,11 +2,11 @@
 
 #include "app/i18n/TranslateData.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Model {
 
-// Fills the plain text label on its object with a translated text at creation.
+// Fills the text label on its object, plain or rich, with a translated text at creation.
 class TranslateText : public Engine::Component {
 public:
     const TranslateData* data = nullptr;
@@ -14,7 +14,7 @@ public:
     // Without a text asset the authored text stays; a missing translation empties the label.
     void Awake() override;
 
-    static void Describe(Engine::Fields<TranslateText>& f) { f.Field("data", &TranslateText::data); }
+    static void Describe(Engine::Fields<TranslateText>& f);
 };
 
 }

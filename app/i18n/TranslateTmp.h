@@ -2,7 +2,7 @@
 
 #include "app/i18n/TranslateData.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Model {
 
@@ -14,7 +14,7 @@ public:
     // Without a text asset the authored text stays; a missing translation empties the label.
     void Awake() override;
 
-    static void Describe(Engine::Fields<TranslateTmp>& f) { f.Field("data", &TranslateTmp::data); }
+    static void Describe(Engine::Fields<TranslateTmp>& f);
 };
 
 }

@@ -3,8 +3,12 @@
 #include "app/community/CommunityModule.h"
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
+#include "app/progression/ProgressionModule.h"
 #include "app/shell/ShellModule.h"
 #include "app/sound/SoundModule.h"
+#include "app/timed/TimedModule.h"
+#include "app/stats/StatsModule.h"
+#include "app/study/StudyModule.h"
 #include "app/training/TrainingModule.h"
 #include "engine/ui/EngineTypes.h"
 
@@ -18,6 +22,10 @@ void RegisterAppTypes()
     ShellModule::RegisterTypes();
     SoundModule::RegisterTypes();
     TrainingModule::RegisterTypes();
+    TimedModule::RegisterTypes();
+    ProgressionModule::RegisterTypes();
+    StatsModule::RegisterTypes();
+    StudyModule::RegisterTypes();
     CommunityModule::RegisterTypes();
 }
 

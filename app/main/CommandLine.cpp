@@ -27,7 +27,8 @@ const char* CommandLine::Usage()
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S simulated seconds\n"
            "  --script FILE       run an automation script (docs/automation.md) and exit\n"
-           "  --screenshot-dir D  where relative screenshot files go (default: the data directory)\n"
+           "  --screenshot-dir D  where relative screenshot files go (default: screenshots/<lang>\n"
+           "                      in the data directory)\n"
            "  --data-dir DIR      records, preferences and logs (default $XDG_DATA_HOME/kelvara,\n"
            "                      else ~/.local/share/kelvara)\n"
            "  --content DIR       the content folder (scenes, levels, texts, sounds)\n"
@@ -36,6 +37,8 @@ const char* CommandLine::Usage()
            "  --players-url URL   the players database: \"embedded\" or an http:// or https:// base URL\n"
            "  --verbose           echo every log line on the terminal (default: only the start-up line;\n"
            "                      the rest goes to kelvara.log in the data directory)\n"
+           "  --no-analytics      record no custom events (default: one JSON line per event in\n"
+           "                      analytics.jsonl in the data directory)\n"
            "  --help, --version\n"
            "--frames and --seconds need --headless; without either, a headless run lasts until\n"
            "interrupted (Ctrl+C).\n";
@@ -88,6 +91,8 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, option));
         } else if (option == "--verbose") {
             line.verbose = true;
+        } else if (option == "--no-analytics") {
+            line.noAnalytics = true;
         } else {
             return Engine::MakeError("unknown option '" + option + "' (see --help)");
         }

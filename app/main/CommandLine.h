@@ -16,6 +16,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool verbose = false;
+    // Custom events are not recorded (analytics.jsonl stays untouched).
+    bool noAnalytics = false;
     float fps = 60;
     long long frames = -1;
     double seconds = -1;

@@ -1,13 +1,17 @@
 // The kelvara executable: options, settings and the services' folders, then the main scene in a
 // window or headless.
+#include "app/i18n/TranslateController.h"
 #include "app/main/AppTypes.h"
 #include "app/main/CommandLine.h"
+#include "app/main/ContentDirectory.h"
 #include "app/main/Settings.h"
+#include "app/shell/ShellSettings.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/ThreadPool.h"
@@ -31,11 +35,8 @@ namespace {
 
 std::filesystem::path ContentDirectory(const Main::CommandLine& line)
 {
-    if (!line.contentDirectory.empty())
-        return line.contentDirectory;
-    if (const char* fromEnvironment = std::getenv("KELVARA_CONTENT"); fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
-    return KELVARA_DEFAULT_CONTENT;
+    return Main::ContentDirectory::Find(line.contentDirectory, std::getenv("KELVARA_CONTENT"),
+        Main::ContentDirectory::RunningExecutable(), KELVARA_DEFAULT_CONTENT);
 }
 
 // The data directory must exist and take new files before anything else runs: records, the log
@@ -60,6 +61,14 @@ Engine::Result<void> CheckDataDirectory(const std::filesystem::path& directory)
     return {};
 }
 
+// Screenshots of each language go to a folder of their own, so that runs in another language
+// do not replace them.
+std::filesystem::path DefaultScreenshotFolder(const std::filesystem::path& dataDirectory)
+{
+    bool russian = Core::TranslateController::Language() == Engine::SystemLanguage::Russian;
+    return dataDirectory / "screenshots" / (russian ? "ru" : "en");
+}
+
 Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::filesystem::path& content)
 {
     auto& settings = Main::Settings::Current();
@@ -71,13 +80,18 @@ Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::fil
         settings.playersUrl = url;
     if (!line.playersUrl.empty())
         settings.playersUrl = line.playersUrl;
-    return Main::CheckPlayersUrl(settings.playersUrl, "the players URL");
+    KELVARA_TRY_VOID(Main::CheckPlayersUrl(settings.playersUrl, "the players URL"));
+    Core::ShellSettings::supportEmail = settings.supportEmail;
+    Core::ShellSettings::storeUrl = settings.storeUrl;
+    Core::ShellSettings::advertUnit = settings.advertUnit;
+    return {};
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    Engine::Device::SetProductName("kelvara");
     auto parsed = Main::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::cerr << "kelvara: " << parsed.GetError().message << '\n';
@@ -106,6 +120,7 @@ int main(int argc, char** argv)
     if (!line.verbose)
         Engine::Log::SetTerminalAnnouncementsOnly();
     Engine::Preferences::SetDirectory(dataDirectory);
+    Engine::Analytics::SetEnabled(!line.noAnalytics);
     auto content = ContentDirectory(line);
     Engine::Resources::SetContentRoot(content);
     if (auto applied = ApplySettings(line, content); !applied) {
@@ -115,10 +130,12 @@ int main(int argc, char** argv)
 
     Main::RegisterAppTypes();
     bool headless = line.headless || !line.script.empty();
+    std::filesystem::path script = line.script;
 #ifdef KELVARA_HAS_SDL
     if (std::string why; !headless && !(why = Engine::Sdl::WhyNoWindow()).empty()) {
         std::cout << "kelvara: " << why << "; running the headless demo\n";
-        return Engine::Sdl::RunHeadlessDemo(content, dataDirectory);
+        script = content / "demo.kvs";
+        headless = true;
     }
 #else
     if (!headless) {
@@ -139,14 +156,14 @@ int main(int argc, char** argv)
             options.fps = line.fps;
             options.frames = line.frames;
             options.seconds = line.seconds;
-            if (!line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0)
+            if (!line.headless && script.empty() && line.frames < 0 && line.seconds < 0)
                 options.seconds = 5;
             if (line.headless && line.script.empty() && line.frames < 0 && line.seconds < 0) {
                 std::cout << "kelvara: running headless in real time until interrupted (Ctrl+C); --frames or --seconds set a limit\n";
                 options.realTime = true;
             }
-            options.script = line.script;
-            options.outputFolder = line.screenshotDirectory.empty() ? dataDirectory : line.screenshotDirectory;
+            options.script = script;
+            options.outputFolder = line.screenshotDirectory.empty() ? DefaultScreenshotFolder(dataDirectory) : line.screenshotDirectory;
             Engine::ScriptRunner::Screenshotter screenshotter;
 #ifdef KELVARA_HAS_SDL
             screenshotter = Engine::Sdl::SaveScreenshot;

@@ -1,6 +1,16 @@
 #include "app/shell/ConfirmationDialog.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Controller {
+
+void ConfirmationDialog::Describe(Engine::Fields<ConfirmationDialog>& f)
+{
+    f.Inherit<Core::Dialog>()
+        .Field("response", &ConfirmationDialog::response)
+        .Operation("Accept", &ConfirmationDialog::Accept)
+        .Operation("Decline", &ConfirmationDialog::Decline);
+}
 
 void ConfirmationDialog::Accept()
 {

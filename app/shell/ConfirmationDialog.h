@@ -17,13 +17,7 @@ public:
     // Bound to the declining button; raises response(false) when somebody listens.
     void Decline();
 
-    static void Describe(Engine::Fields<ConfirmationDialog>& f)
-    {
-        f.Inherit<Core::Dialog>()
-            .Field("response", &ConfirmationDialog::response)
-            .Operation("Accept", &ConfirmationDialog::Accept)
-            .Operation("Decline", &ConfirmationDialog::Decline);
-    }
+    static void Describe(Engine::Fields<ConfirmationDialog>& f);
 };
 
 }

@@ -1,12 +1,22 @@
 #include "app/shell/Dialog.h"
 
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Input.h"
 
 namespace Core {
+
+void Dialog::Describe(Engine::Fields<Dialog>& f)
+{
+    f.Field("overlay", &Dialog::overlay)
+        .Field("isCancelable", &Dialog::isCancelable)
+        .Field("dialog", &Dialog::dialog)
+        .Operation("Open", &Dialog::Open)
+        .Operation("Close", &Dialog::Close);
+}
 
 void Dialog::Awake()
 {
@@ -17,8 +27,8 @@ void Dialog::Awake()
 void Dialog::Open()
 {
     isOpen = true;
-    UIVisibility::State(dialog, true);
-    UIVisibility::State(overlay, true);
+    UIVisibility::State(dialog.get(), true);
+    UIVisibility::State(overlay.get(), true);
     if (overlayButton)
         overlayButton->enabled = isCancelable;
 }
@@ -28,8 +38,8 @@ void Dialog::Close()
     if (!isOpen)
         return;
     isOpen = false;
-    UIVisibility::State(dialog, false);
-    UIVisibility::State(overlay, false);
+    UIVisibility::State(dialog.get(), false);
+    UIVisibility::State(overlay.get(), false);
 }
 
 void Dialog::Update()

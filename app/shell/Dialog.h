@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -12,14 +13,14 @@ namespace Core {
 class Dialog : public Engine::Component {
 public:
     // The full-screen overlay drawn behind the dialog.
-    Engine::CanvasGroup* overlay = nullptr;
+    Engine::Ref<Engine::CanvasGroup> overlay;
     bool isCancelable = false;
     // The dialog's own panel; replaced at creation by the canvas group on this object.
-    Engine::CanvasGroup* dialog = nullptr;
+    Engine::Ref<Engine::CanvasGroup> dialog;
     // True between Open and the next Close.
     bool isOpen = false;
     // The button on the overlay's object, found at creation.
-    Engine::Button* overlayButton = nullptr;
+    Engine::Ref<Engine::Button> overlayButton;
 
     // Looks up the panel and the overlay button; visibility stays as the scene has it.
     void Awake() override;
@@ -31,14 +32,7 @@ public:
     // Closes an open cancelable dialog in the frame the back key goes down.
     void Update() final;
 
-    static void Describe(Engine::Fields<Dialog>& f)
-    {
-        f.Field("overlay", &Dialog::overlay)
-            .Field("isCancelable", &Dialog::isCancelable)
-            .Field("dialog", &Dialog::dialog)
-            .Operation("Open", &Dialog::Open)
-            .Operation("Close", &Dialog::Close);
-    }
+    static void Describe(Engine::Fields<Dialog>& f);
 };
 
 }

@@ -1,10 +1,16 @@
 #include "app/shell/NotificationManager.h"
 
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
 namespace Core {
+
+void NotificationManager::Describe(Engine::Fields<NotificationManager>& f)
+{
+    f.Field("text", &NotificationManager::text);
+}
 
 void NotificationManager::Awake()
 {
@@ -13,7 +19,7 @@ void NotificationManager::Awake()
 
 void NotificationManager::UpdateNotification(bool state, std::optional<std::string> message)
 {
-    UIVisibility::State(canvas, state);
+    UIVisibility::State(canvas.get(), state);
     if (text)
         text->SetText(message ? std::move(*message) : std::string("!"));
 }

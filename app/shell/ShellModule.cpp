@@ -1,8 +1,24 @@
 #include "app/shell/ShellModule.h"
 
+#include "app/shell/AdsServiceController.h"
+#include "app/shell/AdvertPanel.h"
+#include "app/shell/Application.h"
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/Dialog.h"
+#include "app/shell/Fader.h"
+#include "app/shell/FillAmount.h"
+#include "app/shell/GameADWController.h"
+#include "app/shell/MobileAdsController.h"
 #include "app/shell/NotificationManager.h"
+#include "app/shell/PageSwitcherController.h"
+#include "app/shell/ResetWidthComponent.h"
+#include "app/shell/Rotation.h"
+#include "app/shell/Scale.h"
+#include "app/shell/Shake.h"
+#include "app/shell/SignInController.h"
+#include "app/shell/SizeDelta.h"
+#include "app/shell/TipController.h"
+#include "app/shell/WelcomeDialog.h"
 #include "engine/scene/Fields.h"
 
 namespace ShellModule {
@@ -13,6 +29,22 @@ void RegisterTypes()
     TypeRegistry::RegisterComponent<Core::Dialog>("Dialog");
     TypeRegistry::RegisterComponent<Controller::ConfirmationDialog>("ConfirmationDialog");
     TypeRegistry::RegisterComponent<Core::NotificationManager>("NotificationManager");
+    TypeRegistry::RegisterComponent<Core::Application>("Application");
+    TypeRegistry::RegisterComponent<Controller::PageSwitcherController>("PageSwitcherController");
+    TypeRegistry::RegisterComponent<Controller::GameADWController>("GameADWController");
+    TypeRegistry::RegisterComponent<Core::ResetWidthComponent>("ResetWidthComponent");
+    TypeRegistry::RegisterComponent<Core::WelcomeDialog>("WelcomeDialog");
+    TypeRegistry::RegisterComponent<Controller::TipController>("TipController");
+    TypeRegistry::RegisterComponent<Controller::SignInController>("SignInController");
+    TypeRegistry::RegisterComponent<Core::AdsServiceController>("AdsServiceController");
+    TypeRegistry::RegisterComponent<Controller::MobileAdsController>("MobileAdsController");
+    TypeRegistry::RegisterComponent<Core::AdvertPanel>("AdvertPanel");
+    TypeRegistry::RegisterComponent<Animation::FillAmount>("FillAmount");
+    TypeRegistry::RegisterComponent<Animation::Rotation>("Rotation");
+    TypeRegistry::RegisterComponent<Animation::Scale>("Scale");
+    TypeRegistry::RegisterComponent<Animation::Shake>("Shake");
+    TypeRegistry::RegisterComponent<Animation::SizeDelta>("SizeDelta");
+    TypeRegistry::RegisterComponent<Fader>("Fader");
 }
 
 }

@@ -2,7 +2,7 @@
 
 namespace ShellModule {
 
-// Registers the dialogs and the notification panel.
+// Registers the dialogs, the notification panel, start-up, pages, tips, adverts and animations.
 void RegisterTypes();
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/sound/SoundManager.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Preferences.h"
 #include "engine/ui/ToggleGroup.h"
@@ -32,4 +33,9 @@ void SelectSoundItem::OnValueChanged(bool on)
         source->PlayOneShot(clip);
     Engine::Preferences::SetInt(SoundManager::SET_KEY, index);
     SoundManager::SET_INDEX = index;
+}
+
+void SelectSoundItem::Describe(Engine::Fields<SelectSoundItem>& f)
+{
+    f.Field("clip", &SelectSoundItem::clip).Field("index", &SelectSoundItem::index);
 }

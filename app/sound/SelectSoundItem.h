@@ -2,7 +2,8 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Toggle.h"
 
 // One choice of cue set in the sound settings. Its toggle shares the toggle group above it with
@@ -15,7 +16,7 @@ public:
     // The index in SoundManager::sets this choice stands for; -1 switches the cues off.
     int index = 0;
     // Found at creation on this object or below it.
-    Engine::Toggle* toggle = nullptr;
+    Engine::Ref<Engine::Toggle> toggle;
 
     // Joins the toggle group, loads the stored choice into SoundManager::SET_INDEX (1 when
     // absent), turns the toggle on exactly for the chosen set, then follows the toggle.
@@ -23,8 +24,5 @@ public:
     // The toggle handler: on a pick, plays the preview and stores and applies the choice.
     void OnValueChanged(bool on);
 
-    static void Describe(Engine::Fields<SelectSoundItem>& f)
-    {
-        f.Field("clip", &SelectSoundItem::clip).Field("index", &SelectSoundItem::index);
-    }
+    static void Describe(Engine::Fields<SelectSoundItem>& f);
 };

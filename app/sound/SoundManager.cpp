@@ -1,6 +1,7 @@
 #include "app/sound/SoundManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/services/Preferences.h"
 
 #include <cmath>
@@ -42,6 +43,23 @@ std::string WholeNumber(float value)
     return value < 0 ? "-" + whole : whole;
 }
 
+}
+
+void SoundManager::Describe(Engine::Fields<SoundManager>& f)
+{
+    f.Field("source", &SoundManager::source)
+        .Field("slider", &SoundManager::slider)
+        .Field("soundTitle", &SoundManager::soundTitle)
+        .Field("transactions", &SoundManager::transactions)
+        .Field("sets", &SoundManager::sets);
+}
+
+void SoundManager::AudioSet::Describe(Engine::Fields<AudioSet>& f)
+{
+    f.Field("breath", &AudioSet::breath)
+        .Field("exhale", &AudioSet::exhale)
+        .Field("holdIn", &AudioSet::holdIn)
+        .Field("holdOut", &AudioSet::holdOut);
 }
 
 const Engine::AudioClip* SoundManager::AudioSet::Clip(SectorType phase) const

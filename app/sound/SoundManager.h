@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/core/Enums.h"
+#include "app/core/Singleton.h"
 #include "app/i18n/TranslateData.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioSource.h"
-#include "engine/scene/Fields.h"
-#include "engine/scene/Singleton.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -39,19 +40,13 @@ public:
         // The cue of `phase`: breath, holdIn, exhale or holdOut.
         const Engine::AudioClip* Clip(SectorType phase) const;
 
-        static void Describe(Engine::Fields<AudioSet>& f)
-        {
-            f.Field("breath", &AudioSet::breath)
-                .Field("exhale", &AudioSet::exhale)
-                .Field("holdIn", &AudioSet::holdIn)
-                .Field("holdOut", &AudioSet::holdOut);
-        }
+        static void Describe(Engine::Fields<AudioSet>& f);
     };
 
     // The selectable sets, in the order SET_INDEX counts them.
     std::vector<AudioSet> sets;
 
-    Engine::AudioSource* Source() const { return source; }
+    Engine::AudioSource* Source() const { return source.get(); }
     // The set that SET_INDEX names, or none when it is -1 or points past `sets`.
     const AudioSet* ChosenSet() const;
     // Plays the chosen set's cue for `phase` once on the source, over whatever is sounding.
@@ -68,21 +63,14 @@ public:
     // that rounds to 0 shows no digits at all.
     static std::string Title(const std::string& caption, float volume);
 
-    static void Describe(Engine::Fields<SoundManager>& f)
-    {
-        f.Field("source", &SoundManager::source)
-            .Field("slider", &SoundManager::slider)
-            .Field("soundTitle", &SoundManager::soundTitle)
-            .Field("transactions", &SoundManager::transactions)
-            .Field("sets", &SoundManager::sets);
-    }
+    static void Describe(Engine::Fields<SoundManager>& f);
 
 private:
     void ShowVolume(float volume);
 
-    Engine::AudioSource* source = nullptr;
-    Engine::Slider* slider = nullptr;
-    Engine::Text* soundTitle = nullptr;
+    Engine::Ref<Engine::AudioSource> source;
+    Engine::Ref<Engine::Slider> slider;
+    Engine::Ref<Engine::Text> soundTitle;
     // Localized texts; entry 0 is the volume label's caption.
     std::vector<const Model::TranslateData*> transactions;
 };

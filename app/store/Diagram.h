@@ -1,33 +1,25 @@
 #pragma once
 
-#include "app/store/NrbfDocument.h"
-#include "app/store/NrbfObject.h"
-#include "app/store/Serialize.h"
+#include "app/store/StoredRecord.h"
+#include "engine/nrbf/ClassMap.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Controller::Save {
 
 // One result-history entry: when it was taken (local date-time ticks), the measured value and the
 // caption shown for it. Each entry has a file of its own, named by a GUID.
-class Diagram : public Serialize {
+class Diagram : public StoredRecord<Diagram> {
 public:
     static constexpr std::string_view CLASS_NAME = "Controller.Save.SaveDiagramController+Diagram";
 
-    explicit Diagram(std::string fileName = {}) : Serialize(std::move(fileName)) { }
+    explicit Diagram(std::string fileName = {}) : StoredRecord(std::move(fileName)) { }
 
-    // The record as the stored object: date, value, name, fileName.
-    NrbfObject ToNrbf() const;
-    // The record held by the root of `document`; members it lacks keep their defaults. A null
-    // name reads as the empty string.
-    static Engine::Result<Diagram> FromNrbf(const NrbfDocument& document);
-
-    Engine::Result<std::vector<std::uint8_t>> Encode() const override;
-    static Engine::Result<Diagram> Decode(std::span<const std::uint8_t> bytes);
+    // The stored members: date, value, name (a null name reads as the empty string), then the
+    // inherited fileName.
+    static const Nrbf::ClassMap<Diagram>& Members();
 
     bool operator==(const Diagram&) const = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/services/AtomicFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,34 +12,37 @@
 
 namespace Controller::Save {
 
-// The file operations under the record store: listing a record folder, reading one file,
-// replacing a file atomically, and setting aside a file that cannot be read. All of them are
-// plain blocking calls; SaveController decides on which thread they run.
+// The file operations under the record store: listing a record folder, reading one file, and
+// setting aside a file whose content cannot be decoded. Files are replaced through
+// Engine::AtomicFile. All of them are plain blocking calls; SaveController decides on which thread
+// they run.
 class RecordFile {
 public:
     static constexpr std::string_view EXTENSION = ".data";
-    // Appended to the name of a file that could not be read, so that it is never read again and
-    // never replaced by a later save of a record of the same name.
+    // Appended to the name of a file whose content could not be decoded, so that it is never read
+    // again and never replaced by a later save of a record of the same name.
     static constexpr std::string_view SET_ASIDE_SUFFIX = ".unreadable";
-    // No record is anywhere near this size; a larger file is refused instead of read into memory.
+    // No record is anywhere near this size; a larger file is not read into memory whole.
     static constexpr std::size_t MAX_SIZE = 1 << 20;
 
     // Whether a file of this name holds a record: it ends in ".data" and has a name before it.
     static bool IsRecordFileName(std::string_view name);
-    // Whether a file of this name is a temporary file of WriteAtomically.
+    // Whether a file of this name is a temporary file of a record's atomic write.
     static bool IsTemporaryFileName(std::string_view name);
 
     // The record files directly in `folder`, in the order the directory listing returns them.
     // Fails when the folder cannot be listed (it does not exist, say).
     static Engine::Result<std::vector<std::filesystem::path>> List(const std::filesystem::path& folder);
 
-    // The whole content of `file`; fails for a file larger than MAX_SIZE.
+    // The content of `file`. Fails only when the file cannot be opened or read (permission denied,
+    // an input/output error): that says nothing about its content. Of a file larger than MAX_SIZE
+    // it reads MAX_SIZE + 1 bytes, which CheckSize refuses.
     static Engine::Result<std::vector<std::uint8_t>> Read(const std::filesystem::path& file);
-
-    // Replaces `file` with `bytes` so that it holds either its old or its new content whatever
-    // happens to the process: the bytes go to a temporary file in the same folder, which is
-    // flushed to the device and then renamed over `file`.
-    static Engine::Result<void> WriteAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+    // Refuses content larger than any record, as damage of the file's content.
+    static Engine::Result<void> CheckSize(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+    // The open(2) that Read goes through. Tests replace it to make an open fail; an empty function
+    // restores the system's.
+    static void SetOpenFunction(Engine::AtomicFile::OpenFunction open);
 
     // Deletes `file`; a file that does not exist is no failure.
     static Engine::Result<void> Remove(const std::filesystem::path& file);
@@ -47,8 +51,8 @@ public:
     // and returns the new path.
     static Engine::Result<std::filesystem::path> SetAside(const std::filesystem::path& file);
 
-    // Deletes the temporary files that writes of a process that has since ended left in `folder`.
-    // Returns how many it deleted.
+    // Deletes the temporary files that record writes of a process that has since ended left in
+    // `folder`. Returns how many it deleted.
     static int RemoveStaleTemporaries(const std::filesystem::path& folder);
 };
 

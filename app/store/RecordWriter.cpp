@@ -2,6 +2,7 @@
 
 #include "app/store/RecordFile.h"
 #include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/ObjectLock.h"
 #include "engine/services/ThreadPool.h"
 
@@ -35,8 +36,9 @@ struct Table {
 
 Table& TheTable()
 {
-    // Never destroyed: workers may still be writing while the process runs its static
-    // destructors, and outstanding writes are not waited for at exit.
+    // Never destroyed, like the shared thread pool whose workers use it. Queued writes are waited
+    // for at exit (main lets the pool go idle before it returns); the table is left alive only so
+    // that no worker can ever meet it destroyed.
     static Table* table = new Table;
     return *table;
 }
@@ -103,7 +105,7 @@ std::vector<std::string> RecordWriter::Drain(const std::string& key)
             std::optional<Engine::ObjectLock> recordLock;
             if (request.record)
                 recordLock.emplace(Engine::ObjectLock::Acquire(request.record));
-            done = RecordFile::WriteAtomically(file, request.bytes);
+            done = Engine::AtomicFile::Write(file, request.bytes);
         }
         if (!done)
             failures.push_back(done.GetError().message);

@@ -8,11 +8,39 @@
 #include "engine/services/Device.h"
 #include "engine/services/ThreadPool.h"
 
+#include <set>
 #include <system_error>
 
 namespace Controller::Save {
 
 namespace {
+
+// The record files that exist but could not be read at start (permission denied, an input/output
+// error), and those of them whose refused save has been logged. Frame thread only.
+std::set<std::filesystem::path>& HeldSet()
+{
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+std::set<std::filesystem::path>& ReportedSet()
+{
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+// Whether `file` is one that could not be read and must be left as it is; the first refusal of
+// each file is logged.
+bool IsHeld(const std::filesystem::path& file, std::string_view action)
+{
+    if (!HeldSet().contains(file))
+        return false;
+    if (ReportedSet().insert(file).second) {
+        Engine::Log::Warning("not " + std::string(action) + " " + file.string()
+            + ": it could not be read when the records were loaded, and it is kept as it is");
+    }
+    return true;
+}
 
 void CreateFolder(const std::filesystem::path& folder)
 {
@@ -61,6 +89,8 @@ void SaveController::SaveFile(const Serialize& f, const std::string& folder)
         Engine::Log::Error("cannot write a record into " + folder + ": its file name \"" + f.fileName + "\" is not a plain file name");
         return;
     }
+    if (IsHeld(file, "writing"))
+        return;
     auto bytes = f.Encode();
     if (!bytes) {
         Engine::Log::Error("cannot write " + file.string() + ": " + bytes.GetError().message);
@@ -73,7 +103,10 @@ void SaveController::DeleteFile(const Serialize& f, const std::string& folder)
 {
     if (!Serialize::IsPlainFileName(f.fileName))
         return;
-    RecordWriter::Remove(PathOf(f, folder));
+    auto file = PathOf(f, folder);
+    if (IsHeld(file, "deleting"))
+        return;
+    RecordWriter::Remove(std::move(file));
 }
 
 void SaveController::ReadFolder(const std::string& folder, const FileReader& read)
@@ -88,7 +121,17 @@ void SaveController::ReadFolder(const std::string& folder, const FileReader& rea
     }
     for (const auto& file : *files) {
         auto bytes = RecordFile::Read(file);
-        auto stored = bytes ? read(file, *bytes) : Engine::Result<void>(bytes.GetError());
+        if (!bytes) {
+            // The file may be fine and only out of reach for now: it is neither set aside nor
+            // written over while the process runs.
+            HeldSet().insert(file);
+            Engine::Log::Error("skipped the record file " + file.string() + " (" + bytes.GetError().message
+                + "); it is left as it is and not written over");
+            continue;
+        }
+        auto stored = RecordFile::CheckSize(file, *bytes);
+        if (stored)
+            stored = read(file, *bytes);
         if (stored)
             continue;
         auto setAside = RecordFile::SetAside(file);
@@ -100,6 +143,17 @@ void SaveController::ReadFolder(const std::string& folder, const FileReader& rea
                 + "); " + setAside.GetError().message);
         }
     }
+}
+
+std::vector<std::filesystem::path> SaveController::HeldFiles(const std::string& folder)
+{
+    std::filesystem::path directory = std::filesystem::path(*ApplicationPath) / folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : HeldSet()) {
+        if (file.parent_path() == directory)
+            files.push_back(file);
+    }
+    return files;
 }
 
 void SaveController::AdoptFileName(Serialize& record, const std::filesystem::path& file)
@@ -116,6 +170,8 @@ void SaveController::ResetForTests()
     User.Reset();
     Diagram.Reset();
     AllTrainings.Reset();
+    HeldSet().clear();
+    ReportedSet().clear();
 }
 
 }

@@ -40,16 +40,20 @@ public:
     // Queues a write of record `f` into `folder` (one of the three above), as the file named by
     // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the
     // calling thread, so the worker never reads a record that the frame thread is changing; the
-    // file is replaced atomically under the record's ObjectLock. A failure is logged on the frame
-    // thread and not reported to the caller.
+    // file is replaced through Engine::AtomicFile under the record's ObjectLock (atomically, or in
+    // place when the folder refuses new files). A failure is logged on the frame
+    // thread and not reported to the caller. A file that could not be read at start (HeldFiles) is
+    // not written: the refusal is logged once per file.
     static void SaveFile(const Serialize& f, const std::string& folder);
     // Queues the deletion of record `f`'s file in `folder`; a missing file is no failure.
     static void DeleteFile(const Serialize& f, const std::string& folder);
 
-    // One record per readable ".data" file in `folder`, in directory-listing order. A file that
-    // cannot be read as a T is logged, renamed with RecordFile::SET_ASIDE_SUFFIX and left out, so
-    // it is not read again and no later save overwrites it. A missing folder is created. Runs on
-    // the calling thread.
+    // One record per readable ".data" file in `folder`, in directory-listing order. A file whose
+    // content cannot be decoded as a T is logged, renamed with RecordFile::SET_ASIDE_SUFFIX and
+    // left out, so it is not read again and no later save overwrites it. A file that cannot be
+    // opened or read at all is not damaged: it is logged, left out and kept as it is, and SaveFile
+    // and DeleteFile leave it alone for the rest of the process (see HeldFiles). A missing folder
+    // is created. Runs on the calling thread.
     template<typename T>
     static std::vector<T> Deserialize(const std::string& folder)
     {
@@ -62,6 +66,10 @@ public:
         });
         return records;
     }
+
+    // The files of `folder` that could not be opened or read when it was read; never written over
+    // or deleted while the process runs.
+    static std::vector<std::filesystem::path> HeldFiles(const std::string& folder);
 
     // The path of record `f`'s file in `folder`.
     static std::filesystem::path PathOf(const Serialize& f, const std::string& folder);

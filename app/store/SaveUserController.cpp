@@ -17,9 +17,19 @@ std::string CalendarDate(std::int64_t ticks) { return Engine::DateTime::Format(t
 
 void SaveUserController::SetUp()
 {
+    memoryOnly = false;
     auto profiles = SaveController::Deserialize<User>(SaveController::User);
     if (profiles.empty()) {
-        Model.Set(CreateUser());
+        auto held = SaveController::HeldFiles(SaveController::User);
+        if (held.empty()) {
+            Model.Set(CreateUser());
+            return;
+        }
+        // A profile is there but out of reach for now (its permissions, say). A second profile
+        // written beside it would take its place, so this process works on a profile in memory.
+        memoryOnly = true;
+        Engine::Log::Error("the profile " + held.front().string() + " cannot be read; until it can, progress is kept in memory only and no new profile is written");
+        Model.Set(User(Engine::Guid::NewGuid()));
         return;
     }
     for (std::size_t i = 1; i < profiles.size(); ++i)
@@ -27,7 +37,11 @@ void SaveUserController::SetUp()
     Model.Set(std::move(profiles.front()));
 }
 
-void SaveUserController::Store() { SaveController::SaveFile(*Model, SaveController::User); }
+void SaveUserController::Store()
+{
+    if (!memoryOnly)
+        SaveController::SaveFile(*Model, SaveController::User);
+}
 
 SaveUserController::User SaveUserController::CreateUser()
 {
@@ -124,6 +138,7 @@ void SaveUserController::ResetForTests()
 {
     Engine::ThreadPool::Shared().WaitIdle();
     Model.Reset();
+    memoryOnly = false;
 }
 
 }

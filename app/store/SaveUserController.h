@@ -10,7 +10,10 @@
 namespace Controller::Save {
 
 // The user profile: loaded from Save/User on first use, or created and written when there is
-// none, then kept for the whole process. Every operation that changes a field writes the whole
+// none, then kept for the whole process. When the folder holds a profile file that cannot be
+// opened or read (and none that can), the process works on a new profile in memory that is never
+// written, so that no second profile stands beside the unreadable one; the next start that can
+// read it uses it again. Every operation that changes a field writes the whole
 // profile afterwards and returns at once. Frame thread only.
 class SaveUserController {
     // Declared first: Model names it in its initializer.
@@ -58,8 +61,13 @@ public:
     // Tests only.
     static void ResetForTests();
 
+    // Whether Model lives in memory only because the stored profile could not be read.
+    static bool IsMemoryOnly() { return memoryOnly; }
+
 private:
     static void Store();
+
+    static inline bool memoryOnly = false;
 };
 
 }

@@ -2,6 +2,12 @@
 
 namespace Controller::Save {
 
+const Nrbf::ClassMap<Serialize>& Serialize::Members()
+{
+    static const auto members = Nrbf::ClassMap<Serialize>().String("fileName", &Serialize::fileName);
+    return members;
+}
+
 bool Serialize::IsPlainFileName(std::string_view name)
 {
     if (name.empty() || name == "." || name == "..")

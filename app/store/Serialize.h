@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/nrbf/ClassMap.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,9 @@ public:
     static bool IsPlainFileName(std::string_view name);
     // Accepts a file name read from a stream: plain, or empty when the stream left it out.
     static Engine::Result<void> CheckStoredFileName(std::string_view name);
+
+    // The members every record inherits, stored after the record's own: "fileName".
+    static const Nrbf::ClassMap<Serialize>& Members();
 
     bool operator==(const Serialize&) const = default;
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/store/NrbfDocument.h"
-#include "app/store/NrbfObject.h"
-#include "app/store/Serialize.h"
+#include "app/store/StoredRecord.h"
+#include "engine/nrbf/ClassMap.h"
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Model {
 class TrainingData;
@@ -18,19 +15,14 @@ namespace Controller::Save {
 
 // The progress record of one level: whether it is open, selected and reached. Stored in
 // Save/Trainings under the level number.
-class Training : public Serialize {
+class Training : public StoredRecord<Training> {
 public:
     static constexpr std::string_view CLASS_NAME = "Controller.Save.SaveTrainingController+Training";
 
-    explicit Training(std::string fileName = {}) : Serialize(std::move(fileName)) { }
+    explicit Training(std::string fileName = {}) : StoredRecord(std::move(fileName)) { }
 
-    // The record as the stored object: level, isOpen, isSelected, isReached, fileName.
-    NrbfObject ToNrbf() const;
-    // The record held by the root of `document`; members it lacks keep their defaults.
-    static Engine::Result<Training> FromNrbf(const NrbfDocument& document);
-
-    Engine::Result<std::vector<std::uint8_t>> Encode() const override;
-    static Engine::Result<Training> Decode(std::span<const std::uint8_t> bytes);
+    // The stored members: level, isOpen, isSelected, isReached, then the inherited fileName.
+    static const Nrbf::ClassMap<Training>& Members();
 
     bool operator==(const Training&) const = default;
 

@@ -1,36 +1,29 @@
 #pragma once
 
 #include "app/core/Enums.h"
-#include "app/store/NrbfDocument.h"
-#include "app/store/NrbfObject.h"
-#include "app/store/Serialize.h"
+#include "app/store/StoredRecord.h"
+#include "engine/nrbf/ClassMap.h"
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Controller::Save {
 
 // The user profile: experience, training time and days, the day bookkeeping, one-time flags, the
 // chosen exercise kind and the registered player name. The defaults are those of a new profile.
 // Moments are local date-time ticks (100 ns since 00:00 of 1 January of year 1).
-class User : public Serialize {
+class User : public StoredRecord<User> {
 public:
     static constexpr std::string_view CLASS_NAME = "Controller.Save.SaveUserController+User";
     static constexpr std::string_view COUNT_DOWN_CLASS_NAME = "Core.CountDown";
 
-    explicit User(std::string fileName = {}) : Serialize(std::move(fileName)) { }
+    explicit User(std::string fileName = {}) : StoredRecord(std::move(fileName)) { }
 
-    // The record as the stored object, members in stored order with the inherited fileName last.
-    NrbfObject ToNrbf() const;
-    // The record held by the root of `document`; members it lacks keep their defaults.
-    static Engine::Result<User> FromNrbf(const NrbfDocument& document);
-
-    Engine::Result<std::vector<std::uint8_t>> Encode() const override;
-    static Engine::Result<User> Decode(std::span<const std::uint8_t> bytes);
+    // The stored members in declaration order (countDown as the enumeration Core.CountDown, an
+    // absent name as null), then the inherited fileName.
+    static const Nrbf::ClassMap<User>& Members();
 
     bool operator==(const User&) const = default;
 

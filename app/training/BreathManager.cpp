@@ -6,17 +6,34 @@
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cassert>
 
 namespace Managers {
 
+void BreathManager::Describe(Engine::Fields<BreathManager>& f)
+{
+    f.Field("onTrainingCompleted", &BreathManager::onTrainingCompleted)
+        .Field("sectors", &BreathManager::sectors)
+        .Field("actionText", &BreathManager::actionText)
+        .Field("playManager", &BreathManager::playManager)
+        .Field("completeDialog", &BreathManager::completeDialog)
+        .Field("canvas", &BreathManager::canvas)
+        .Field("trainingController", &BreathManager::trainingController)
+        .Field("transactionsBreath", &BreathManager::transactionsBreath)
+        .Operation("Run", &BreathManager::Run)
+        .Operation("Pause", &BreathManager::Pause)
+        .Operation("Reset", &BreathManager::Reset)
+        .Operation("Visibility", &BreathManager::Visibility);
+}
+
 using Core::BreathState;
 using Core::SectorType;
 using Model::BreathSector;
 
-void BreathManager::Visibility(bool state) { Core::UIVisibility::State(canvas, state); }
+void BreathManager::Visibility(bool state) { Core::UIVisibility::State(canvas.get(), state); }
 
 void BreathManager::Reset() { SetActiveTraining(Controller::Save::SaveTrainingController::GetSelectedTraining()); }
 
@@ -26,7 +43,7 @@ void BreathManager::Awake()
     if (trainingController)
         trainingController->OnCompleted(onTrainingCompleted);
     if (completeDialog)
-        rewardController = completeDialog->GetComponent<Interfaces::IRewardController>();
+        rewardController = dynamic_cast<Engine::Component*>(completeDialog->GetComponent<Interfaces::IRewardController>());
     SubscribeToSectors();
     if (playManager) {
         playManager->click.Add(GetLifeToken(), [this](bool flag) {
@@ -44,7 +61,7 @@ void BreathManager::SetToDefault()
     if (!level)
         return;
     bool skipHolds = Type() == Core::CountDown::PhaseBreath;
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         switch (sector->Type()) {
         case SectorType::Breath:
             sector->SetToDefault(level->Breath());
@@ -86,7 +103,7 @@ void BreathManager::SubscribeToSectors()
 {
     auto phaseText = static_cast<void (BreathManager::*)(SectorType)>(&BreathManager::UpdateActionText);
     auto stateText = static_cast<void (BreathManager::*)(BreathState)>(&BreathManager::UpdateActionText);
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         sector->OnStart.Subscribe(this, &BreathManager::SetCurrentSector);
         sector->OnComplete.Subscribe(this, phaseText);
         sector->OnComplete.Subscribe(this, &BreathManager::StartSector);
@@ -105,8 +122,8 @@ void BreathManager::FinishTraining()
     if (!level || repetitions != level->Repetition())
         return;
     ResetCurrentTraining();
-    if (rewardController)
-        rewardController->SetBreathManager(this);
+    if (auto* reward = RewardController())
+        reward->SetBreathManager(this);
     if (completeDialog)
         completeDialog->Open();
     // The nominal length is credited, not the time that passed: pauses do not count.
@@ -195,7 +212,7 @@ void BreathManager::Adopt(Controller::Save::Training* value)
 
 bool BreathManager::PauseIfRunning()
 {
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         if (sector->IsRun()) {
             if (playManager)
                 playManager->Reset();
@@ -227,7 +244,7 @@ void BreathManager::ShowCaption(const std::string& text)
 
 BreathSector* BreathManager::FirstSector(SectorType type) const
 {
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         if (sector && sector->Type() == type)
             return sector;
     }

@@ -10,7 +10,8 @@
 #include "app/training/IRewardController.h"
 #include "app/training/PlayManager.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -35,25 +36,25 @@ public:
     Model::BreathSector::TrainingCompleted onTrainingCompleted;
     // One sector per phase; array order is the order of subscription, and a phase is found as
     // the first sector of its type.
-    std::vector<Model::BreathSector*> sectors;
+    std::vector<Engine::Ref<Model::BreathSector>> sectors;
     // The page's caption.
-    Engine::Text* actionText = nullptr;
-    Core::PlayManager* playManager = nullptr;
+    Engine::Ref<Engine::Text> actionText;
+    Engine::Ref<Core::PlayManager> playManager;
     // Opened when a training finishes.
-    Core::Dialog* completeDialog = nullptr;
-    Engine::CanvasGroup* canvas = nullptr;
-    Controller::CurrentTrainingController* trainingController = nullptr;
+    Engine::Ref<Core::Dialog> completeDialog;
+    Engine::Ref<Engine::CanvasGroup> canvas;
+    Engine::Ref<Controller::CurrentTrainingController> trainingController;
     // Captions: 0 inhale, 1 hold after the inhale, 2 exhale, 3 hold after the exhale, 4 the word
     // before the level number, 5 paused.
     std::vector<const Model::TranslateData*> transactionsBreath;
 
-    Controller::CurrentTrainingController* TrainingController() const { return trainingController; }
+    Controller::CurrentTrainingController* TrainingController() const { return trainingController.get(); }
     // The sector that started last; none until the first play.
-    Model::BreathSector* CurrentSector() const { return currentSector; }
+    Model::BreathSector* CurrentSector() const { return currentSector.get(); }
     // Repetitions finished in the training under way.
     std::int32_t Repetitions() const { return repetitions; }
     // The reward component found on the completion dialog's object, or none.
-    Interfaces::IRewardController* RewardController() const { return rewardController; }
+    Interfaces::IRewardController* RewardController() const { return dynamic_cast<Interfaces::IRewardController*>(rewardController.get()); }
 
     Controller::Save::Training* ActiveTraining() const override { return training; }
     void Visibility(bool state) override;
@@ -89,20 +90,7 @@ public:
     // The level caption: the word, a space, "#" and the level number.
     std::string LevelCaption() const;
 
-    static void Describe(Engine::Fields<BreathManager>& f)
-    {
-        f.Field("sectors", &BreathManager::sectors)
-            .Field("actionText", &BreathManager::actionText)
-            .Field("playManager", &BreathManager::playManager)
-            .Field("completeDialog", &BreathManager::completeDialog)
-            .Field("canvas", &BreathManager::canvas)
-            .Field("trainingController", &BreathManager::trainingController)
-            .Field("transactionsBreath", &BreathManager::transactionsBreath)
-            .Operation("Run", &BreathManager::Run)
-            .Operation("Pause", &BreathManager::Pause)
-            .Operation("Reset", &BreathManager::Reset)
-            .Operation("Visibility", &BreathManager::Visibility);
-    }
+    static void Describe(Engine::Fields<BreathManager>& f);
 
 protected:
     // The level setter the modes share: resets a training under way (not on the first record),
@@ -120,9 +108,10 @@ protected:
     Model::BreathSector* FirstSector(Core::SectorType type) const;
 
     Controller::Save::Training* training = nullptr;
-    Model::BreathSector* currentSector = nullptr;
+    Engine::Ref<Model::BreathSector> currentSector;
     std::int32_t repetitions = 0;
-    Interfaces::IRewardController* rewardController = nullptr;
+    // The component that implements IRewardController.
+    Engine::Ref<Engine::Component> rewardController;
 };
 
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/TrainingData.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Time.h"
 
 #include <cmath>

@@ -3,9 +3,11 @@
 #include "app/core/Enums.h"
 #include "app/core/LevelAssets.h"
 #include "app/store/Training.h"
+#include "app/training/TrainingFieldCodec.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -34,9 +36,9 @@ public:
 
     Core::SectorType type = Core::SectorType::Breath;
     // The ring: its fill amount is the elapsed share of the phase.
-    Engine::Image* scetor = nullptr;
+    Engine::Ref<Engine::Image> scetor;
     // The whole seconds left, rounded up.
-    Engine::Text* counter = nullptr;
+    Engine::Ref<Engine::Text> counter;
 
     Core::SectorType Type() const { return type; }
     bool IsRun() const { return isRun; }

@@ -4,6 +4,7 @@
 #include "app/shell/UIVisibility.h"
 #include "app/store/SaveTrainingController.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cassert>
@@ -33,6 +34,19 @@ float Length(const Model::TrainingData& level, SectorType type)
 
 }
 
+void BreathingController::Describe(Engine::Fields<BreathingController>& f)
+{
+    f.Field("OnTrainingCompleted", &BreathingController::OnTrainingCompleted)
+        .Field("sectors", &BreathingController::sectors)
+        .Field("actionText", &BreathingController::actionText)
+        .Field("playManager", &BreathingController::playManager)
+        .Field("completionTrainingDialog", &BreathingController::completionTrainingDialog)
+        .Field("canvas", &BreathingController::canvas)
+        .Operation("Run", &BreathingController::Run)
+        .Operation("Reset", &BreathingController::Reset)
+        .Operation("Visibility", &BreathingController::Visibility);
+}
+
 void BreathingController::SetActiveTraining(Controller::Save::Training* value)
 {
     assert(value && "Controller::BreathingController::SetActiveTraining(): no level record is selected");
@@ -50,7 +64,7 @@ void BreathingController::SetActiveTraining(Controller::Save::Training* value)
 
 bool BreathingController::IsRunning()
 {
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         if (sector->IsRun()) {
             if (playManager)
                 playManager->Reset();
@@ -60,7 +74,7 @@ bool BreathingController::IsRunning()
     return false;
 }
 
-void BreathingController::Visibility(bool state) { Core::UIVisibility::State(canvas, state); }
+void BreathingController::Visibility(bool state) { Core::UIVisibility::State(canvas.get(), state); }
 
 void BreathingController::Reset() { SetActiveTraining(Controller::Save::SaveTrainingController::GetSelectedTraining()); }
 
@@ -83,7 +97,7 @@ void BreathingController::SetToDefault()
     const Model::TrainingData* level = training ? training->data : nullptr;
     if (!level)
         return;
-    for (BreathSector* sector : sectors)
+    for (BreathSector* sector : Engine::Live(sectors))
         sector->SetToDefault(Length(*level, sector->Type()));
 }
 
@@ -117,7 +131,7 @@ void BreathingController::SubscribeToSectors()
 {
     auto phaseText = static_cast<void (BreathingController::*)(SectorType)>(&BreathingController::UpdateActionText);
     auto stateText = static_cast<void (BreathingController::*)(BreathState)>(&BreathingController::UpdateActionText);
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         sector->OnStart.Subscribe(this, &BreathingController::SetCurrentSector);
         sector->OnComplete.Subscribe(this, phaseText);
         sector->OnComplete.Subscribe(this, &BreathingController::StartSector);
@@ -148,7 +162,7 @@ void BreathingController::ResetCurrentTraining()
     // A phase paused before the reset would otherwise stay paused and later resume, not start,
     // leaving the page with a second phase that no pause reaches.
     if (training && training->data) {
-        for (BreathSector* sector : sectors)
+        for (BreathSector* sector : Engine::Live(sectors))
             sector->Stop(Core::CountDown::Breath, *training);
     }
     currentSector = FirstSector(SectorType::Breath);
@@ -196,7 +210,7 @@ void BreathingController::ScaleSectors()
         if (length > longest)
             longest = length;
     }
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         float scale = RingScale(Length(*level, sector->Type()), longest);
         sector->Rect().localScale = { scale, scale };
     }
@@ -210,7 +224,7 @@ void BreathingController::ShowCaption(const std::string& text)
 
 BreathSector* BreathingController::FirstSector(SectorType type) const
 {
-    for (BreathSector* sector : sectors) {
+    for (BreathSector* sector : Engine::Live(sectors)) {
         if (sector && sector->Type() == type)
             return sector;
     }

@@ -8,7 +8,8 @@
 #include "app/training/PlayManager.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
@@ -32,11 +33,11 @@ public:
 
     // Raised with the record when a training finishes or another level is adopted.
     Engine::Event<const Controller::Save::Training&> OnTrainingCompleted;
-    std::vector<Model::BreathSector*> sectors;
-    Engine::Text* actionText = nullptr;
-    Core::PlayManager* playManager = nullptr;
-    Core::Dialog* completionTrainingDialog = nullptr;
-    Engine::CanvasGroup* canvas = nullptr;
+    std::vector<Engine::Ref<Model::BreathSector>> sectors;
+    Engine::Ref<Engine::Text> actionText;
+    Engine::Ref<Core::PlayManager> playManager;
+    Engine::Ref<Core::Dialog> completionTrainingDialog;
+    Engine::Ref<Engine::CanvasGroup> canvas;
 
     Core::CountDown Type() const override { return Core::CountDown::Breath; }
     Controller::Save::Training* ActiveTraining() const override { return training; }
@@ -60,23 +61,13 @@ public:
     void Run();
     void StartSector(Core::SectorType type);
 
-    Model::BreathSector* CurrentSector() const { return currentSector; }
+    Model::BreathSector* CurrentSector() const { return currentSector.get(); }
     std::int32_t Repetitions() const { return repetitions; }
 
     // The scale of a phase's ring: its share of the longest phase, plus 0.2 when below 1.
     static float RingScale(float duration, float longest);
 
-    static void Describe(Engine::Fields<BreathingController>& f)
-    {
-        f.Field("sectors", &BreathingController::sectors)
-            .Field("actionText", &BreathingController::actionText)
-            .Field("playManager", &BreathingController::playManager)
-            .Field("completionTrainingDialog", &BreathingController::completionTrainingDialog)
-            .Field("canvas", &BreathingController::canvas)
-            .Operation("Run", &BreathingController::Run)
-            .Operation("Reset", &BreathingController::Reset)
-            .Operation("Visibility", &BreathingController::Visibility);
-    }
+    static void Describe(Engine::Fields<BreathingController>& f);
 
 private:
     void ScaleSectors();
@@ -84,7 +75,7 @@ private:
     Model::BreathSector* FirstSector(Core::SectorType type) const;
 
     Controller::Save::Training* training = nullptr;
-    Model::BreathSector* currentSector = nullptr;
+    Engine::Ref<Model::BreathSector> currentSector;
     std::int32_t repetitions = 0;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
 
 namespace Model {
@@ -11,19 +12,16 @@ namespace Model {
 class CheckItem : public Engine::Component {
 public:
     // The tick mark, inactive until Ckeck().
-    Engine::SceneObject* check = nullptr;
+    Engine::Ref<Engine::SceneObject> check;
     // The label with the row's number.
-    Engine::Text* text = nullptr;
+    Engine::Ref<Engine::Text> text;
 
     // Shows `index` in decimal.
     void SetNum(int index);
     // Shows the tick mark.
     void Ckeck();
 
-    static void Describe(Engine::Fields<CheckItem>& f)
-    {
-        f.Field("check", &CheckItem::check).Field("text", &CheckItem::text).Operation("SetNum", &CheckItem::SetNum).Operation("Ckeck", &CheckItem::Ckeck);
-    }
+    static void Describe(Engine::Fields<CheckItem>& f);
 };
 
 }

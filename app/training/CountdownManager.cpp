@@ -1,5 +1,6 @@
 #include "app/training/CountdownManager.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/Time.h"
 
 #include <algorithm>
@@ -45,6 +46,16 @@ std::string Text(long long minutes, long long seconds)
     return buffer;
 }
 
+}
+
+void CountdownManager::Describe(Engine::Fields<CountdownManager>& f)
+{
+    f.Field("updateTime", &CountdownManager::updateTime)
+        .Field("timer", &CountdownManager::timer)
+        .Field("inverse", &CountdownManager::inverse)
+        .Operation("Initialize", &CountdownManager::Initialize)
+        .Operation("Run", &CountdownManager::Run)
+        .Operation("Pause", &CountdownManager::Pause);
 }
 
 void CountdownManager::Initialize(float duration)

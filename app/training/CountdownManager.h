@@ -2,8 +2,14 @@
 
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Text.h"
+
+namespace Engine {
+template<typename T>
+class Fields;
+}
 
 namespace Core {
 
@@ -14,7 +20,7 @@ class CountdownManager : public Engine::Component {
 public:
     // Raised every running frame with the clock's new value in seconds.
     Engine::Event<float> updateTime;
-    Engine::Text* timer = nullptr;
+    Engine::Ref<Engine::Text> timer;
     // True counts down, false counts up.
     bool inverse = false;
 
@@ -37,15 +43,7 @@ public:
     // minutes, negative values shown as 00:00.
     static std::string Format(float time);
 
-    static void Describe(Engine::Fields<CountdownManager>& f)
-    {
-        f.Field("updateTime", &CountdownManager::updateTime)
-            .Field("timer", &CountdownManager::timer)
-            .Field("inverse", &CountdownManager::inverse)
-            .Operation("Initialize", &CountdownManager::Initialize)
-            .Operation("Run", &CountdownManager::Run)
-            .Operation("Pause", &CountdownManager::Pause);
-    }
+    static void Describe(Engine::Fields<CountdownManager>& f);
 
 private:
     void Show(float time);

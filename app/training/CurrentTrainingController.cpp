@@ -3,12 +3,23 @@
 #include "app/core/TrainingData.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 #include <vector>
 
 namespace Controller {
+
+void CurrentTrainingController::Describe(Engine::Fields<CurrentTrainingController>& f)
+{
+    f.Field("countdown", &CurrentTrainingController::countdown)
+        .Field("content", &CurrentTrainingController::content)
+        .Field("itemTemplate", &CurrentTrainingController::itemTemplate)
+        .Operation("Check", &CurrentTrainingController::Check)
+        .Operation("Run", &CurrentTrainingController::Run)
+        .Operation("Pause", &CurrentTrainingController::Pause);
+}
 
 void CurrentTrainingController::OnCompleted(Model::BreathSector::TrainingCompleted& completed)
 {
@@ -43,6 +54,8 @@ void CurrentTrainingController::Initialization(Core::CountDown type, const Contr
         if (i < count)
             row.Ckeck();
         row.SetNum(i + 1);
+        // Scripts find a row by its number: //Checklist/Rows/Row2.
+        row.Object().name = "Row" + std::to_string(i + 1);
         items.push_back(&row);
     }
 }
@@ -51,7 +64,7 @@ void CurrentTrainingController::Check()
 {
     int count = TodaysCount();
     for (int i = 0; i < int(items.size()); ++i) {
-        if (i < count)
+        if (i < count && items[i])
             items[i]->Ckeck();
     }
 }

@@ -5,7 +5,8 @@
 #include "app/training/CheckItem.h"
 #include "app/training/CountdownManager.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -17,13 +18,13 @@ namespace Controller {
 class CurrentTrainingController : public Engine::Component {
 public:
     // The training clock.
-    Core::CountdownManager* countdown = nullptr;
+    Engine::Ref<Core::CountdownManager> countdown;
     // The rows are placed under this object; its layout arranges them.
-    Engine::SceneObject* content = nullptr;
+    Engine::Ref<Engine::SceneObject> content;
     // The row template, kept outside `content`.
-    Model::CheckItem* itemTemplate = nullptr;
+    Engine::Ref<Model::CheckItem> itemTemplate;
     // The current rows in creation order.
-    std::vector<Model::CheckItem*> items;
+    std::vector<Engine::Ref<Model::CheckItem>> items;
 
     // Appends this checklist's Stop to `completed`, so that a finished or abandoned training
     // rebuilds it.
@@ -41,15 +42,7 @@ public:
     // Initialization under the name the training's completion callback uses.
     void Stop(Core::CountDown type, const Controller::Save::Training& training);
 
-    static void Describe(Engine::Fields<CurrentTrainingController>& f)
-    {
-        f.Field("countdown", &CurrentTrainingController::countdown)
-            .Field("content", &CurrentTrainingController::content)
-            .Field("itemTemplate", &CurrentTrainingController::itemTemplate)
-            .Operation("Check", &CurrentTrainingController::Check)
-            .Operation("Run", &CurrentTrainingController::Run)
-            .Operation("Pause", &CurrentTrainingController::Pause);
-    }
+    static void Describe(Engine::Fields<CurrentTrainingController>& f);
 
     static constexpr int ROWS = 3;
 

@@ -1,6 +1,13 @@
 #include "app/training/PhaseBreath.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Controller {
+
+void PhaseBreath::Describe(Engine::Fields<PhaseBreath>& f)
+{
+    f.Inherit<Managers::BreathManager>().Field("transactions", &PhaseBreath::transactions);
+}
 
 void PhaseBreath::UpdateActionText(Core::SectorType type)
 {

@@ -22,7 +22,7 @@ public:
     // The cue and caption of the inhale or the exhale; the holds show and play nothing.
     void UpdateActionText(Core::SectorType type) override;
 
-    static void Describe(Engine::Fields<PhaseBreath>& f) { f.Inherit<Managers::BreathManager>().Field("transactions", &PhaseBreath::transactions); }
+    static void Describe(Engine::Fields<PhaseBreath>& f);
 };
 
 }

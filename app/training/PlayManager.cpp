@@ -1,9 +1,19 @@
 #include "app/training/PlayManager.h"
 
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 namespace Core {
+
+void PlayManager::Describe(Engine::Fields<PlayManager>& f)
+{
+    f.Field("click", &PlayManager::click)
+        .Field("play", &PlayManager::play)
+        .Field("pause", &PlayManager::pause)
+        .Operation("Click", &PlayManager::Click)
+        .Operation("Reset", &PlayManager::Reset);
+}
 
 void PlayManager::Awake()
 {
@@ -38,16 +48,16 @@ void PlayManager::Show(BreathState value)
 {
     switch (value) {
     case BreathState::Running:
-        UIVisibility::State(playGroup, false);
-        UIVisibility::State(pauseGroup, true);
+        UIVisibility::State(playGroup.get(), false);
+        UIVisibility::State(pauseGroup.get(), true);
         break;
     case BreathState::Default:
-        UIVisibility::State(playGroup, true);
-        UIVisibility::State(pauseGroup, false);
+        UIVisibility::State(playGroup.get(), true);
+        UIVisibility::State(pauseGroup.get(), false);
         break;
     default:
-        UIVisibility::State(pauseGroup, false);
-        UIVisibility::State(playGroup, true);
+        UIVisibility::State(pauseGroup.get(), false);
+        UIVisibility::State(playGroup.get(), true);
         break;
     }
 }

@@ -3,7 +3,8 @@
 #include "app/core/Enums.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -15,8 +16,8 @@ class PlayManager : public Engine::Component {
 public:
     // Raised with true for play and false for pause. Pages subscribe; so does Click.
     Engine::Event<bool> click;
-    Engine::Button* play = nullptr;
-    Engine::Button* pause = nullptr;
+    Engine::Ref<Engine::Button> play;
+    Engine::Ref<Engine::Button> pause;
 
     // Wires the buttons to click and the display to the play state; the scene sets the buttons'
     // initial visibility.
@@ -26,22 +27,15 @@ public:
     // Pauses whatever listens (click(false)), then shows the play button.
     void Reset();
 
-    static void Describe(Engine::Fields<PlayManager>& f)
-    {
-        f.Field("click", &PlayManager::click)
-            .Field("play", &PlayManager::play)
-            .Field("pause", &PlayManager::pause)
-            .Operation("Click", &PlayManager::Click)
-            .Operation("Reset", &PlayManager::Reset);
-    }
+    static void Describe(Engine::Fields<PlayManager>& f);
 
 private:
     void Show(BreathState value);
 
     // Carries the play state to the button display.
     Engine::Event<BreathState> state;
-    Engine::CanvasGroup* playGroup = nullptr;
-    Engine::CanvasGroup* pauseGroup = nullptr;
+    Engine::Ref<Engine::CanvasGroup> playGroup;
+    Engine::Ref<Engine::CanvasGroup> pauseGroup;
 };
 
 }

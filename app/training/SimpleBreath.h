@@ -14,7 +14,7 @@ public:
     // checklist, clock and caption.
     void SetActiveTraining(Controller::Save::Training* value) override { Adopt(value); }
 
-    static void Describe(Engine::Fields<SimpleBreath>& f) { f.Inherit<Managers::BreathManager>(); }
+    static void Describe(Engine::Fields<SimpleBreath>& f);
 };
 
 }

@@ -3,6 +3,7 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
@@ -19,6 +21,10 @@ namespace {
 struct Store {
     std::filesystem::path root = "content";
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
+    // The data assets entered while the outermost data asset loads, in order. When one fails,
+    // those entered after it go with it: they may refer to it.
+    std::vector<std::string> entered;
+    int loading = 0;
 };
 
 Store& TheStore()
@@ -74,7 +80,8 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
         return static_cast<const Asset*>(it->second.get());
 
     auto base = store.root / path;
-    if (auto wav = std::filesystem::path(base.string() + ".wav"); std::filesystem::exists(wav)) {
+    std::error_code error;
+    if (auto wav = std::filesystem::path(base.string() + ".wav"); std::filesystem::is_regular_file(wav, error)) {
         auto bytes = KELVARA_TRY(ReadFile(wav));
         auto clip = AudioClip::FromWav(bytes);
         if (!clip)
@@ -88,11 +95,10 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     }
 
     auto file = std::filesystem::path(base.string() + ".json");
-    std::ifstream in(file);
-    if (!in)
+    if (!std::filesystem::is_regular_file(file, error))
         return MakeError("no asset '" + path + "' in " + store.root.string());
-    Json json = Json::parse(in, nullptr, false, true);
-    if (json.is_discarded() || !json.is_object())
+    auto json = KELVARA_TRY(JsonFile::Read(file));
+    if (!json.is_object())
         return MakeError(file.string() + ": not a JSON object");
     if (!json.contains("type") || !json["type"].is_string())
         return MakeError(file.string() + ": needs a \"type\"");
@@ -107,16 +113,25 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     Asset* raw = asset.get();
     // Registered before its fields load, so that assets may refer to each other.
     store.loaded[path] = std::move(asset);
+    std::size_t mark = store.entered.size();
+    store.entered.push_back(path);
+    ++store.loading;
     json.erase("type");
     LoadContext context;
-    context.location = "asset '" + path + "'";
+    context.location = "asset '" + path + "' (" + file.string() + ")";
     auto loaded = LoadRecordFields(*info, info->fromAsset(raw), json, context);
     if (loaded)
         loaded = context.ResolveDeferred();
+    --store.loading;
     if (!loaded) {
-        store.loaded.erase(path);
-        return loaded.ReleaseError();
+        for (std::size_t i = mark; i < store.entered.size(); ++i)
+            store.loaded.erase(store.entered[i]);
+        store.entered.resize(mark);
     }
+    if (store.loading == 0)
+        store.entered.clear();
+    if (!loaded)
+        return loaded.ReleaseError();
     return static_cast<const Asset*>(raw);
 }
 

@@ -4,17 +4,24 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/services/Device.h"
+#include "engine/services/HttpClient.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace Engine {
 
@@ -81,6 +88,35 @@ Result<std::string> LabelText(SceneObject& object)
     return MakeError("'" + object.Path() + "' has no text label");
 }
 
+// A label's text on one line, line breaks shown as " / ".
+std::string OneLine(std::string text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, " / ");
+    return text;
+}
+
+// The visible, non-empty labels of a subtree with their paths, in tree order.
+void VisibleLabels(const SceneObject& object, std::vector<std::pair<std::string, std::string>>& labels)
+{
+    if (!object.ActiveSelf() || object.IsTemplate())
+        return;
+    if (auto* text = object.GetComponent<Text>(); text && CanvasGroup::IsVisible(object)) {
+        std::string plain = text->PlainText();
+        if (!plain.empty())
+            labels.emplace_back(object.Path(), OneLine(plain));
+    }
+    for (auto& child : object.Children())
+        VisibleLabels(*child, labels);
+}
+
+std::string Seconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%6.2f s", seconds);
+    return text;
+}
+
 Result<Key> ParseKey(std::string_view name)
 {
     static const std::pair<std::string_view, Key> keys[] = {
@@ -100,8 +136,11 @@ ScriptRunner::ScriptRunner(FrameLoop& loop, float frameDelta, std::ostream& out)
     : loop(loop)
     , frameDelta(frameDelta)
     , out(out)
+    , firstFrame(loop.FrameCount())
 {
 }
+
+std::string ScriptRunner::Clock() const { return Seconds(double(loop.FrameCount() - firstFrame) * frameDelta); }
 
 Result<void> ScriptRunner::RunFile(const std::filesystem::path& file)
 {
@@ -177,6 +216,28 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
             loop.Step(frameDelta);
         return {};
     }
+    if (command == "wait-network") {
+        double limit = argument.empty() ? 10.0 : KELVARA_TRY(ParseNumber(argument));
+        HttpClient& http = HttpClient::Shared();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+        while (http.PendingCount() > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                std::string requests;
+                for (auto& request : http.PendingRequests())
+                    requests += (requests.empty() ? "" : ", ") + request;
+                std::ostringstream seconds;
+                seconds << limit;
+                return MakeError(std::to_string(http.PendingCount()) + " network request(s) still pending after " + seconds.str() + " s: " + requests);
+            }
+            // Each frame waits up to its own length for the network, so simulated time runs no
+            // faster than real time while a request is out.
+            auto frame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(frameDelta));
+            http.WaitForCompletion(std::min(frame, left));
+            loop.Step(frameDelta);
+        }
+        return {};
+    }
     if (command == "expect-text") {
         auto [path, expected] = SplitFirst(argument);
         auto* target = KELVARA_TRY(find(path));
@@ -207,6 +268,12 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
             played += (played.empty() ? "" : ", ") + play.clip;
         return MakeError("expected the clip '" + std::string(argument) + "' to play, got " + (played.empty() ? "no sound" : played));
     }
+    if (command == "expect-url") {
+        std::string actual = Device::LastOpenedURL();
+        if (actual != argument)
+            return MakeError("expected the last opened URL " + Quote(argument) + ", got " + (actual.empty() ? std::string("no URL") : Quote(actual)));
+        return {};
+    }
     if (command == "dump") {
         SceneObject* target = &scene.Root();
         if (!argument.empty())
@@ -218,15 +285,98 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
         out << argument << '\n';
         return {};
     }
-    if (command == "screenshot") {
-        if (!screenshot)
-            return MakeError("screenshots need the build with the SDL front end");
-        std::filesystem::path file(argument);
-        if (file.is_relative())
-            file = outputFolder / file;
-        return screenshot(scene, file);
+    if (command == "labels") {
+        SceneObject* target = &scene.Root();
+        if (!argument.empty())
+            target = KELVARA_TRY(find(argument));
+        std::vector<std::pair<std::string, std::string>> labels;
+        VisibleLabels(*target, labels);
+        for (auto& [path, text] : labels)
+            out << Clock() << "  " << path << ": " << text << '\n';
+        return {};
     }
+    if (command == "watch")
+        return Watch(argument);
+    if (command == "screenshot")
+        return Screenshot(std::filesystem::path(argument));
     return MakeError("unknown step '" + std::string(command) + "'");
+}
+
+Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name)
+{
+    if (!screenshot)
+        return MakeError("screenshots need the build with the SDL front end");
+    std::filesystem::path file = name.is_relative() ? outputFolder / name : name;
+    KELVARA_TRY_VOID(screenshot(loop.GetScene(), file));
+    out << Clock() << "  screenshot " << file.string() << '\n';
+    return {};
+}
+
+// watch PATH for SECONDS [until PATH] [screenshot PREFIX after SECONDS]
+Result<void> ScriptRunner::Watch(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    auto [path, rest] = SplitFirst(argument);
+    auto* label = KELVARA_TRY(scene.Find(path));
+    double limit = -1, shotDelay = -1;
+    std::string untilPath, shotPrefix;
+    while (!rest.empty()) {
+        auto [word, afterWord] = SplitFirst(rest);
+        auto [value, afterValue] = SplitFirst(afterWord);
+        if (value.empty())
+            return MakeError("'" + std::string(word) + "' needs a value");
+        if (word == "for") {
+            limit = KELVARA_TRY(ParseNumber(value));
+            rest = afterValue;
+        } else if (word == "until") {
+            untilPath = std::string(value);
+            rest = afterValue;
+        } else if (word == "screenshot") {
+            shotPrefix = std::string(value);
+            auto [after, afterAfter] = SplitFirst(afterValue);
+            auto [delay, remaining] = SplitFirst(afterAfter);
+            if (after != "after" || delay.empty())
+                return MakeError("write 'screenshot PREFIX after SECONDS'");
+            shotDelay = KELVARA_TRY(ParseNumber(delay));
+            rest = remaining;
+        } else {
+            return MakeError("unknown part '" + std::string(word) + "' (for, until, screenshot)");
+        }
+    }
+    if (limit < 0)
+        return MakeError("write 'watch PATH for SECONDS'");
+    SceneObject* until = untilPath.empty() ? nullptr : KELVARA_TRY(scene.Find(untilPath));
+    auto done = [&] { return until && CanvasGroup::IsVisible(*until); };
+
+    auto now = [&] { return double(loop.FrameCount() - firstFrame) * frameDelta; };
+    double end = now() + limit, changedAt = now(), shotAt = -1;
+    std::string text;
+    int changes = 0;
+    while (!done() && now() < end) {
+        std::string current = OneLine(KELVARA_TRY(LabelText(*label)));
+        if (changes == 0 || current != text) {
+            ++changes;
+            out << Clock() << "  change " << changes << ": " << current;
+            if (changes > 1)
+                out << "  (" << text << " lasted " << Seconds(now() - changedAt) << ")";
+            out << '\n';
+            text = current;
+            changedAt = now();
+            shotAt = shotDelay >= 0 ? now() + shotDelay : -1;
+        }
+        if (shotAt >= 0 && now() >= shotAt - frameDelta / 2) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%02d", changes);
+            KELVARA_TRY_VOID(Screenshot(shotPrefix + number + ".png"));
+            shotAt = -1;
+        }
+        loop.Step(frameDelta);
+    }
+    if (until && !done())
+        return MakeError("expected '" + untilPath + "' to show within " + Seconds(limit) + ", it did not");
+    out << Clock() << "  " << (until ? "'" + untilPath + "' shown" : std::string("watched")) << " after " << changes << " changes  ("
+        << text << " lasted " << Seconds(now() - changedAt) << ")\n";
+    return {};
 }
 
 }

@@ -14,9 +14,9 @@ class FrameLoop;
 class Scene;
 
 // Runs automation scripts against a running scene, one step a line (docs/automation.md):
-// press, type, key, wait, frames, expect-text, expect-visible, expect-hidden, expect-sound, dump,
-// log, screenshot. A failing step stops the script with its line, the expected and the actual
-// value.
+// press, type, key, wait, frames, wait-network, expect-text, expect-visible, expect-hidden,
+// expect-sound, expect-url, dump, log, labels, watch, screenshot. A failing step stops the script
+// with its line, the expected and the actual value.
 class ScriptRunner {
 public:
     using Screenshotter = std::function<Result<void>(Scene& scene, const std::filesystem::path& file)>;
@@ -33,6 +33,10 @@ public:
 
 private:
     Result<void> Step(std::string_view command, std::string_view argument);
+    Result<void> Watch(std::string_view argument);
+    Result<void> Screenshot(const std::filesystem::path& file);
+    // Simulated seconds since the runner was made, as "  1.50 s".
+    std::string Clock() const;
 
     FrameLoop& loop;
     float frameDelta;
@@ -40,6 +44,7 @@ private:
     Screenshotter screenshot;
     std::filesystem::path outputFolder = ".";
     bool firstFrameDone = false;
+    long long firstFrame;
 };
 
 }

@@ -1,5 +1,7 @@
 #include "engine/scene/Fields.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace Engine {
@@ -34,25 +36,28 @@ Json DumpRecordFields(const TypeInfo& info, const void* self)
 
 Result<void> FieldCodec<Vector3>::Load(Vector3& field, const Json& value, LoadContext& context)
 {
+    float parts[3] = { 0, 0, 0 };
     if (!value.is_array() || value.size() < 2 || value.size() > 3)
         return context.Fail("expected [x, y, z], got " + value.dump());
-    for (auto& component : value) {
-        if (!component.is_number())
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (!ReadFloat(value[i], parts[i]))
             return context.Fail("expected [x, y, z], got " + value.dump());
     }
-    field = { value[0].get<float>(), value[1].get<float>(), value.size() == 3 ? value[2].get<float>() : 0.0f };
+    field = { parts[0], parts[1], parts[2] };
     return {};
 }
 
 Result<void> FieldCodec<Color>::Load(Color& field, const Json& value, LoadContext& context)
 {
     if (value.is_string()) {
-        auto text = value.get<std::string>();
+        const auto& text = value.get_ref<const std::string&>();
         unsigned r = 0, g = 0, b = 0, a = 255;
-        bool ok = false;
-        if (text.size() == 7 && text[0] == '#')
+        // Hex digits only: sscanf alone would also take signs and spaces ("#-1 2 3").
+        bool ok = (text.size() == 7 || text.size() == 9) && text[0] == '#'
+            && std::all_of(text.begin() + 1, text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        if (ok && text.size() == 7)
             ok = std::sscanf(text.c_str() + 1, "%02x%02x%02x", &r, &g, &b) == 3;
-        else if (text.size() == 9 && text[0] == '#')
+        else if (ok)
             ok = std::sscanf(text.c_str() + 1, "%02x%02x%02x%02x", &r, &g, &b, &a) == 4;
         if (!ok)
             return context.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + value.dump());
@@ -62,9 +67,8 @@ Result<void> FieldCodec<Color>::Load(Color& field, const Json& value, LoadContex
     if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
         float parts[4] = { 1, 1, 1, 1 };
         for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!value[i].is_number())
+            if (!ReadFloat(value[i], parts[i]))
                 return context.Fail("expected colour components as numbers, got " + value.dump());
-            parts[i] = value[i].get<float>();
         }
         field = { parts[0], parts[1], parts[2], parts[3] };
         return {};
@@ -120,10 +124,10 @@ Result<std::shared_ptr<PersistentCall>> BindPersistentCall(PersistentCall call, 
 
 Result<void> CallPersistent(const PersistentCall& call, const Json& eventArguments)
 {
-    if (!call.target || !call.op || call.target->IsDestroyed())
+    if (!call.target || !call.op)
         return {};
     const Json& arguments = call.passEventArguments ? eventArguments : call.arguments;
-    auto result = call.op->invoke(call.targetType->fromComponent(call.target), arguments);
+    auto result = call.op->invoke(call.targetType->fromComponent(call.target.get()), arguments);
     if (!result)
         return MakeError(call.typeName + "." + call.operation + " on '" + call.target->Object().Path() + "': " + result.GetError().message);
     return {};

@@ -7,32 +7,61 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Math.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeInfo.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace Engine {
 
-// Names for the values 0..N-1 of an enumeration, so that files may write "HoldIn" instead of 1.
-// Specialise through KELVARA_ENUM_NAMES.
+// The names and numbers of an enumeration's values, so that files may write "HoldIn" instead of 1
+// and a number that names no value is refused. Specialise through KELVARA_ENUM_NAMES (values
+// numbered 0..N-1 in order) or KELVARA_ENUM_NUMBERED (explicit numbers).
 template<typename E>
 struct EnumNames {
     static constexpr bool defined = false;
 };
+
+template<typename E>
+struct EnumEntry {
+    std::string_view name;
+    E value;
+};
+
+template<typename E, std::size_t N>
+constexpr std::array<EnumEntry<E>, N> NumberedInOrder(const std::string_view (&names)[N])
+{
+    std::array<EnumEntry<E>, N> entries {};
+    for (std::size_t i = 0; i < N; ++i)
+        entries[i] = { names[i], static_cast<E>(i) };
+    return entries;
+}
 
 #define KELVARA_ENUM_NAMES(Enum, ...)                                              \
     template<>                                                                     \
     struct Engine::EnumNames<Enum> {                                               \
         static constexpr bool defined = true;                                      \
         static constexpr std::string_view names[] = { __VA_ARGS__ };               \
+        static constexpr auto entries = Engine::NumberedInOrder<Enum>(names);      \
+    };
+
+// KELVARA_ENUM_NUMBERED(Lang, { "English", Lang::English }, { "Russian", Lang::Russian })
+#define KELVARA_ENUM_NUMBERED(Enum, ...)                                           \
+    template<>                                                                     \
+    struct Engine::EnumNames<Enum> {                                               \
+        static constexpr bool defined = true;                                      \
+        static constexpr Engine::EnumEntry<Enum> entries[] = { __VA_ARGS__ };      \
     };
 
 template<typename T>
@@ -182,6 +211,15 @@ struct FieldCodec<bool> {
     static void Copy(bool source, bool& target, CopyContext&) { target = source; }
 };
 
+// A JSON number as a float; false for anything else and for numbers beyond a float's range.
+inline bool ReadFloat(const Json& value, float& out)
+{
+    if (!value.is_number() || !(std::fabs(value.get<double>()) <= double(std::numeric_limits<float>::max())))
+        return false;
+    out = value.get<float>();
+    return true;
+}
+
 template<typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v<F, bool>>> {
     static Result<void> Load(F& field, const Json& value, LoadContext& context)
@@ -191,6 +229,13 @@ struct FieldCodec<F, std::enable_if_t<std::is_arithmetic_v<F> && !std::is_same_v
         if constexpr (std::is_integral_v<F>) {
             if (!value.is_number_integer())
                 return context.Fail("expected a whole number, got " + value.dump());
+            bool fits = value.is_number_unsigned() ? std::in_range<F>(value.get<std::uint64_t>()) : std::in_range<F>(value.get<std::int64_t>());
+            if (!fits)
+                return context.Fail("number out of range: " + value.dump());
+        } else {
+            // A number beyond the type's range would turn into infinity (or worse) on the way in.
+            if (!(std::fabs(value.get<double>()) <= double(std::numeric_limits<F>::max())))
+                return context.Fail("number out of range: " + value.dump());
         }
         field = value.get<F>();
         return {};
@@ -230,36 +275,43 @@ struct FieldCodec<std::string> {
 
 template<typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static_assert(EnumNames<E>::defined, "declare the enumeration's values with KELVARA_ENUM_NAMES or KELVARA_ENUM_NUMBERED");
+    using Number = std::underlying_type_t<E>;
+
     static Result<void> Load(E& field, const Json& value, LoadContext& context)
     {
         if (value.is_number_integer()) {
-            field = static_cast<E>(value.get<long long>());
-            return {};
-        }
-        if constexpr (EnumNames<E>::defined) {
-            if (value.is_string()) {
-                auto text = value.get<std::string>();
-                std::size_t index = 0;
-                for (auto name : EnumNames<E>::names) {
-                    if (name == text) {
-                        field = static_cast<E>(index);
-                        return {};
-                    }
-                    ++index;
+            // Compared without conversion, so that no large or negative number wraps onto a value.
+            for (auto& entry : EnumNames<E>::entries) {
+                auto number = static_cast<long long>(static_cast<Number>(entry.value));
+                bool same = value.is_number_unsigned() ? number >= 0 && value.get<unsigned long long>() == static_cast<unsigned long long>(number)
+                                                       : value.get<long long>() == number;
+                if (same) {
+                    field = entry.value;
+                    return {};
                 }
-                return context.Fail("unknown value '" + text + "'");
             }
+            return context.Fail("unknown value " + value.dump());
+        }
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            for (auto& entry : EnumNames<E>::entries) {
+                if (entry.name == text) {
+                    field = entry.value;
+                    return {};
+                }
+            }
+            return context.Fail("unknown value '" + text + "'");
         }
         return context.Fail("expected an enumeration value, got " + value.dump());
     }
     static Json Dump(E field)
     {
-        if constexpr (EnumNames<E>::defined) {
-            auto index = static_cast<std::size_t>(field);
-            if (index < std::size(EnumNames<E>::names))
-                return std::string(EnumNames<E>::names[index]);
+        for (auto& entry : EnumNames<E>::entries) {
+            if (entry.value == field)
+                return std::string(entry.name);
         }
-        return static_cast<long long>(field);
+        return static_cast<Number>(field);
     }
     static void Copy(E source, E& target, CopyContext&) { target = source; }
 };
@@ -268,19 +320,20 @@ template<>
 struct FieldCodec<Vector2> {
     static Result<void> Load(Vector2& field, const Json& value, LoadContext& context)
     {
-        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        Vector2 read;
+        if (!value.is_array() || value.size() != 2 || !ReadFloat(value[0], read.x) || !ReadFloat(value[1], read.y))
             return context.Fail("expected [x, y], got " + value.dump());
-        field = { value[0].get<float>(), value[1].get<float>() };
+        field = read;
         return {};
     }
-    static Json Dump(Vector2 field) { return Json::array({ field.x, field.y }); }
+    static Json Dump(Vector2 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y) }); }
     static void Copy(Vector2 source, Vector2& target, CopyContext&) { target = source; }
 };
 
 template<>
 struct FieldCodec<Vector3> {
     static Result<void> Load(Vector3& field, const Json& value, LoadContext& context);
-    static Json Dump(Vector3 field) { return Json::array({ field.x, field.y, field.z }); }
+    static Json Dump(Vector3 field) { return Json::array({ FieldCodec<float>::Dump(field.x), FieldCodec<float>::Dump(field.y), FieldCodec<float>::Dump(field.z) }); }
     static void Copy(Vector3 source, Vector3& target, CopyContext&) { target = source; }
 };
 
@@ -346,48 +399,63 @@ Result<void> LoadReference(P& field, const Json& value, LoadContext& context, Bi
     return {};
 }
 
-template<>
-struct FieldCodec<SceneObject*> {
-    static Result<void> Load(SceneObject*& field, const Json& value, LoadContext& context)
-    {
-        return LoadReference(field, value, context, [](SceneObject& target, SceneObject*& out) -> Result<void> {
-            out = &target;
-            return {};
-        });
-    }
-    static Json Dump(const SceneObject* field) { return field ? Json(ReferencePath(*field)) : Json(nullptr); }
-    static void Copy(SceneObject* source, SceneObject*& target, CopyContext& context) { target = context.Remap(source); }
-};
-
-template<>
-struct FieldCodec<RectTransform*> {
-    static Result<void> Load(RectTransform*& field, const Json& value, LoadContext& context)
-    {
-        return LoadReference(field, value, context, [](SceneObject& target, RectTransform*& out) -> Result<void> {
-            out = &target.transform;
-            return {};
-        });
-    }
-    static Json Dump(const RectTransform* field) { return field && field->Owner() ? Json(ReferencePath(*field->Owner())) : Json(nullptr); }
-    static void Copy(RectTransform* source, RectTransform*& target, CopyContext& context)
-    {
-        target = source ? &context.Remap(source->Owner())->transform : nullptr;
-    }
-};
-
+// A reference field names an object, its rectangle or a component of the field's type on it.
 template<typename T>
-struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
-    static Result<void> Load(T*& field, const Json& value, LoadContext& context)
+struct FieldCodec<Ref<T>> {
+    static Result<void> Load(Ref<T>& field, const Json& value, LoadContext& context)
     {
-        return LoadReference(field, value, context, [](SceneObject& target, T*& out) -> Result<void> {
-            out = target.GetComponent<T>();
-            if (!out)
-                return MakeError("no " + TypeRegistry::NameOf<T>() + " on '" + target.Path() + "'");
+        return LoadReference(field, value, context, [](SceneObject& target, Ref<T>& out) -> Result<void> {
+            if constexpr (std::is_same_v<T, SceneObject>) {
+                out = target;
+            } else if constexpr (std::is_same_v<T, RectTransform>) {
+                out = target.transform;
+            } else {
+                out = target.GetComponent<T>();
+                if (!out)
+                    return MakeError("no " + TypeRegistry::NameOf<T>() + " on '" + target.Path() + "'");
+            }
             return {};
         });
     }
-    static Json Dump(const T* field) { return field ? Json(ReferencePath(field->Object())) : Json(nullptr); }
-    static void Copy(T* source, T*& target, CopyContext& context) { target = context.RemapComponent(source); }
+    // A reference whose target has been freed writes as null, like an empty one.
+    static Json Dump(const Ref<T>& field)
+    {
+        const SceneObject* object = ObjectOf(field.get());
+        return object ? Json(ReferencePath(*object)) : Json(nullptr);
+    }
+    static void Copy(const Ref<T>& source, Ref<T>& target, CopyContext& context)
+    {
+        T* original = source.get();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            target = context.Remap(original);
+        else if constexpr (std::is_same_v<T, RectTransform>)
+            target = original && original->Owner() ? &context.Remap(original->Owner())->transform : nullptr;
+        else
+            target = context.RemapComponent(original);
+    }
+
+private:
+    static const SceneObject* ObjectOf(const T* live)
+    {
+        if (!live)
+            return nullptr;
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return live;
+        else if constexpr (std::is_same_v<T, RectTransform>)
+            return live->Owner();
+        else
+            return &live->Object();
+    }
+};
+
+// A raw pointer to a scene object would dangle once its target is freed, so fields say Ref<T>.
+template<typename T>
+struct FieldCodec<T*, std::enable_if_t<SceneReferable<T>>> {
+    static_assert(!SceneReferable<T>, "Engine::Fields: a reference to a scene object, rectangle or component is declared as Engine::Ref<T>, not as a raw pointer (it must read as none once its target is destroyed)");
+    // Present only so that the message above is the one error a raw pointer field gives.
+    static Result<void> Load(T*&, const Json&, LoadContext&) { return {}; }
+    static Json Dump(const T*) { return nullptr; }
+    static void Copy(const T*, T*&, CopyContext&) { }
 };
 
 template<typename T>
@@ -423,7 +491,7 @@ struct PersistentCall {
     std::string operation;
     Json arguments = Json::array();
     bool passEventArguments = false;
-    Component* target = nullptr;
+    Ref<Component> target;
     const TypeInfo* targetType = nullptr;
     const OperationInfo* op = nullptr;
 };
@@ -436,10 +504,21 @@ template<typename... Args>
 struct FieldCodec<Event<Args...>> {
     using EventType = Event<Args...>;
 
+    // An event may pass a component or object it holds for the moment of the call; it is written
+    // as that target's path, as a reference field would be.
+    template<typename A>
+    static Json DumpArgument(const A& argument)
+    {
+        if constexpr (std::is_pointer_v<A> && SceneReferable<std::remove_pointer_t<A>>)
+            return FieldCodec<Ref<std::remove_cv_t<std::remove_pointer_t<A>>>>::Dump(const_cast<std::remove_cv_t<std::remove_pointer_t<A>>*>(argument));
+        else
+            return FieldCodec<std::decay_t<A>>::Dump(argument);
+    }
+
     static void Attach(EventType& event, std::shared_ptr<const PersistentCall> call)
     {
         auto function = [call](Args... args) {
-            Json eventArguments = Json::array({ FieldCodec<std::decay_t<Args>>::Dump(args)... });
+            Json eventArguments = Json::array({ DumpArgument(args)... });
             if (auto result = CallPersistent(*call, eventArguments); !result)
                 Log::Error(result.GetError().message);
         };
@@ -454,6 +533,10 @@ struct FieldCodec<Event<Args...>> {
             if (!binding.is_object() || !binding.contains("call") || !binding["call"].is_string())
                 return context.Fail("a binding needs \"call\": " + binding.dump());
             PersistentCall call;
+            for (auto key : { "target", "type" }) {
+                if (binding.contains(key) && !binding[key].is_string())
+                    return context.Fail("\"" + std::string(key) + "\" of a binding is a text: " + binding.dump());
+            }
             call.targetPath = binding.value("target", std::string("."));
             call.typeName = binding.value("type", std::string());
             call.operation = binding["call"].get<std::string>();
@@ -483,10 +566,11 @@ struct FieldCodec<Event<Args...>> {
     {
         Json list = Json::array();
         for (auto& handler : event.Handlers()) {
-            if (!handler.persistent)
+            // A binding whose target is gone never runs again; it is left out like a free handler.
+            if (!handler.persistent || !handler.persistent->target)
                 continue;
             auto& call = *handler.persistent;
-            Json binding = { { "target", call.target ? ReferencePath(call.target->Object()) : call.targetPath }, { "type", call.typeName }, { "call", call.operation } };
+            Json binding = { { "target", ReferencePath(call.target->Object()) }, { "type", call.typeName }, { "call", call.operation } };
             binding["args"] = call.passEventArguments ? Json("event") : call.arguments;
             list.push_back(binding);
         }
@@ -496,10 +580,10 @@ struct FieldCodec<Event<Args...>> {
     static void Copy(const EventType& source, EventType& target, CopyContext& context)
     {
         for (auto& handler : source.Handlers()) {
-            if (!handler.persistent)
+            if (!handler.persistent || !handler.persistent->target)
                 continue;
             auto call = std::make_shared<PersistentCall>(*handler.persistent);
-            call->target = context.RemapComponent(call->target);
+            call->target = context.RemapComponent(call->target.get());
             Attach(target, call);
         }
     }

@@ -1,9 +1,22 @@
 #include "engine/scene/RectTransform.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 namespace Engine {
+
+void RectTransform::Describe(Fields<RectTransform>& f)
+{
+    f.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("offsetMin", &RectTransform::offsetMin)
+        .Field("offsetMax", &RectTransform::offsetMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("position", &RectTransform::localPosition)
+        .Field("scale", &RectTransform::localScale)
+        .Field("rotation", &RectTransform::localRotation);
+}
 
 Vector2 RectTransform::ParentSize() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Math.h"
 
 namespace Engine {
@@ -34,6 +35,9 @@ public:
     float WorldRotation() const;
 
     SceneObject* Owner() const { return owner; }
+
+    // The stored placement, as scene files write it under "rect" and dumps print it.
+    static void Describe(Fields<RectTransform>& f);
 
 private:
     friend class SceneObject;

@@ -1,12 +1,15 @@
 #include "engine/scene/SceneLoader.h"
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/JsonFile.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
-#include <fstream>
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 
 namespace Engine {
 
@@ -16,88 +19,127 @@ constexpr int MAX_DEPTH = 64;
 
 Result<Json> ParseFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file);
-    if (!in)
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
         return MakeError("cannot open scene file " + file.string());
-    Json json = Json::parse(in, nullptr, false, true);
-    if (json.is_discarded())
-        return MakeError(file.string() + ": not valid JSON");
+    auto json = KELVARA_TRY(JsonFile::Read(file));
     if (!json.is_object())
         return MakeError(file.string() + ": expected a JSON object");
     return json;
 }
 
-// Expands "use" and "include" into plain object trees, collecting definitions on the way.
+// The name of an object description for messages; "?" when it has none yet.
+std::string NameOf(const Json& object)
+{
+    if (object.is_object() && object.contains("name") && object["name"].is_string())
+        return object["name"].get<std::string>();
+    return "?";
+}
+
+// Expands "use" and "include" into plain object trees, collecting definitions on the way. An
+// object that comes from another file than the scene's own carries that file in "$file", so
+// that messages about it can name it.
 class Expander {
 public:
+    explicit Expander(const std::filesystem::path& folder) : root(folder.lexically_normal())
+    {
+        if (!root.has_filename())
+            root = root.parent_path();
+    }
+
     std::map<std::string, Json> defs;
 
-    Result<void> Import(const Json& document, const std::filesystem::path& folder, int depth)
+    Result<void> Import(const Json& document, const std::filesystem::path& folder, const std::string& source, int depth)
     {
         if (depth > MAX_DEPTH)
             return MakeError("scene files import each other too deeply");
         if (document.contains("imports")) {
+            if (!document["imports"].is_array())
+                return MakeError(In(source) + "\"imports\" lists file names, got " + Short(document["imports"]));
             for (auto& entry : document["imports"]) {
                 if (!entry.is_string())
-                    return MakeError("\"imports\" lists file names");
+                    return MakeError(In(source) + "\"imports\" lists file names, got " + Short(entry));
                 auto file = folder / entry.get<std::string>();
                 auto imported = KELVARA_TRY(ParseFile(file));
-                KELVARA_TRY_VOID(Import(imported, file.parent_path(), depth + 1));
+                KELVARA_TRY_VOID(Import(imported, file.parent_path(), Label(file), depth + 1));
             }
         }
         if (document.contains("defs")) {
             if (!document["defs"].is_object())
-                return MakeError("\"defs\" maps names to objects");
-            for (auto& [name, def] : document["defs"].items())
-                defs[name] = Located(def, folder);
+                return MakeError(In(source) + "\"defs\" maps names to objects");
+            for (auto& [name, def] : document["defs"].items()) {
+                if (!def.is_object())
+                    return MakeError(In(source) + "definition '" + name + "' is an object description, got " + Short(def));
+                defs[name] = Located(def, folder, source);
+            }
         }
         return {};
     }
 
-    Result<Json> Expand(const Json& object, const std::filesystem::path& folder, int depth)
+    Result<Json> Expand(const Json& object, const std::filesystem::path& folder, const std::string& source, int depth)
     {
         if (depth > MAX_DEPTH)
             return MakeError("\"use\" and \"include\" nest too deeply (a definition may use itself)");
         if (!object.is_object())
-            return MakeError("expected an object description, got " + object.dump().substr(0, 80));
+            return MakeError(In(source) + "expected an object description, got " + Short(object));
+        std::string where = In(source) + "object '" + NameOf(object) + "'";
+        for (auto key : { "name", "use", "include" }) {
+            if (object.contains(key) && !object[key].is_string())
+                return MakeError(where + ": \"" + key + "\" is a text, got " + Short(object[key]));
+        }
         Json base = Json::object();
-        std::filesystem::path childFolder = folder;
         if (object.contains("use")) {
             auto name = object["use"].get<std::string>();
             auto it = defs.find(name);
             if (it == defs.end())
-                return MakeError("object '" + object.value("name", std::string("?")) + "': no definition '" + name + "'");
-            base = KELVARA_TRY(Expand(it->second, it->second.value("$folder", folder.string()), depth + 1));
+                return MakeError(where + ": no definition '" + name + "'");
+            const Json& def = it->second;
+            base = KELVARA_TRY(Expand(def, def["$folder"].get<std::string>(), def["$file"].get<std::string>(), depth + 1));
         } else if (object.contains("include")) {
             auto file = folder / object["include"].get<std::string>();
             auto document = KELVARA_TRY(ParseFile(file));
-            KELVARA_TRY_VOID(Import(document, file.parent_path(), depth + 1));
+            auto label = Label(file);
+            KELVARA_TRY_VOID(Import(document, file.parent_path(), label, depth + 1));
             if (!document.contains("object"))
-                return MakeError(file.string() + ": an included file holds one \"object\"");
-            base = KELVARA_TRY(Expand(document["object"], file.parent_path(), depth + 1));
+                return MakeError(label + ": an included file holds one \"object\"");
+            base = KELVARA_TRY(Expand(document["object"], file.parent_path(), label, depth + 1));
         }
-        return Merge(std::move(base), object, childFolder, depth);
+        auto merged = KELVARA_TRY(Merge(std::move(base), object, folder, source, depth));
+        if (!merged.contains("$file") && !source.empty())
+            merged["$file"] = source;
+        return merged;
     }
 
 private:
-    static Json Located(Json def, const std::filesystem::path& folder)
+    std::filesystem::path root;
+
+    // A file as messages name it: relative to the folder of the scene being loaded.
+    std::string Label(const std::filesystem::path& file) const { return file.lexically_normal().lexically_relative(root).string(); }
+    static std::string In(const std::string& source) { return source.empty() ? std::string() : source + ": "; }
+    static std::string Short(const Json& value) { return value.dump().substr(0, 80); }
+
+    static Json Located(Json def, const std::filesystem::path& folder, const std::string& source)
     {
         def["$folder"] = folder.string();
+        def["$file"] = source;
         return def;
     }
 
-    Result<Json> Merge(Json base, const Json& overlay, const std::filesystem::path& folder, int depth)
+    Result<Json> Merge(Json base, const Json& overlay, const std::filesystem::path& folder, const std::string& source, int depth)
     {
         for (auto& [key, value] : overlay.items()) {
-            if (key == "use" || key == "include" || key == "$folder" || key == "children")
+            if (key == "use" || key == "include" || key == "$folder" || key == "$file" || key == "children")
                 continue;
-            if ((key == "rect" || key == "components") && base.contains(key) && value.is_object()) {
+            // Over a base, rect keys and component fields replace one by one; a value of another
+            // shape replaces the whole entry, and Build says what is wrong with it.
+            if ((key == "rect" || key == "components") && base.contains(key) && base[key].is_object() && value.is_object()) {
                 for (auto& [inner, innerValue] : value.items()) {
-                    if (key == "components" && base[key].contains(inner) && innerValue.is_object()) {
+                    Json& target = base[key][inner];
+                    if (key == "components" && target.is_object() && innerValue.is_object()) {
                         for (auto& [field, fieldValue] : innerValue.items())
-                            base[key][inner][field] = fieldValue;
+                            target[field] = fieldValue;
                     } else {
-                        base[key][inner] = innerValue;
+                        target = innerValue;
                     }
                 }
                 continue;
@@ -109,24 +151,25 @@ private:
             base["children"] = Json::array();
         if (!overlay.contains("children"))
             return base;
+        std::string where = In(source) + "object '" + NameOf(base) + "'";
         if (!overlay["children"].is_array())
-            return MakeError("object '" + base.value("name", std::string("?")) + "': \"children\" is a list");
+            return MakeError(where + ": \"children\" is a list, got " + Short(overlay["children"]));
         for (auto& child : overlay["children"]) {
             if (!child.is_object())
-                return MakeError("object '" + base.value("name", std::string("?")) + "': a child is an object");
+                return MakeError(where + ": a child is an object description, got " + Short(child));
             Json* existing = nullptr;
             if (child.contains("name")) {
                 for (auto& candidate : base["children"]) {
-                    if (candidate.value("name", std::string()) == child["name"])
+                    if (candidate.contains("name") && candidate["name"] == child["name"])
                         existing = &candidate;
                 }
             }
             bool fresh = child.contains("use") || child.contains("include");
             if (existing && !fresh) {
-                *existing = KELVARA_TRY(Merge(std::move(*existing), child, folder, depth + 1));
+                *existing = KELVARA_TRY(Merge(std::move(*existing), child, folder, source, depth + 1));
                 continue;
             }
-            Json expanded = KELVARA_TRY(Expand(child, folder, depth + 1));
+            Json expanded = KELVARA_TRY(Expand(child, folder, source, depth + 1));
             if (existing)
                 *existing = std::move(expanded);
             else
@@ -138,29 +181,32 @@ private:
 
 Result<Vector2> ReadVector(const Json& value, const std::string& where)
 {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+    Vector2 vector;
+    if (!value.is_array() || value.size() != 2 || !ReadFloat(value[0], vector.x) || !ReadFloat(value[1], vector.y))
         return MakeError(where + ": expected [x, y], got " + value.dump());
-    return Vector2 { value[0].get<float>(), value[1].get<float>() };
+    return vector;
 }
 
+// The stored placement goes through RectTransform's field description; the shorthands below
+// are read after it, since "size" places the box around the pivot.
 Result<void> ReadRect(RectTransform& rect, const Json& value, const std::string& where)
 {
     if (!value.is_object())
-        return MakeError(where + ": \"rect\" is an object");
+        return MakeError(where + ": \"rect\" is an object, got " + value.dump());
+    static constexpr const char* SHORTHANDS[] = { "size", "anchor", "pos", "inset" };
+    Json stored = value;
+    for (auto* key : SHORTHANDS)
+        stored.erase(key);
+    LoadContext context;
+    context.location = where + ", rect";
+    KELVARA_TRY_VOID(LoadRecordFields(RecordInfo<RectTransform>(), &rect, stored, context));
     auto vector = [&](const char* key, Vector2& out) -> Result<void> {
         if (value.contains(key))
             out = KELVARA_TRY(ReadVector(value[key], where + ", rect '" + key + "'"));
         return {};
     };
-    KELVARA_TRY_VOID(vector("pivot", rect.pivot));
-    KELVARA_TRY_VOID(vector("anchorMin", rect.anchorMin));
-    KELVARA_TRY_VOID(vector("anchorMax", rect.anchorMax));
-    KELVARA_TRY_VOID(vector("offsetMin", rect.offsetMin));
-    KELVARA_TRY_VOID(vector("offsetMax", rect.offsetMax));
-    KELVARA_TRY_VOID(vector("position", rect.localPosition));
-    KELVARA_TRY_VOID(vector("scale", rect.localScale));
-    if (value.contains("rotation") && value["rotation"].is_number())
-        rect.localRotation = value["rotation"].get<float>();
+    if ((value.contains("anchor") || value.contains("pos")) && !value.contains("size"))
+        return MakeError(where + ": rect 'anchor' and 'pos' go with 'size'");
     if (value.contains("size")) {
         // Shorthand: a fixed-size box whose pivot sits at "pos" from the "anchor" point.
         Vector2 anchor { 0.5f, 0.5f }, pos { 0, 0 };
@@ -174,38 +220,44 @@ Result<void> ReadRect(RectTransform& rect, const Json& value, const std::string&
     if (value.contains("inset")) {
         // Shorthand: stretch over the parent, inset by [left, top, right, bottom].
         auto& inset = value["inset"];
-        if (!inset.is_array() || inset.size() != 4)
-            return MakeError(where + ": rect 'inset' is [left, top, right, bottom]");
+        float sides[4] = { 0, 0, 0, 0 };
+        bool ok = inset.is_array() && inset.size() == 4;
+        for (std::size_t i = 0; ok && i < 4; ++i)
+            ok = ReadFloat(inset[i], sides[i]);
+        if (!ok)
+            return MakeError(where + ", rect 'inset': expected [left, top, right, bottom], got " + inset.dump());
         rect.anchorMin = { 0, 0 };
         rect.anchorMax = { 1, 1 };
-        rect.offsetMin = { inset[0].get<float>(), inset[1].get<float>() };
-        rect.offsetMax = { -inset[2].get<float>(), -inset[3].get<float>() };
+        rect.offsetMin = { sides[0], sides[1] };
+        rect.offsetMax = { -sides[2], -sides[3] };
     }
     return {};
 }
 
 Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object, LoadContext& context)
 {
-    std::string name = object.value("name", std::string());
-    if (name.empty())
+    if (!object.contains("name") || !object["name"].is_string() || object["name"].get_ref<const std::string&>().empty())
         return MakeError("an object under '" + parent.Path() + "' has no name");
-    SceneObject& created = parent.AddChild(name);
+    SceneObject& created = parent.AddChild(object["name"].get<std::string>());
     std::string where = "object '" + created.Path() + "'";
-    static const char* known[] = { "name", "id", "active", "template", "rect", "components", "children", "//" };
+    if (object.contains("$file"))
+        where += " (from " + object["$file"].get<std::string>() + ")";
+    static const char* known[] = { "name", "id", "active", "template", "rect", "components", "children", "$file" };
     for (auto& [key, value] : object.items()) {
-        bool ok = false;
-        for (auto* k : known)
-            ok = ok || key == k || key.starts_with("//");
-        if (!ok)
+        if (!key.starts_with("//") && std::find(std::begin(known), std::end(known), key) == std::end(known))
             return MakeError(where + ": unknown key '" + key + "'");
     }
-    if (object.contains("id"))
+    if (object.contains("id")) {
+        if (!object["id"].is_string())
+            return MakeError(where + ": \"id\" is a text, got " + object["id"].dump());
         created.id = object["id"].get<std::string>();
-    if (object.contains("active")) {
-        if (!object["active"].is_boolean())
-            return MakeError(where + ": \"active\" is true or false");
-        created.SetActive(object["active"].get<bool>());
     }
+    for (auto key : { "active", "template" }) {
+        if (object.contains(key) && !object[key].is_boolean())
+            return MakeError(where + ": \"" + key + "\" is true or false, got " + object[key].dump());
+    }
+    if (object.contains("active"))
+        created.SetActive(object["active"].get<bool>());
     if (object.contains("template"))
         created.SetTemplate(object["template"].get<bool>());
     if (object.contains("rect"))
@@ -213,7 +265,7 @@ Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object
     if (object.contains("components")) {
         auto& components = object["components"];
         if (!components.is_object())
-            return MakeError(where + ": \"components\" maps type names to fields");
+            return MakeError(where + ": \"components\" maps type names to fields, got " + components.dump().substr(0, 80));
         for (auto& [typeName, fields] : components.items()) {
             const TypeInfo* info = TypeRegistry::Find(typeName);
             if (!info || !info->addTo)
@@ -221,13 +273,20 @@ Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object
             Component& component = info->addTo(created);
             context.owner = &created;
             context.location = where + ", component '" + typeName + "'";
-            KELVARA_TRY_VOID(LoadRecordFields(*info, info->fromComponent(&component), fields.is_null() ? Json::object() : fields, context));
+            Json values = fields.is_null() ? Json::object() : fields;
+            // Every component has "enabled", so it is read here rather than described by each type.
+            if (values.is_object() && values.contains("enabled")) {
+                if (!values["enabled"].is_boolean())
+                    return context.Fail("\"enabled\" is true or false");
+                component.enabled = values["enabled"].get<bool>();
+                values.erase("enabled");
+            }
+            KELVARA_TRY_VOID(LoadRecordFields(*info, info->fromComponent(&component), values, context));
         }
     }
-    if (object.contains("children")) {
-        for (auto& child : object["children"])
-            KELVARA_TRY_VOID(Build(scene, created, child, context));
-    }
+    // Expansion made "children" a list of object descriptions.
+    for (auto& child : object["children"])
+        KELVARA_TRY_VOID(Build(scene, created, child, context));
     return &created;
 }
 
@@ -263,18 +322,21 @@ Result<std::vector<SceneObject*>> BuildAll(Scene& scene, SceneObject& parent, co
 
 Result<void> SceneLoader::LoadDocument(Scene& scene, const Json& document, const std::filesystem::path& folder)
 {
-    Expander expander;
-    KELVARA_TRY_VOID(expander.Import(document, folder, 0));
-    if (document.contains("canvas")) {
-        auto size = KELVARA_TRY(ReadVector(document["canvas"], "scene \"canvas\""));
-        scene.canvasSize = size;
-    }
+    if (!document.is_object())
+        return MakeError("a scene file holds a JSON object");
+    Expander expander(folder);
+    KELVARA_TRY_VOID(expander.Import(document, folder, "", 0));
+    std::optional<Vector2> canvas;
+    if (document.contains("canvas"))
+        canvas = KELVARA_TRY(ReadVector(document["canvas"], "scene \"canvas\""));
     if (!document.contains("objects") || !document["objects"].is_array())
         return MakeError("a scene file lists its top objects in \"objects\"");
     std::vector<Json> expanded;
     for (auto& object : document["objects"])
-        expanded.push_back(KELVARA_TRY(expander.Expand(object, folder, 0)));
+        expanded.push_back(KELVARA_TRY(expander.Expand(object, folder, "", 0)));
     auto created = KELVARA_TRY(BuildAll(scene, scene.Root(), expanded));
+    if (canvas)
+        scene.canvasSize = *canvas;
     for (auto* object : created)
         object->WakeTree();
     return {};
@@ -291,8 +353,8 @@ Result<void> SceneLoader::LoadFile(Scene& scene, const std::filesystem::path& fi
 
 Result<SceneObject*> SceneLoader::LoadObject(Scene& scene, SceneObject& parent, const Json& object)
 {
-    Expander expander;
-    auto expanded = KELVARA_TRY(expander.Expand(object, ".", 0));
+    Expander expander(".");
+    auto expanded = KELVARA_TRY(expander.Expand(object, ".", "", 0));
     auto created = KELVARA_TRY(BuildAll(scene, parent, { expanded }));
     created.front()->WakeTree();
     return created.front();
@@ -302,12 +364,17 @@ Json SceneLoader::Dump(const SceneObject& object)
 {
     Json out = Json::object();
     out["name"] = object.name;
-    out["path"] = object.Path();
+    // Comment keys, skipped when the dump is loaded back: where the object is and where it lands
+    // on the canvas.
+    out["//path"] = object.Path();
+    Rect world = object.transform.WorldRect();
+    out["//canvasRect"] = FieldCodec<std::vector<float>>::Dump({ world.x, world.y, world.width, world.height });
+    if (!object.id.empty())
+        out["id"] = object.id;
     out["active"] = object.ActiveSelf();
     if (object.IsTemplate())
         out["template"] = true;
-    Rect world = object.transform.WorldRect();
-    out["rect"] = Json::array({ world.x, world.y, world.width, world.height });
+    out["rect"] = DumpRecordFields(RecordInfo<RectTransform>(), &object.transform);
     Json components = Json::object();
     for (auto& component : object.Components()) {
         const TypeInfo* info = component->Info();

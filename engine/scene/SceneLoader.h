@@ -21,7 +21,8 @@ public:
     // Adds one object description (and its subtree) under `parent`; for tests and tools.
     static Result<SceneObject*> LoadObject(Scene& scene, SceneObject& parent, const Json& object);
 
-    // The subtree with its rectangles and its components' field values, for dumps.
+    // The subtree in the scene format (rectangles, components and their field values), so that a
+    // dump loads back into an equal tree; references are written as absolute paths.
     static Json Dump(const SceneObject& object);
 };
 

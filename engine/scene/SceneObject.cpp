@@ -15,7 +15,11 @@ SceneObject::SceneObject(Scene& scene, std::string name)
     transform.owner = this;
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject()
+{
+    // Before the children and components go, so that none of them can reach this object again.
+    alive.reset();
+}
 
 SceneObject& SceneObject::AddChild(std::string childName)
 {

@@ -57,6 +57,8 @@ public:
     bool IsInTemplate() const;
 
     bool IsDestroyRequested() const { return destroyRequested; }
+    // Expires when the object is freed (at the end of the frame it was destroyed in); Ref keeps it.
+    LifeToken GetLifeToken() const { return alive; }
 
     template<typename T> T& AddComponent();
     Component& AddComponent(std::unique_ptr<Component> component, const TypeInfo* type);
@@ -84,6 +86,7 @@ private:
     bool active = true;
     bool isTemplate = false;
     bool destroyRequested = false;
+    std::shared_ptr<const char> alive = std::make_shared<const char>(0);
 };
 
 template<typename T>

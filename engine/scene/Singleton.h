@@ -1,27 +1,26 @@
 #pragma once
 
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeInfo.h"
 
-namespace Core {
+namespace Engine {
 
 // Base of single-instance components. Instance() returns the live instance, else the first
 // active one in the scene, else a new object named after the type with a fresh T on it.
 template<typename T>
-class Singleton : public Engine::Component {
+class Singleton : public Component {
 public:
     static T& Instance()
     {
-        if (instance && !token.expired())
+        if (instance)
             return *instance;
-        instance = nullptr;
         Engine::Scene* scene = Engine::Scene::Current();
-        if (auto* found = scene->FindObjectOfType<T>())
-            Remember(found);
+        instance = scene->FindObjectOfType<T>();
         if (!instance) {
             Engine::SceneObject& object = scene->CreateObject(Engine::TypeRegistry::NameOf<T>());
-            Remember(&object.AddComponent<T>());
+            instance = object.AddComponent<T>();
         }
         return *instance;
     }
@@ -30,18 +29,11 @@ public:
     void OnDestroy() override
     {
         if (instance == static_cast<T*>(this))
-            instance = nullptr;
+            instance.reset();
     }
 
 private:
-    static void Remember(T* found)
-    {
-        instance = found;
-        token = found->GetLifeToken();
-    }
-
-    static inline T* instance = nullptr;
-    static inline Engine::LifeToken token;
+    static inline Engine::Ref<T> instance;
 };
 
 }

@@ -43,22 +43,14 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
 std::int64_t SystemNow()
 {
     using namespace std::chrono;
-    auto now = system_clock::now();
-    auto sinceEpoch = duration_cast<nanoseconds>(now.time_since_epoch()).count();
-    std::time_t seconds = std::time_t(sinceEpoch / 1'000'000'000);
+    auto sinceEpoch = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+    std::int64_t seconds = sinceEpoch / 1'000'000'000;
     std::int64_t fraction = sinceEpoch % 1'000'000'000;
     if (fraction < 0) {
         fraction += 1'000'000'000;
         --seconds;
     }
-    std::tm local {};
-    localtime_r(&seconds, &local);
-    // A leap second (tm_sec 60) is folded into the last second of its minute.
-    std::int64_t days = DaysFromCivil(local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
-    std::int64_t ticks = days * DateTime::TICKS_PER_DAY + local.tm_hour * DateTime::TICKS_PER_HOUR
-        + local.tm_min * DateTime::TICKS_PER_MINUTE + std::min(local.tm_sec, 59) * DateTime::TICKS_PER_SECOND
-        + fraction / 100;
-    return Clamp(ticks);
+    return DateTime::FromUnixTime(seconds, fraction / 100);
 }
 
 void AppendNumber(std::string& out, std::int64_t value, int minimumDigits)
@@ -80,6 +72,18 @@ std::int64_t DateTime::Now()
 void DateTime::SetNowOverride(std::optional<std::int64_t> ticks)
 {
     nowOverride.store(ticks ? Clamp(*ticks) : NO_OVERRIDE);
+}
+
+std::int64_t DateTime::FromUnixTime(std::int64_t seconds, std::int64_t fraction)
+{
+    std::time_t time = std::time_t(seconds);
+    std::tm local {};
+    localtime_r(&time, &local);
+    // A leap second (tm_sec 60) is folded into the last second of its minute.
+    std::int64_t days = DaysFromCivil(local.tm_year + 1900, unsigned(local.tm_mon + 1), unsigned(local.tm_mday));
+    std::int64_t ticks = days * TICKS_PER_DAY + local.tm_hour * TICKS_PER_HOUR + local.tm_min * TICKS_PER_MINUTE
+        + std::min(local.tm_sec, 59) * TICKS_PER_SECOND + fraction;
+    return Clamp(ticks);
 }
 
 bool DateTime::IsLeapYear(int year)

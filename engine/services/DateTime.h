@@ -38,6 +38,9 @@ public:
     // Makes Now() return `ticks` until it is called with std::nullopt; tests use it to step to
     // another calendar day.
     static void SetNowOverride(std::optional<std::int64_t> ticks);
+    // The local ticks of a moment given as seconds since 1970-01-01 00:00 UTC plus 100 ns
+    // intervals within that second, in the zone the TZ variable names (after tzset()).
+    static std::int64_t FromUnixTime(std::int64_t seconds, std::int64_t fraction = 0);
 
     // The ticks of a calendar moment; fails for a field out of range (month 13, 30 February).
     static Result<std::int64_t> FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);

@@ -25,7 +25,9 @@ struct DeviceState {
     std::mutex mutex;
     std::optional<std::string> languageOverride;
     std::filesystem::path dataDirectory;
+    std::string productName;
     Device::URLOpener opener;
+    std::string lastOpenedURL;
     int screenWidth = 1080;
     int sleepTimeout = Device::SYSTEM_SETTING;
 };
@@ -140,17 +142,32 @@ void Device::SetLanguageOverride(std::string code)
 
 std::filesystem::path Device::DataDirectory()
 {
+    std::string product;
     {
         auto& state = State();
         std::lock_guard lock(state.mutex);
         if (!state.dataDirectory.empty())
             return state.dataDirectory;
+        product = state.productName;
+    }
+    if (product.empty()) {
+        std::error_code error;
+        product = std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+        if (product.empty())
+            product = "application";
     }
     // Relative values of XDG_DATA_HOME are invalid and must be ignored.
     std::filesystem::path xdg = EnvironmentValue("XDG_DATA_HOME");
     if (xdg.is_absolute())
-        return xdg / "kelvara";
-    return HomeDirectory() / ".local" / "share" / "kelvara";
+        return xdg / product;
+    return HomeDirectory() / ".local" / "share" / product;
+}
+
+void Device::SetProductName(std::string name)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.productName = std::move(name);
 }
 
 void Device::SetDataDirectory(std::filesystem::path path)
@@ -174,6 +191,7 @@ Result<void> Device::OpenURL(std::string_view url)
         auto& state = State();
         std::lock_guard lock(state.mutex);
         opener = state.opener;
+        state.lastOpenedURL = std::string(url);
     }
     std::string link(url);
     if (opener)
@@ -186,6 +204,18 @@ void Device::SetURLOpener(URLOpener opener)
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.opener = std::move(opener);
+}
+
+std::string Device::LastOpenedURL()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.lastOpenedURL;
+}
+
+Result<void> Device::RecordOnly(const std::string&)
+{
+    return {};
 }
 
 std::string Device::EscapeURL(std::string_view text)

@@ -30,10 +30,14 @@ public:
     static std::string LanguageFromLocale(std::string_view locale);
 
     // The application's persistent data directory: the one set with SetDataDirectory, else
-    // $XDG_DATA_HOME/kelvara, else ~/.local/share/kelvara. It is not created here.
+    // $XDG_DATA_HOME/PRODUCT, else ~/.local/share/PRODUCT, where PRODUCT is the name given to
+    // SetProductName (the running program's file name until one is given). It is not created here.
     static std::filesystem::path DataDirectory();
     // Replaces the data directory (the --data-dir option); an empty path returns to the default.
     static void SetDataDirectory(std::filesystem::path path);
+    // Names the application's folder in the default data directory; the application sets it
+    // once at start, before anything reads the data directory. Empty returns to the default.
+    static void SetProductName(std::string name);
 
     // Asks the desktop to open `url` (xdg-open, started without a shell, the URL as one argument).
     // Returns once the opener is started; fails for an empty URL, a URL without a scheme, one
@@ -43,6 +47,11 @@ public:
     // An empty function restores the real opener.
     using URLOpener = std::function<Result<void>(const std::string&)>;
     static void SetURLOpener(URLOpener opener);
+    // The last URL that OpenURL accepted (whichever opener handled it), empty before the first.
+    // Headless runs install an opener that only records, so scripts can check links.
+    static std::string LastOpenedURL();
+    // An opener that opens nothing: the link is only recorded in LastOpenedURL().
+    static Result<void> RecordOnly(const std::string& url);
 
     // Percent-encodes the UTF-8 bytes of `text` for a URL. Letters, digits and - _ . ~ stay as
     // they are, a space becomes "+", every other byte becomes %XX with upper-case hex digits.

@@ -1,22 +1,18 @@
 #include "engine/services/Preferences.h"
 
 #include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <variant>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace Engine {
 
@@ -40,11 +36,6 @@ PreferenceState& State()
 std::filesystem::path Directory(const PreferenceState& state)
 {
     return state.directory.empty() ? Device::DataDirectory() : state.directory;
-}
-
-std::string ErrnoText(const std::string& what, const std::filesystem::path& path)
-{
-    return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
 void Load(PreferenceState& state)
@@ -76,56 +67,13 @@ void Load(PreferenceState& state)
     }
 }
 
-Result<void> WriteAll(int descriptor, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return MakeError(std::strerror(errno));
-        written += std::size_t(count);
-    }
-    return {};
-}
-
-// Writes to a temporary file beside the target, flushes it to the disk and renames it over the
-// target, so readers see either the old or the new file, never a part of one.
-Result<void> WriteAtomically(const std::filesystem::path& path, const std::string& text)
+Result<void> WriteFile(const std::filesystem::path& path, const std::string& text)
 {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error)
         return MakeError("cannot create " + path.parent_path().string() + ": " + error.message());
-
-    static std::atomic<unsigned> counter { 0 };
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-
-    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return MakeError(ErrnoText("cannot create", temporary));
-    Result<void> written = WriteAll(descriptor, text);
-    bool synced = written && ::fsync(descriptor) == 0;
-    std::string syncError = synced ? std::string() : std::string(std::strerror(errno));
-    bool closed = ::close(descriptor) == 0;
-    if (!written || !synced || !closed) {
-        std::filesystem::remove(temporary, error);
-        return MakeError("cannot write " + temporary.string() + ": " + (written ? syncError : written.GetError().message));
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        Error failure = MakeError(ErrnoText("cannot replace", path));
-        std::filesystem::remove(temporary, error);
-        return failure;
-    }
-    // Syncing the folder makes the rename itself durable.
-    int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return {};
+    return AtomicFile::Write(path, text);
 }
 
 Result<void> SaveLocked(PreferenceState& state)
@@ -137,7 +85,7 @@ Result<void> SaveLocked(PreferenceState& state)
         else
             document[key] = double(std::get<float>(value));
     }
-    return WriteAtomically(Directory(state) / Preferences::FILE_NAME, document.dump(2) + "\n");
+    return WriteFile(Directory(state) / Preferences::FILE_NAME, document.dump(2) + "\n");
 }
 
 void Set(std::string_view key, Value value)

@@ -9,7 +9,7 @@ class Button : public Selectable {
 public:
     Event<> onClick;
 
-    static void Describe(Fields<Button>& f) { f.Inherit<Selectable>().Field("onClick", &Button::onClick); }
+    static void Describe(Fields<Button>& f);
 
     void OnPointerClick(Vector2) override;
 };

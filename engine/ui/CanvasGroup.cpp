@@ -1,6 +1,13 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Engine {
+
+void CanvasGroup::Describe(Fields<CanvasGroup>& f)
+{
+    f.Field("alpha", &CanvasGroup::alpha).Field("interactable", &CanvasGroup::interactable).Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+}
 
 bool CanvasGroup::IsVisible(const SceneObject& object)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Engine {
 
@@ -13,10 +13,7 @@ public:
     bool interactable = true;
     bool blocksRaycasts = true;
 
-    static void Describe(Fields<CanvasGroup>& f)
-    {
-        f.Field("alpha", &CanvasGroup::alpha).Field("interactable", &CanvasGroup::interactable).Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    }
+    static void Describe(Fields<CanvasGroup>& f);
 
     // Active with every ancestor, and every canvas group on the way up above zero alpha.
     static bool IsVisible(const SceneObject& object);

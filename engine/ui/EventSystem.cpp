@@ -1,5 +1,6 @@
 #include "engine/ui/EventSystem.h"
 
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -16,16 +17,14 @@ namespace {
 
 constexpr float DRAG_THRESHOLD = 12;
 
+// Widgets held from one input to the next: a row of a list may be freed in between.
 struct PointerState {
-    Component* pressed = nullptr;
-    LifeToken pressedAlive;
-    ScrollView* scroll = nullptr;
-    LifeToken scrollAlive;
+    Ref<Component> pressed;
+    Ref<ScrollView> scroll;
     Vector2 last { 0, 0 };
     Vector2 start { 0, 0 };
     bool dragging = false;
-    InputField* focused = nullptr;
-    LifeToken focusedAlive;
+    Ref<InputField> focused;
 };
 
 PointerState state;
@@ -76,8 +75,6 @@ Component* HandlerOf(SceneObject* object)
     return nullptr;
 }
 
-bool Alive(const LifeToken& token) { return !token.expired(); }
-
 }
 
 RaycastHit EventSystem::Raycast(const Scene& scene, Vector2 point)
@@ -91,12 +88,10 @@ void EventSystem::PointerDown(Scene& scene, Vector2 point)
 {
     RaycastHit hit = Raycast(scene, point);
     state.pressed = hit.handler;
-    state.pressedAlive = hit.handler ? hit.handler->GetLifeToken() : LifeToken();
     state.scroll = hit.object ? hit.object->GetComponentInParent<ScrollView>() : nullptr;
-    state.scrollAlive = state.scroll ? state.scroll->GetLifeToken() : LifeToken();
     state.start = state.last = point;
     state.dragging = false;
-    if (state.focused && Alive(state.focusedAlive) && hit.handler != state.focused)
+    if (state.focused && state.focused != hit.handler)
         state.focused->EndEdit();
     if (auto* selectable = dynamic_cast<Selectable*>(hit.handler); selectable && selectable->IsInteractable())
         selectable->OnPointerDown(point);
@@ -108,13 +103,14 @@ void EventSystem::PointerMove(Scene&, Vector2 point)
         return;
     Vector2 delta = point - state.last;
     state.last = point;
-    if (auto* selectable = dynamic_cast<Selectable*>(state.pressed); selectable && Alive(state.pressedAlive) && dynamic_cast<ScrollView*>(state.pressed) == nullptr) {
+    Component* pressed = state.pressed.get();
+    if (auto* selectable = dynamic_cast<Selectable*>(pressed); selectable && dynamic_cast<ScrollView*>(pressed) == nullptr) {
         if (selectable->IsInteractable())
             selectable->OnPointerDrag(point);
         if (selectable->KeepsDrag())
             return;
     }
-    if (!state.scroll || !Alive(state.scrollAlive))
+    if (!state.scroll)
         return;
     Vector2 moved = point - state.start;
     if (!state.dragging && std::hypot(moved.x, moved.y) < DRAG_THRESHOLD)
@@ -128,10 +124,10 @@ void EventSystem::PointerMove(Scene&, Vector2 point)
 
 void EventSystem::PointerUp(Scene& scene, Vector2 point)
 {
-    Component* pressed = Alive(state.pressedAlive) ? state.pressed : nullptr;
+    Component* pressed = state.pressed.get();
     bool dragging = state.dragging;
-    state.pressed = nullptr;
-    state.scroll = nullptr;
+    state.pressed.reset();
+    state.scroll.reset();
     state.dragging = false;
     if (!pressed || dragging)
         return;
@@ -202,17 +198,16 @@ Result<void> EventSystem::Type(Scene& scene, SceneObject& target, std::string_vi
     return {};
 }
 
-InputField* EventSystem::Focused() { return state.focused && Alive(state.focusedAlive) ? state.focused : nullptr; }
+InputField* EventSystem::Focused() { return state.focused.get(); }
 
 void EventSystem::SetFocus(InputField* field)
 {
-    if (state.focused && Alive(state.focusedAlive) && state.focused != field) {
-        InputField* previous = state.focused;
-        state.focused = nullptr;
+    if (state.focused && state.focused != field) {
+        InputField* previous = state.focused.get();
+        state.focused.reset();
         previous->EndEdit();
     }
     state.focused = field;
-    state.focusedAlive = field ? field->GetLifeToken() : LifeToken();
 }
 
 void EventSystem::Reset() { state = PointerState {}; }

@@ -1,6 +1,7 @@
 #include "engine/ui/FrameLoop.h"
 
 #include "engine/scene/Scene.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/Tweens.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/LayoutGroup.h"
@@ -13,7 +14,14 @@ FrameLoop::FrameLoop(Scene& scene)
     : scene(scene)
 {
     scene.AddFrameService([](float deltaTime) { Tweens::Update(deltaTime); });
+    scene.AddFrameService([](float) { HttpClient::Shared().Poll(); });
     LayoutRebuilder::RebuildAll(scene.Root());
+}
+
+FrameLoop::~FrameLoop()
+{
+    // The callbacks of requests still pending belong to this loop's scene, which goes next.
+    HttpClient::Shared().CancelAll();
 }
 
 void FrameLoop::Step(float deltaTime)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Math.h"
 
 namespace Engine {
@@ -13,7 +13,7 @@ public:
     Color color;
     bool raycastTarget = true;
 
-    static void Describe(Fields<Graphic>& f) { f.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget); }
+    static void Describe(Fields<Graphic>& f);
 };
 
 }

@@ -1,9 +1,22 @@
 #include "engine/ui/Image.h"
 
+#include "engine/scene/Fields.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Engine {
+
+void Image::Describe(Fields<Image>& f)
+{
+    f.Inherit<Graphic>()
+        .Field("shape", &Image::shape)
+        .Field("icon", &Image::icon)
+        .Field("fillMethod", &Image::fillMethod)
+        .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
+        .Field("cornerRadius", &Image::cornerRadius)
+        .Field("ringWidth", &Image::ringWidth);
+}
 
 void Image::SetFillAmount(float value)
 {

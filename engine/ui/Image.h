@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Fields.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {
@@ -32,16 +33,7 @@ public:
     // Clamped to 0..1.
     void SetFillAmount(float value);
 
-    static void Describe(Fields<Image>& f)
-    {
-        f.Inherit<Graphic>()
-            .Field("shape", &Image::shape)
-            .Field("icon", &Image::icon)
-            .Field("fillMethod", &Image::fillMethod)
-            .Property("fillAmount", &Image::FillAmount, &Image::SetFillAmount)
-            .Field("cornerRadius", &Image::cornerRadius)
-            .Field("ringWidth", &Image::ringWidth);
-    }
+    static void Describe(Fields<Image>& f);
 
 private:
     float fillAmount = 1;

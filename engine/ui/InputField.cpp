@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
 #include <string>
@@ -13,8 +14,8 @@ class Text;
 // `placeholder` shows while it is empty.
 class InputField : public Selectable {
 public:
-    Text* textComponent = nullptr;
-    SceneObject* placeholder = nullptr;
+    Ref<Text> textComponent;
+    Ref<SceneObject> placeholder;
     int characterLimit = 0;
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;

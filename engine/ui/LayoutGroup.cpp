@@ -1,5 +1,6 @@
 #include "engine/ui/LayoutGroup.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
@@ -70,6 +71,28 @@ void RebuildTree(SceneObject& object)
     }
 }
 
+}
+
+void HorizontalLayoutGroup::Describe(Fields<HorizontalLayoutGroup>& f)
+{
+    f.Inherit<LayoutGroup>();
+}
+
+void VerticalLayoutGroup::Describe(Fields<VerticalLayoutGroup>& f)
+{
+    f.Inherit<LayoutGroup>();
+}
+
+void LayoutGroup::Describe(Fields<LayoutGroup>& f)
+{
+    f.Field("spacing", &LayoutGroup::spacing)
+        .Field("paddingLeft", &LayoutGroup::paddingLeft)
+        .Field("paddingTop", &LayoutGroup::paddingTop)
+        .Field("paddingRight", &LayoutGroup::paddingRight)
+        .Field("paddingBottom", &LayoutGroup::paddingBottom)
+        .Field("controlChildCrossSize", &LayoutGroup::controlChildCrossSize)
+        .Field("fitContent", &LayoutGroup::fitContent)
+        .Field("centerChildren", &LayoutGroup::centerChildren);
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Engine {
 
@@ -25,29 +25,19 @@ public:
     // Places the children now; the frame loop also does it before each drawing.
     void Rebuild();
 
-    static void Describe(Fields<LayoutGroup>& f)
-    {
-        f.Field("spacing", &LayoutGroup::spacing)
-            .Field("paddingLeft", &LayoutGroup::paddingLeft)
-            .Field("paddingTop", &LayoutGroup::paddingTop)
-            .Field("paddingRight", &LayoutGroup::paddingRight)
-            .Field("paddingBottom", &LayoutGroup::paddingBottom)
-            .Field("controlChildCrossSize", &LayoutGroup::controlChildCrossSize)
-            .Field("fitContent", &LayoutGroup::fitContent)
-            .Field("centerChildren", &LayoutGroup::centerChildren);
-    }
+    static void Describe(Fields<LayoutGroup>& f);
 };
 
 class VerticalLayoutGroup : public LayoutGroup {
 public:
     LayoutAxis Axis() const override { return LayoutAxis::Vertical; }
-    static void Describe(Fields<VerticalLayoutGroup>& f) { f.Inherit<LayoutGroup>(); }
+    static void Describe(Fields<VerticalLayoutGroup>& f);
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
 public:
     LayoutAxis Axis() const override { return LayoutAxis::Horizontal; }
-    static void Describe(Fields<HorizontalLayoutGroup>& f) { f.Inherit<LayoutGroup>(); }
+    static void Describe(Fields<HorizontalLayoutGroup>& f);
 };
 
 // Rebuilds layouts at once instead of before the next drawing.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 #include <vector>
 
@@ -20,13 +20,7 @@ public:
     void SetPositionCount(int count) { positions.resize(std::size_t(count < 0 ? 0 : count)); }
     void SetPosition(int index, Vector3 position);
 
-    static void Describe(Fields<LineRenderer>& f)
-    {
-        f.Field("positions", &LineRenderer::positions)
-            .Field("width", &LineRenderer::width)
-            .Field("color", &LineRenderer::color)
-            .Field("useWorldSpace", &LineRenderer::useWorldSpace);
-    }
+    static void Describe(Fields<LineRenderer>& f);
 };
 
 }

@@ -1,10 +1,16 @@
 #include "engine/ui/ScrollView.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 
 namespace Engine {
+
+void ScrollView::Describe(Fields<ScrollView>& f)
+{
+    f.Field("content", &ScrollView::content).Field("vertical", &ScrollView::vertical).Field("horizontal", &ScrollView::horizontal);
+}
 
 Vector2 ScrollView::MaxOffset() const
 {

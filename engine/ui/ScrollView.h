@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 
@@ -9,7 +10,7 @@ namespace Engine {
 // or by dragging. The offset is how far the content is moved up (and left), 0 at the top.
 class ScrollView : public Component {
 public:
-    RectTransform* content = nullptr;
+    Ref<RectTransform> content;
     bool vertical = true;
     bool horizontal = false;
 
@@ -23,10 +24,7 @@ public:
 
     void Update() override;
 
-    static void Describe(Fields<ScrollView>& f)
-    {
-        f.Field("content", &ScrollView::content).Field("vertical", &ScrollView::vertical).Field("horizontal", &ScrollView::horizontal);
-    }
+    static void Describe(Fields<ScrollView>& f);
 
 private:
     void Apply();

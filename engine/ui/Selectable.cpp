@@ -1,8 +1,14 @@
 #include "engine/ui/Selectable.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace Engine {
+
+void Selectable::Describe(Fields<Selectable>& f)
+{
+    f.Field("interactable", &Selectable::interactable);
+}
 
 bool Selectable::IsInteractable() const
 {

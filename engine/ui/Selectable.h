@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Engine {
 
@@ -13,7 +13,7 @@ public:
     // Enabled, interactable, active, and every canvas group above allows interaction.
     bool IsInteractable() const;
 
-    static void Describe(Fields<Selectable>& f) { f.Field("interactable", &Selectable::interactable); }
+    static void Describe(Fields<Selectable>& f);
 
     // Pointer hooks, called by the event system with canvas positions.
     virtual void OnPointerDown(Vector2) { }

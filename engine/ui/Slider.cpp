@@ -1,11 +1,23 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Engine {
+
+void Slider::Describe(Fields<Slider>& f)
+{
+    f.Inherit<Selectable>()
+        .Field("minValue", &Slider::minValue)
+        .Field("maxValue", &Slider::maxValue)
+        .Field("wholeNumbers", &Slider::wholeNumbers)
+        .Property("value", &Slider::Value, &Slider::SetValueWithoutNotify)
+        .Field("onValueChanged", &Slider::onValueChanged)
+        .Operation("SetValue", &Slider::SetValue);
+}
 
 float Slider::Clamp(float raw) const
 {

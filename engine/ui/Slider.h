@@ -23,16 +23,7 @@ public:
     void OnPointerDrag(Vector2 point) override;
     bool KeepsDrag() const override { return true; }
 
-    static void Describe(Fields<Slider>& f)
-    {
-        f.Inherit<Selectable>()
-            .Field("minValue", &Slider::minValue)
-            .Field("maxValue", &Slider::maxValue)
-            .Field("wholeNumbers", &Slider::wholeNumbers)
-            .Property("value", &Slider::Value, &Slider::SetValueWithoutNotify)
-            .Field("onValueChanged", &Slider::onValueChanged)
-            .Operation("SetValue", &Slider::SetValue);
-    }
+    static void Describe(Fields<Slider>& f);
 
 private:
     float Clamp(float raw) const;

@@ -1,6 +1,25 @@
 #include "engine/ui/Text.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Engine {
+
+void RichText::Describe(Fields<RichText>& f)
+{
+    f.Inherit<Text>();
+}
+
+void Text::Describe(Fields<Text>& f)
+{
+    f.Inherit<Graphic>()
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("bold", &Text::bold)
+        .Field("richText", &Text::richText)
+        .Field("wrap", &Text::wrap)
+        .Field("alignment", &Text::alignment)
+        .Operation("SetText", &Text::SetText);
+}
 
 std::string Text::PlainText() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Fields.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>
@@ -27,17 +28,7 @@ public:
     bool wrap = true;
     TextAlignment alignment = TextAlignment::Center;
 
-    static void Describe(Fields<Text>& f)
-    {
-        f.Inherit<Graphic>()
-            .Field("text", &Text::text)
-            .Field("fontSize", &Text::fontSize)
-            .Field("bold", &Text::bold)
-            .Field("richText", &Text::richText)
-            .Field("wrap", &Text::wrap)
-            .Field("alignment", &Text::alignment)
-            .Operation("SetText", &Text::SetText);
-    }
+    static void Describe(Fields<Text>& f);
 
     void SetText(std::string value) { text = std::move(value); }
 
@@ -49,7 +40,7 @@ public:
 class RichText : public Text {
 public:
     RichText() { richText = true; }
-    static void Describe(Fields<RichText>& f) { f.Inherit<Text>(); }
+    static void Describe(Fields<RichText>& f);
 };
 
 }

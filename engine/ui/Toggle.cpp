@@ -1,9 +1,8 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ToggleGroup.h"
-
-#include <algorithm>
 
 namespace Engine {
 
@@ -45,35 +44,13 @@ void Toggle::OnPointerClick(Vector2)
 {
     if (!IsInteractable())
         return;
-    if (isOn && group && !group->allowSwitchOff)
+    // A group that keeps one toggle on refuses to let this one go off, and reports the value it
+    // kept: a press on the chosen entry counts as choosing it again.
+    if (isOn && group && !group->allowSwitchOff) {
+        onValueChanged.Invoke(true);
         return;
+    }
     SetIsOn(!isOn);
-}
-
-void ToggleGroup::Register(Toggle& toggle)
-{
-    std::erase_if(toggles, [](const Member& member) { return member.alive.expired(); });
-    for (auto& member : toggles) {
-        if (member.toggle == &toggle)
-            return;
-    }
-    toggles.push_back({ &toggle, toggle.GetLifeToken() });
-}
-
-void ToggleGroup::NotifyToggleOn(Toggle& toggle)
-{
-    for (std::size_t i = 0; i < toggles.size(); ++i) {
-        auto member = toggles[i];
-        if (member.toggle != &toggle && !member.alive.expired() && member.toggle->IsOn())
-            member.toggle->SetIsOn(false);
-    }
-}
-
-bool ToggleGroup::AnyOtherOn(const Toggle& toggle) const
-{
-    return std::any_of(toggles.begin(), toggles.end(), [&](const Member& member) {
-        return member.toggle != &toggle && !member.alive.expired() && member.toggle->IsOn();
-    });
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
@@ -7,11 +8,12 @@ namespace Engine {
 class ToggleGroup;
 
 // An on/off switch. `graphic` (the tick or knob) is shown while it is on. In a group, turning one
-// on turns the others off, and the last one on stays on unless the group allows switching off.
+// on turns the others off, and the last one on stays on unless the group allows switching off:
+// a press on it then raises onValueChanged(true) again.
 class Toggle : public Selectable {
 public:
-    SceneObject* graphic = nullptr;
-    ToggleGroup* group = nullptr;
+    Ref<SceneObject> graphic;
+    Ref<ToggleGroup> group;
     Event<bool> onValueChanged;
 
     bool IsOn() const { return isOn; }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
 
 #include <vector>
 
@@ -14,7 +15,7 @@ class ToggleGroup : public Component {
 public:
     bool allowSwitchOff = false;
 
-    static void Describe(Fields<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
+    static void Describe(Fields<ToggleGroup>& f);
 
     void Register(Toggle& toggle);
     // Turns every other registered toggle off (with notification).
@@ -22,11 +23,7 @@ public:
     bool AnyOtherOn(const Toggle& toggle) const;
 
 private:
-    struct Member {
-        Toggle* toggle;
-        LifeToken alive;
-    };
-    std::vector<Member> toggles;
+    std::vector<Ref<Toggle>> toggles;
 };
 
 }

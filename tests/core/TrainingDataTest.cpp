@@ -27,6 +27,23 @@ TEST(TrainingDataTest, AmountsSumThePhasesTimesTheRepetitions)
     EXPECT_EQ(level.GetAmount(), 0);
 }
 
+TEST(TrainingDataTest, AmountSumsInSinglePrecisionInThePhaseOrder)
+{
+    // As floats 0.1 = 0.100000001490, 0.7 = 0.699999988079, 1.7 = 1.700000047684.
+    // In single precision, in order: 0.1 + 0.1 = 0.200000003; + 0.7 = 0.899999976;
+    // + 1.7 = 2.599999905; × 3 = 7.79999971 (0x1.f33332p+2).
+    // The same floats summed in double: 2.600000038743019, × 3 = 7.800000116, which rounds to
+    // the float 7.80000019 (0x1.f33334p+2), one step higher.
+    TrainingData level;
+    level.breath = 0.1f;
+    level.exhale = 0.1f;
+    level.holdIn = 0.7f;
+    level.holdOut = 1.7f;
+    level.repetition = 3;
+    EXPECT_EQ(level.GetAmount(), 0x1.f33332p+2f);
+    EXPECT_NE(level.GetAmount(), 0x1.f33334p+2f);
+}
+
 TEST(TrainingDataTest, NewAssetHasThreeEmptyRewardRowsInRatingOrder)
 {
     TrainingData level;

@@ -123,12 +123,14 @@ TEST_F(TranslateScene, LabelsTakeTheCurrentLanguageAtCreation)
     auto& object = Load(R"({"name": "Page", "children": [
         {"name": "Plain", "components": {"Text": {"text": "authored"}, "TranslateText": {"data": "Texts/Inhale"}}},
         {"name": "Rich", "components": {"RichText": {"text": "authored"}, "TranslateTmp": {"data": "Texts/Inhale"}}},
+        {"name": "RichByPlain", "components": {"RichText": {"text": "authored"}, "TranslateText": {"data": "Texts/Inhale"}}},
         {"name": "Missing", "components": {"Text": {"text": "authored"}, "TranslateText": {"data": "Texts/OnlyGerman"}}},
         {"name": "Unset", "components": {"Text": {"text": "authored"}, "TranslateText": {}}},
         {"name": "UnsetRich", "components": {"RichText": {"text": "authored"}, "TranslateTmp": {"data": null}}}]})");
     auto text = [&](const char* name) { return object.Find(name)->GetComponent<Engine::Text>()->text; };
     EXPECT_EQ(text("Plain"), "<b>Вдох</b>");
     EXPECT_EQ(text("Rich"), "<b>Вдох</b>");
+    EXPECT_EQ(text("RichByPlain"), "<b>Вдох</b>");
     EXPECT_EQ(text("Missing"), "");
     EXPECT_EQ(text("Unset"), "authored");
     EXPECT_EQ(text("UnsetRich"), "authored");

@@ -36,12 +36,14 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
 
 TEST(CommandLineTest, AcceptsTheDocumentedForms)
 {
-    auto parsed = CommandLine::Parse({ "--headless", "--seconds", "1.5", "--fps", "0.5", "--players-url", "http://127.0.0.1:9000/", "--verbose" });
+    auto parsed = CommandLine::Parse({ "--headless", "--seconds", "1.5", "--fps", "0.5", "--players-url", "http://127.0.0.1:9000/", "--verbose", "--no-analytics" });
     ASSERT_TRUE(parsed) << parsed.GetError().message;
     EXPECT_TRUE(parsed->headless);
     EXPECT_EQ(parsed->seconds, 1.5);
     EXPECT_EQ(parsed->fps, 0.5f);
     EXPECT_TRUE(parsed->verbose);
+    EXPECT_TRUE(parsed->noAnalytics);
+    EXPECT_FALSE(CommandLine::Parse({ "--headless" })->noAnalytics);
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "embedded" }));
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "https://kelvara.example.firebaseio.com/" }));
     EXPECT_TRUE(CommandLine::Parse({ "--script", "journey.kvs", "--fps", "30" }));

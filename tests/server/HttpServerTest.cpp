@@ -289,6 +289,31 @@ TEST_F(HttpServerTest, StopClosesOpenConnections)
     server->Stop();
 }
 
+TEST_F(HttpServerTest, RequestsSentBeforeServeAreAnsweredOnceItRuns)
+{
+    auto listening = HttpServer::Listen({ });
+    ASSERT_TRUE(listening.HasValue()) << listening.GetError().message;
+    TestHttpClient early((*listening)->Port());
+    ASSERT_TRUE(early.SendRaw("GET /early HTTP/1.1\r\n\r\n"));
+    EXPECT_FALSE(early.ReadResponse(100ms).has_value());
+    (*listening)->Serve([](const HttpRequest& request) { return HttpResponse::Json(200, "\"" + request.path + "\""); }, nullptr);
+    auto answer = early.ReadResponse();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->body, "\"/early\"");
+}
+
+TEST_F(HttpServerTest, StopWithoutServeReleasesThePort)
+{
+    auto listening = HttpServer::Listen({ });
+    ASSERT_TRUE(listening.HasValue()) << listening.GetError().message;
+    HttpServerOptions options;
+    options.port = (*listening)->Port();
+    (*listening)->Stop();
+    (*listening)->Stop();
+    auto again = HttpServer::Start(options, [](const HttpRequest&) { return HttpResponse(); }, nullptr);
+    EXPECT_TRUE(again.HasValue());
+}
+
 TEST_F(HttpServerTest, ListeningOnATakenPortFails)
 {
     HttpServerOptions options;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <sys/wait.h>
@@ -42,12 +43,46 @@ TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
 
 TEST_F(PlayersServerProcessTest, BadOptionsExitWithAMessage)
 {
-    for (std::vector<std::string> arguments : { std::vector<std::string> { "--port", "70000" }, { "--frobnicate" }, { "--db" } }) {
+    struct Case { std::vector<std::string> arguments; std::string message; } cases[] = {
+        { { "--port", "70000" }, "--port must be a number from 0 to 65535" },
+        { { "--frobnicate" }, "unknown option --frobnicate" },
+        { { "--frobnicate", "3" }, "unknown option --frobnicate" },
+        { { "--frobnicate=3" }, "unknown option --frobnicate" },
+        { { "players.db" }, "unknown option players.db" },
+        { { "--port", "0", "stray" }, "unknown option stray" },
+        { { "--db" }, "--db needs a value" },
+        { { "--quiet=yes" }, "--quiet takes no value" },
+    };
+    for (const auto& c : cases) {
+        ServerProcess process(c.arguments);
+        auto status = process.Wait();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << c.arguments[0];
+        EXPECT_NE(process.Output().find("kelvara-players-server: " + c.message + "\n"), std::string::npos) << process.Output();
+        EXPECT_NE(process.Output().find("--help"), std::string::npos);
+    }
+}
+
+TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)
+{
+    auto running = Launch();
+    auto port = running->WaitForPort();
+    ASSERT_TRUE(port.has_value()) << running->Output();
+    // 192.0.2.1 is a documentation address that no machine here owns.
+    struct Case { std::vector<std::string> arguments; std::string message; } cases[] = {
+        { { "--port", std::to_string(*port) }, "cannot listen on 127.0.0.1:" + std::to_string(*port) },
+        { { "--host", "192.0.2.1", "--port", "0" }, "cannot listen on 192.0.2.1:0" },
+    };
+    for (const auto& c : cases) {
+        std::filesystem::path database = directory.Path() / "second" / "players.db";
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), { "--db", database.string() });
         ServerProcess process(arguments);
         auto status = process.Wait();
         ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << arguments[0];
-        EXPECT_NE(process.Output().find("--help"), std::string::npos);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << process.Output();
+        EXPECT_NE(process.Output().find(c.message), std::string::npos) << process.Output();
+        EXPECT_FALSE(std::filesystem::exists(database.parent_path())) << c.message;
     }
 }
 

@@ -287,7 +287,6 @@ TEST_F(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
         { "PATCH", "/.json", "{\"/\": 1}", 400 },
         { "PUT", "/a", "1", 404 },
         { "PUT", "/a.jsonx", "1", 404 },
-        { "OPTIONS", "/a.json", "", 405 },
         { "FROB", "/a.json", "1", 405 },
         { "PATCH", "/a.json", "{\"x\": 1}", 400 },
     };
@@ -303,7 +302,51 @@ TEST_F(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
         EXPECT_TRUE(error.is_object() && error.contains("error") && error["error"].is_string()) << response.body;
     }
     EXPECT_EQ(Read("/.json"), nullptr);
-    EXPECT_EQ(client->Request("OPTIONS", "/a.json").Header("allow"), "GET, PUT, PATCH, POST, DELETE");
+    EXPECT_EQ(client->Request("FROB", "/a.json").Header("allow"), "GET, PUT, PATCH, POST, DELETE, HEAD, OPTIONS");
+}
+
+TEST_F(PlayersServerTest, HeadAnswersAsGetWithoutTheBody)
+{
+    Write("/players/abcd.json", ABCD);
+    struct Case { std::string target; TestSupport::Headers headers; } cases[] = {
+        { "/players/abcd.json", { } },
+        { "/players.json?print=pretty", { } },
+        { "/players.json?orderBy=%22likes%22&limitToFirst=1", { } },
+        { "/players/none.json", { { "X-Firebase-ETag", "true" } } },
+        { "/players/abcd.json", { { "X-Firebase-ETag", "true" } } },
+        { "/players/abcd.json?print=silent", { } },
+        { "/players.json?orderBy=likes", { } },
+        { "/players/abcd.json", { { "If-Match", "null_etag" } } },
+        { "/players", { } },
+    };
+    // GET and HEAD alternate on one connection, so a body sent after a HEAD head would be read
+    // as the next answer.
+    for (const auto& c : cases) {
+        TestResponse get = client->Get(c.target, c.headers);
+        TestResponse head = client->Request("HEAD", c.target, { }, c.headers);
+        EXPECT_EQ(head.status, get.status) << c.target;
+        EXPECT_TRUE(head.body.empty()) << c.target;
+        EXPECT_EQ(head.HasHeader("content-length"), get.status != 204) << c.target;
+        if (get.status != 204) {
+            EXPECT_EQ(head.Header("content-length"), std::to_string(get.body.size())) << c.target;
+        }
+        for (const char* name : { "content-type", "etag", "cache-control", "connection" })
+            EXPECT_EQ(head.Header(name), get.Header(name)) << c.target << " " << name;
+        EXPECT_EQ(head.headers.size(), get.headers.size()) << c.target;
+    }
+    EXPECT_EQ(client->Get("/players/abcd.json").Json(), ABCD);
+}
+
+TEST_F(PlayersServerTest, OptionsListsTheAllowedMethodsAndChangesNothing)
+{
+    Write("/players/abcd.json", ABCD);
+    for (const char* target : { "/players/abcd.json", "/.json", "/players", "/players/abcd.json?auth=wrong" }) {
+        TestResponse response = client->Request("OPTIONS", target, "{\"x\": 1}");
+        EXPECT_EQ(response.status, 204) << target;
+        EXPECT_EQ(response.Header("allow"), "GET, PUT, PATCH, POST, DELETE, HEAD, OPTIONS") << target;
+        EXPECT_TRUE(response.body.empty()) << target;
+    }
+    EXPECT_EQ(Read("/.json"), json({ { "players", { { "abcd", ABCD } } } }));
 }
 
 TEST_F(PlayersServerTest, LongestKeysAndDeepestValuesAreAccepted)

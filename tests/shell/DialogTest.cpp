@@ -3,6 +3,7 @@
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/Dialog.h"
 #include "app/shell/UIVisibility.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
@@ -125,13 +126,24 @@ TEST_F(DialogTest, OpenShowsPanelAndOverlayAndEnablesOverlayButtonOnlyWhenCancel
 
 TEST_F(DialogTest, CloseHidesBothAndLeavesOverlayButtonAlone)
 {
-    auto& dialog = Make("Help", true);
+    // Open disables the button of a dialog that cannot be cancelled; Close must not enable it.
+    auto& dialog = Make("Help", false);
     dialog.Open();
+    ASSERT_FALSE(dialog.overlayButton->enabled);
     dialog.Close();
     EXPECT_FALSE(dialog.isOpen);
     EXPECT_EQ(Look(*dialog.dialog), HIDDEN);
     EXPECT_EQ(Look(OverlayOf(dialog)), HIDDEN);
-    EXPECT_TRUE(dialog.overlayButton->enabled);
+    EXPECT_FALSE(dialog.overlayButton->enabled);
+
+    // Whatever the switch holds when Close runs, it still holds afterwards.
+    for (bool cancelable : { false, true }) {
+        auto& other = Make(cancelable ? "Cancelable" : "Fixed", cancelable);
+        other.Open();
+        other.overlayButton->enabled = !cancelable;
+        other.Close();
+        EXPECT_EQ(other.overlayButton->enabled, !cancelable) << cancelable;
+    }
 }
 
 TEST_F(DialogTest, CloseOnNeverOpenedDialogChangesNothingEvenWhenSceneShowsIt)

@@ -60,6 +60,22 @@ TEST_F(SelectSoundItemTest, ChoiceSurvivesARestart)
     EXPECT_TRUE(Played().empty());
 }
 
+TEST_F(SelectSoundItemTest, PressingTheChosenSetPlaysItsPreviewAgain)
+{
+    Load();
+    auto& wood = ToggleOf("Wood");
+    ASSERT_TRUE(wood.IsOn());
+    wood.OnPointerClick({});
+    EXPECT_EQ(Played(), (std::vector<std::string> { "sounds/wood/preview" }));
+    EXPECT_EQ(Preferences::GetInt(SoundManager::SET_KEY, 99), 1);
+
+    ToggleOf("Chimes").OnPointerClick({});
+    ToggleOf("Chimes").OnPointerClick({});
+    EXPECT_EQ(TogglesOn(), (std::vector<bool> { true, false, false }));
+    EXPECT_EQ(Played(), (std::vector<std::string> { "sounds/wood/preview", "sounds/chimes/preview", "sounds/chimes/preview" }));
+    EXPECT_EQ(SoundManager::SET_INDEX, 0);
+}
+
 TEST_F(SelectSoundItemTest, TurningOffPlaysAndStoresNothingAndTurningOnAgainPlaysThePreviewAgain)
 {
     Load();
@@ -71,7 +87,7 @@ TEST_F(SelectSoundItemTest, TurningOffPlaysAndStoresNothingAndTurningOnAgainPlay
 
     wood.SetIsOn(true);
     wood.OnPointerClick({});
-    EXPECT_EQ(Played(), (std::vector<std::string> { "sounds/wood/preview" }));
+    EXPECT_EQ(Played(), (std::vector<std::string> { "sounds/wood/preview", "sounds/wood/preview" }));
     EXPECT_EQ(Preferences::GetInt(SoundManager::SET_KEY, 99), 1);
 }
 

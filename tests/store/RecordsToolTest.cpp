@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <fcntl.h>
@@ -22,6 +25,9 @@ namespace Controller::Save {
 namespace {
 
 using StoreTest::StoreSandbox;
+
+// The largest backup import reads.
+constexpr std::size_t RecordsImportLimit() { return 16 << 20; }
 
 struct Outcome {
     int status = -1;
@@ -75,6 +81,33 @@ protected:
         outcome.out = Slurp(outFile);
         outcome.err = Slurp(errFile);
         return outcome;
+    }
+
+    // Runs the tool on another data directory than the sandbox's.
+    Outcome RunIn(const std::filesystem::path& data, std::vector<std::string> arguments)
+    {
+        arguments.push_back("--data-dir");
+        arguments.push_back(data.string());
+        return Run(std::move(arguments), false);
+    }
+
+    // Every file under `data`/Save by its path below `data`, with its bytes.
+    static std::map<std::string, std::vector<std::uint8_t>> SavedFiles(const std::filesystem::path& data)
+    {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        std::error_code error;
+        for (auto& entry : std::filesystem::recursive_directory_iterator(data / "Save", error)) {
+            if (entry.is_regular_file())
+                files[std::filesystem::relative(entry.path(), data).string()] = StoreSandbox::ReadBytes(entry.path());
+        }
+        return files;
+    }
+
+    std::filesystem::path WriteText(const std::string& name, const std::string& text)
+    {
+        auto file = sandbox.ContentDirectory() / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
     }
 
     // Records as the application leaves them: a profile, three level records (two saved) and
@@ -157,10 +190,15 @@ TEST_F(RecordsToolTest, ANewProfileDumpsItsAbsentNameAsNull)
 
 TEST_F(RecordsToolTest, CheckNamesTheUnreadableFilesAndExitsOne)
 {
+    EXPECT_EQ(Run({ "check" }).out, "0 record files, 0 unreadable\n");
+    (void)*SaveUserController::Model;
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(Run({ "check" }).out, "1 record file, 0 unreadable\n");
+
     MakeRecords();
     auto clean = Run({ "check" });
     EXPECT_EQ(clean.status, 0) << clean.out;
-    EXPECT_NE(clean.out.find("6 record files, 0 unreadable"), std::string::npos) << clean.out;
+    EXPECT_EQ(clean.out, "6 record files, 0 unreadable\n");
 
     StoreSandbox::WriteBytes(sandbox.Folder("Trainings") / "2.data", { 0 });
     auto damaged = Run({ "check" });
@@ -175,26 +213,47 @@ TEST_F(RecordsToolTest, CheckNamesTheUnreadableFilesAndExitsOne)
     EXPECT_NE(setAside.out.find("set aside earlier: Save/Trainings/2.data.unreadable"), std::string::npos) << setAside.out;
 }
 
-TEST_F(RecordsToolTest, CsvExportListsLevelsThenResultsByDate)
+std::vector<std::string> Lines(const std::string& text)
 {
-    MakeRecords();
-    auto outcome = Run({ "export", "--format", "csv" });
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
     std::vector<std::string> lines;
-    std::istringstream in(outcome.out);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    ASSERT_EQ(lines.size(), 6u) << outcome.out;
-    EXPECT_EQ(lines[0], "kind,file,level,isOpen,isSelected,isReached,date,dateText,value,name");
-    EXPECT_EQ(lines[1], "level,Save/Trainings/1.data,1,true,true,true,,,,");
-    EXPECT_EQ(lines[2], "level,Save/Trainings/2.data,2,true,false,false,,,,");
+    return lines;
+}
+
+TEST_F(RecordsToolTest, CsvExportGivesOneTablePerKindWithAHeader)
+{
+    auto empty = Run({ "export", "--format", "csv", "--kind", "diagram" });
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "date,value,name,fileName,file,dateText\n");
+
+    MakeRecords();
+    auto levels = Run({ "export", "--format", "csv", "--kind", "trainings" });
+    ASSERT_EQ(levels.status, 0) << levels.err;
+    EXPECT_EQ(Lines(levels.out), (std::vector<std::string> { "level,isOpen,isSelected,isReached,fileName,file",
+        "1,true,true,true,1,Save/Trainings/1.data", "2,true,false,false,2,Save/Trainings/2.data" }));
+
+    auto results = Run({ "export", "--format", "csv", "--kind", "diagram" });
+    ASSERT_EQ(results.status, 0) << results.err;
+    auto lines = Lines(results.out);
+    ASSERT_EQ(lines.size(), 4u) << results.out;
     auto ticks = [](int day) { return std::to_string(*Engine::DateTime::FromParts(2024, 3, day, 8)); };
-    auto& results = SaveDiagramController::List;
-    auto file = [&](std::size_t i) { return "Save/Diagram/" + results[i].fileName + ".data"; };
-    EXPECT_EQ(lines[3], "result," + file(1) + ",,,,," + ticks(8) + ",2024-03-08 08:00:00,0.1,\"say \"\"hi\"\", then =1+1\"");
-    EXPECT_EQ(lines[4], "result," + file(0) + ",,,,," + ticks(9) + ",2024-03-09 08:00:00,41.5,Хорошо");
-    // Text a spreadsheet would run as a formula is defused.
-    EXPECT_EQ(lines[5], "result," + file(2) + ",,,,," + ticks(10) + ",2024-03-10 08:00:00,3,'=cmd");
+    auto& list = SaveDiagramController::List;
+    auto names = [&](std::size_t i) { return list[i].fileName + ",Save/Diagram/" + list[i].fileName + ".data"; };
+    // By date, quoted where a field holds a quote or a comma, and text a spreadsheet would run as
+    // a formula defused.
+    EXPECT_EQ(lines[1], ticks(8) + ",0.1,\"say \"\"hi\"\", then =1+1\"," + names(1) + ",2024-03-08 08:00:00");
+    EXPECT_EQ(lines[2], ticks(9) + ",41.5,Хорошо," + names(0) + ",2024-03-09 08:00:00");
+    EXPECT_EQ(lines[3], ticks(10) + ",3,'=cmd," + names(2) + ",2024-03-10 08:00:00");
+
+    auto profile = Run({ "export", "--format", "csv", "--kind", "user" });
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    const User& user = *SaveUserController::Model;
+    EXPECT_EQ(Lines(profile.out), (std::vector<std::string> {
+        "lastSession,isLevelUpdate,installDay,amountTrainingTime,trainingDay,experience,trainingCount,countDown,"
+        "isTrainingDaysUpdate,isTip,name,fileName,file,installDayText,lastSessionText",
+        "0,false,0,90.5,1,0,0,2,false,false,Алиса," + user.fileName + ",Save/User/" + user.fileName + ".data,," }));
 }
 
 TEST_F(RecordsToolTest, JsonExportGoesToTheOutputFile)
@@ -204,14 +263,136 @@ TEST_F(RecordsToolTest, JsonExportGoesToTheOutputFile)
     auto outcome = Run({ "export", "--format", "json", "--out", target.string() });
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_TRUE(outcome.out.empty());
+    auto ordered = nlohmann::ordered_json::parse(Slurp(target));
+    std::vector<std::string> keys;
+    for (auto& [key, value] : ordered.items())
+        keys.push_back(key);
+    // The record lists carry the names dump gives them.
+    EXPECT_EQ(keys, (std::vector<std::string> { "Trainings", "User", "Diagram", "unreadable" }));
     auto backup = nlohmann::json::parse(Slurp(target));
-    ASSERT_EQ(backup["profiles"].size(), 1u);
-    EXPECT_EQ(backup["profiles"][0]["installDayText"], nullptr);
-    EXPECT_EQ(backup["levels"].size(), 2u);
-    ASSERT_EQ(backup["results"].size(), 3u);
-    EXPECT_EQ(backup["results"][0]["dateText"], "2024-03-08 08:00:00");
-    EXPECT_EQ(backup["results"][2]["name"], "=cmd");
+    ASSERT_EQ(backup["User"].size(), 1u);
+    EXPECT_EQ(backup["User"][0]["installDayText"], nullptr);
+    EXPECT_EQ(backup["Trainings"].size(), 2u);
+    ASSERT_EQ(backup["Diagram"].size(), 3u);
+    EXPECT_EQ(backup["Diagram"][0]["dateText"], "2024-03-08 08:00:00");
+    EXPECT_EQ(backup["Diagram"][2]["name"], "=cmd");
     EXPECT_TRUE(backup["unreadable"].empty());
+}
+
+TEST_F(RecordsToolTest, ImportRestoresAnExportByteForByteAndReplacesOnlyWithForce)
+{
+    MakeRecords();
+    auto backup = sandbox.ContentDirectory() / "backup.json";
+    ASSERT_EQ(Run({ "export", "--format", "json", "--out", backup.string() }).status, 0);
+    auto original = SavedFiles(sandbox.DataDirectory());
+    ASSERT_EQ(original.size(), 6u);
+    auto dump = Run({ "dump" });
+
+    // Into an empty data directory, and into one the application has not made yet.
+    auto empty = sandbox.ContentDirectory() / "empty";
+    std::filesystem::create_directories(empty);
+    for (const auto& target : { empty, sandbox.ContentDirectory() / "new" / "data" }) {
+        auto imported = RunIn(target, { "import", backup.string() });
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.out, "imported 6 record files into " + target.string() + "\n");
+        EXPECT_EQ(SavedFiles(target), original) << "the files the application wrote, byte for byte";
+        EXPECT_EQ(RunIn(target, { "dump" }).out, dump.out);
+    }
+
+    // Another machine's start left a profile of its own, and a level changed since.
+    User stray("0f6b9ad4-5c8e-4d2e-9a51-6c3f0e1d2b7a");
+    StoreSandbox::WriteBytes(empty / "Save/User" / (stray.fileName + ".data"), *stray.Encode());
+    Training changed("1");
+    changed.level = 1;
+    StoreSandbox::WriteBytes(empty / "Save/Trainings/1.data", *changed.Encode());
+    auto before = SavedFiles(empty);
+
+    auto refused = RunIn(empty, { "import", backup.string() });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kelvara-records: " + empty.string()
+        + " already holds 7 record files; import replaces them only with --force, and nothing was written\n");
+    EXPECT_EQ(SavedFiles(empty), before);
+
+    auto forced = RunIn(empty, { "import", backup.string(), "--force" });
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.out, "imported 6 record files into " + empty.string() + ", replacing 7 record files\n");
+    EXPECT_EQ(SavedFiles(empty), original) << "the stray profile is gone, the level restored";
+}
+
+TEST_F(RecordsToolTest, ABadBackupWritesNothingAndSaysWhatIsWrong)
+{
+    MakeRecords();
+    auto exported = Run({ "export", "--format", "json" });
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const auto good = nlohmann::ordered_json::parse(exported.out);
+    using Change = std::function<void(nlohmann::ordered_json&)>;
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    auto changed = [&](const Change& change) {
+        auto backup = good;
+        change(backup);
+        return backup.dump();
+    };
+    std::string resultName = good["Diagram"][1]["fileName"];
+    const std::vector<Case> cases = {
+        { "", "not JSON: parse error at line 1, column 1" },
+        { exported.out.substr(0, exported.out.size() / 2), "not JSON: parse error" },
+        { "{\"Trainings\": [], \"User\": []", "not JSON: parse error" },
+        { std::string(100000, '['), "not JSON: parse error" },
+        { "[]", "needs a JSON object with the lists \"Trainings\", \"User\" and \"Diagram\"" },
+        { R"({"Trainings": [], "User": []})", "needs a list \"Diagram\" of records" },
+        { R"({"Trainings": {}, "User": [], "Diagram": []})", "needs a list \"Trainings\" of records" },
+        { changed([](auto& b) { b["Trainings"][1]["level"] = 1.5; }), "Trainings[1]: \"level\" needs a whole number from -2147483648 to 2147483647, not 1.5" },
+        { changed([](auto& b) { b["Trainings"][0]["level"] = 2147483648LL; }), "Trainings[0]: \"level\" needs a whole number" },
+        { changed([](auto& b) { b["Trainings"][0]["isOpen"] = 1; }), "Trainings[0]: \"isOpen\" needs true or false, not 1" },
+        { changed([](auto& b) { b["Trainings"][0]["fileName"] = "7"; }), "Trainings[0]: \"fileName\" needs to be the level, \"1\", not \"7\"" },
+        { changed([](auto& b) { b["Trainings"][0] = 5; }), "Trainings[0]: needs an object of members, not 5" },
+        { changed([](auto& b) { b["User"][0].erase("experience"); }), "User[0]: has no \"experience\"" },
+        { changed([](auto& b) { b["User"][0]["amountTrainingTime"] = 1e39; }), "User[0]: \"amountTrainingTime\" needs a number that fits a 32-bit float" },
+        { changed([](auto& b) { b["User"][0]["lastSession"] = "today"; }), "User[0]: \"lastSession\" needs a whole number" },
+        { changed([](auto& b) { b["User"][0]["countDown"] = nullptr; }), "User[0]: \"countDown\" needs a whole number" },
+        { changed([](auto& b) { b["Diagram"][2]["name"] = 5; }), "Diagram[2]: \"name\" needs a text or null, not 5" },
+        { changed([](auto& b) { b["Diagram"][2]["fileName"] = "../../escape"; }), "Diagram[2]: " },
+        { changed([](auto& b) { b["Diagram"][2]["fileName"] = b["Diagram"][0]["fileName"]; }), "Diagram[2]: a second record for Save/Diagram/" },
+        { changed([](auto& b) { b["Diagram"][0]["name"] = std::string(RecordFile::MAX_SIZE, 'x'); }), "Diagram[0]: larger than any record the application reads" },
+        { std::string(RecordsImportLimit() + 1, ' '), "larger than 16 MB" },
+    };
+    auto target = sandbox.ContentDirectory() / "target";
+    std::filesystem::create_directories(target);
+    for (const auto& test : cases) {
+        auto file = WriteText("bad.json", test.text);
+        auto outcome = RunIn(target, { "import", file.string() });
+        std::string shown = test.text.substr(0, 80);
+        EXPECT_EQ(outcome.status, 1) << shown;
+        EXPECT_TRUE(outcome.err.starts_with("kelvara-records: cannot import " + file.string() + ": ")) << outcome.err;
+        EXPECT_NE(outcome.err.find(test.message), std::string::npos) << outcome.err;
+        EXPECT_TRUE(outcome.err.ends_with("; nothing was written\n")) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_TRUE(std::filesystem::is_empty(target)) << shown;
+    }
+    auto missing = RunIn(target, { "import", (sandbox.ContentDirectory() / "absent.json").string() });
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "kelvara-records: cannot import " + (sandbox.ContentDirectory() / "absent.json").string()
+        + ": No such file or directory; nothing was written\n");
+}
+
+TEST_F(RecordsToolTest, AnImportThatCannotWriteAFileStopsAndSaysWhere)
+{
+    MakeRecords();
+    auto backup = sandbox.ContentDirectory() / "backup.json";
+    ASSERT_EQ(Run({ "export", "--format", "json", "--out", backup.string() }).status, 0);
+    // A folder where the first result's file goes cannot be replaced by a file.
+    auto target = sandbox.ContentDirectory() / "target";
+    auto blocked = target / "Save/Diagram" / (SaveDiagramController::List[1].fileName + ".data");
+    std::filesystem::create_directories(blocked);
+
+    auto outcome = RunIn(target, { "import", backup.string() });
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find(blocked.string()), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with("; the import stopped there, run it again with --force\n")) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
 }
 
 TEST_F(RecordsToolTest, WrongUseExitsTwoWithTheUsage)
@@ -223,16 +404,52 @@ TEST_F(RecordsToolTest, WrongUseExitsTwoWithTheUsage)
         { "export", "--format", "xml" },
         { "dump", "--format", "csv" },
         { "dump", "--data-dir" },
+        { "dump", "--data-dir", "" },
+        { "export", "--format", "csv" },
+        { "export", "--format", "csv", "--kind", "levels" },
+        { "export", "--format", "json", "--kind", "user" },
+        { "import" },
+        { "import", "a.json", "b.json" },
+        { "check", "--force" },
     };
     for (const auto& arguments : cases) {
         auto outcome = Run(arguments, false);
         EXPECT_EQ(outcome.status, 2) << testing::PrintToString(arguments);
         EXPECT_NE(outcome.err.find("usage: kelvara-records"), std::string::npos) << testing::PrintToString(arguments);
     }
-    auto missing = Run({ "dump", "--data-dir", (sandbox.DataDirectory() / "nowhere").string() }, false);
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("is not a directory"), std::string::npos) << missing.err;
+    auto nowhere = sandbox.DataDirectory() / "nowhere";
+    for (const char* command : { "dump", "export", "check" }) {
+        std::vector<std::string> arguments { command };
+        if (arguments[0] == "export")
+            arguments.insert(arguments.end(), { "--format", "json" });
+        auto missing = RunIn(nowhere, arguments);
+        EXPECT_EQ(missing.status, 1) << command;
+        EXPECT_EQ(missing.err, "kelvara-records: no data directory at " + nowhere.string() + "\n") << command;
+        EXPECT_TRUE(missing.out.empty()) << command;
+    }
+    auto file = WriteText("plain-file", "");
+    auto notDirectory = RunIn(file, { "dump" });
+    EXPECT_EQ(notDirectory.status, 2);
+    EXPECT_EQ(notDirectory.err, "kelvara-records: " + file.string() + " is not a directory\n");
+
     EXPECT_EQ(Run({ "--help" }, false).status, 0);
+    auto version = Run({ "--version" }, false);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("kelvara-records ") + KELVARA_VERSION + "\n");
+}
+
+TEST_F(RecordsToolTest, AddResultWritesOneHistoryEntryTheApplicationReads)
+{
+    auto added = Run({ "add-result", "12.5", "--name", "Хорошо", "--date", "2026-03-01 09:30" });
+    ASSERT_EQ(added.status, 0) << added.err;
+    auto refused = Run({ "add-result", "many" });
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("'many' is not a number of seconds"), std::string::npos) << refused.err;
+    ASSERT_EQ(SaveDiagramController::List->size(), 1u);
+    auto& entry = SaveDiagramController::List->front();
+    EXPECT_EQ(entry.value, 12.5f);
+    EXPECT_EQ(entry.name, "Хорошо");
+    EXPECT_EQ(entry.date, *Engine::DateTime::FromParts(2026, 3, 1, 9, 30));
 }
 
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace Controller::Save {
@@ -88,7 +90,7 @@ TEST_F(SaveControllerTest, TheLevelCatalogueIsTheLevelAssetsInFileNameOrder)
     CoreModule::RegisterTypes();
     Engine::Resources::SetContentRoot(std::filesystem::path(source) / "content");
     auto& catalogue = *SaveController::AllTrainings;
-    ASSERT_EQ(catalogue.size(), 5u);
+    ASSERT_EQ(catalogue.size(), 20u);
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         const Model::TrainingData& level = *catalogue[i];
         EXPECT_EQ(level.Level(), int(i) + 1);
@@ -99,7 +101,14 @@ TEST_F(SaveControllerTest, TheLevelCatalogueIsTheLevelAssetsInFileNameOrder)
             EXPECT_EQ(int(level.Rewards()[std::size_t(rating)].state), rating);
         if (i > 0) {
             EXPECT_EQ(level.Previous(), catalogue[i - 1]);
+            EXPECT_GT(level.ExperienceNeed(), catalogue[i - 1]->ExperienceNeed()) << "level " << level.Level();
         }
+        // The exercise gate names level 6 for walking, 11 for the mouth-breath test and 16 for
+        // push-ups; every level carries the control pause.
+        EXPECT_NE(level.ControlPause(), nullptr) << "level " << level.Level();
+        EXPECT_EQ(level.WalkBreathData() != nullptr, level.Level() >= 6) << "level " << level.Level();
+        EXPECT_EQ(level.MouseBreathData() != nullptr, level.Level() >= 11) << "level " << level.Level();
+        EXPECT_EQ(level.PushUpBreathData() != nullptr, level.Level() >= 16) << "level " << level.Level();
     }
     const Model::TrainingData& first = *catalogue[0];
     EXPECT_EQ(first.Breath(), 4);
@@ -369,6 +378,73 @@ TEST_F(SaveControllerTest, WritesLeaveNoTemporaryFilesAndStaleOnesAreCleared)
     StoreSandbox::FinishWrites();
     (void)SaveController::Deserialize<Training>(SaveController::Trainings);
     EXPECT_EQ(StoreSandbox::FileNames(folder), (std::vector<std::string> { running, "7.data" }));
+}
+
+TEST_F(SaveControllerTest, AFileThatCannotBeOpenedIsKeptAndNeverWrittenOver)
+{
+    sandbox.UseCatalogue({ 1, 2, 3 });
+    auto folder = sandbox.Folder("Trainings");
+    (void)*SaveController::ApplicationPath;
+    auto kept = Encoded(Level(2, true, true, true));
+    StoreSandbox::WriteBytes(folder / "2.data", kept);
+    StoreSandbox::WriteBytes(folder / "3.data", { 0, 1, 0, 0 });
+    StoreSandbox::FailReading(folder / "2.data", EACCES);
+
+    auto records = SaveController::Deserialize<Training>(SaveController::Trainings);
+    EXPECT_TRUE(records.empty());
+    // Only the file whose content is damaged is set aside.
+    EXPECT_EQ(StoreSandbox::FileNames(folder), (std::vector<std::string> { "2.data", "3.data.unreadable" }));
+    EXPECT_EQ(SaveController::HeldFiles(SaveController::Trainings), std::vector<std::filesystem::path> { folder / "2.data" });
+    auto reasons = sandbox.LinesContaining("2.data (cannot open");
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find("Permission denied"), std::string::npos) << reasons[0];
+
+    // Saves and deletions of that file are refused, logged once for the file; other files are written.
+    Training replacement = Level(2);
+    for (int i = 0; i < 3; ++i)
+        SaveController::SaveFile(replacement, SaveController::Trainings);
+    SaveController::DeleteFile(replacement, SaveController::Trainings);
+    SaveController::SaveFile(Level(3, true), SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(StoreSandbox::ReadBytes(folder / "2.data"), kept);
+    auto refusals = sandbox.LinesContaining("it could not be read when the records were loaded");
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("not writing " + (folder / "2.data").string()), std::string::npos) << refusals[0];
+    EXPECT_EQ(StoredTraining(folder / "3.data"), Level(3, true));
+
+    // Once it can be read again, its record is back.
+    sandbox.Restart();
+    auto again = SaveController::Deserialize<Training>(SaveController::Trainings);
+    EXPECT_EQ(again.size(), 2u);
+    EXPECT_NE(std::find(again.begin(), again.end(), Level(2, true, true, true)), again.end());
+}
+
+TEST_F(SaveControllerTest, AFolderThatRefusesNewFilesStillGetsItsRecordsRewritten)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    Training record = Level(7);
+    SaveController::SaveFile(record, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    StoreSandbox::RefuseNewFiles(folder, EACCES);
+
+    for (int i = 0; i < 3; ++i) {
+        record.isReached = i % 2 == 0;
+        record.isOpen = true;
+        SaveController::SaveFile(record, SaveController::Trainings);
+        StoreSandbox::FinishWrites();
+        EXPECT_EQ(StoredTraining(folder / "7.data"), record);
+    }
+    EXPECT_EQ(StoreSandbox::FileNames(folder), std::vector<std::string> { "7.data" });
+    EXPECT_EQ(sandbox.LinesContaining("rewritten in place").size(), 1u);
+    EXPECT_TRUE(sandbox.LinesContaining("cannot write").empty());
+
+    // A record without a file there yet still cannot get one.
+    SaveController::SaveFile(Level(8), SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    auto failures = sandbox.LinesContaining("cannot write " + (folder / "8.data").string());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("Permission denied"), std::string::npos) << failures[0];
 }
 
 }

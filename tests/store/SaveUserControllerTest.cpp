@@ -2,12 +2,13 @@
 #include "app/store/SaveUserController.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Guid.h"
-#include "tests/store/NrbfBytes.h"
+#include "tests/engine/nrbf/NrbfBytes.h"
 #include "tests/store/StoreSandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace Controller::Save {
 namespace {
@@ -280,6 +281,38 @@ TEST_F(SaveUserControllerTest, AnUnreadableProfileIsSetAsideAndANewOneMade)
         SaveUserController::Model->fileName + ".data" };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("User")), expected);
+}
+
+TEST_F(SaveUserControllerTest, AProfileThatCannotBeOpenedIsKeptAndNoSecondProfileIsMade)
+{
+    User stored("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+    stored.experience = 40;
+    stored.amountTrainingTime = 600.0f;
+    auto bytes = stored.Encode();
+    ASSERT_TRUE(bytes);
+    auto file = sandbox.Folder("User") / "3f2504e0-4f89-41d3-9a0c-0305e82c3301.data";
+    StoreSandbox::WriteBytes(file, *bytes);
+    StoreSandbox::FailReading(file, EACCES);
+
+    // The process works on a new profile in memory and writes nothing.
+    EXPECT_EQ(SaveUserController::Model->experience, 0);
+    EXPECT_NE(SaveUserController::Model->fileName, stored.fileName);
+    EXPECT_TRUE(SaveUserController::IsMemoryOnly());
+    SaveUserController::AddTrainingTime(90.0f);
+    SaveUserController::AddTraining();
+    SaveUserController::AddTrainingDay();
+    EXPECT_EQ(SaveUserController::Model->amountTrainingTime, 90.0f);
+    StoreSandbox::FinishWrites();
+    EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("User")), std::vector<std::string> { file.filename().string() });
+    EXPECT_EQ(StoreSandbox::ReadBytes(file), *bytes);
+    auto reasons = sandbox.LinesContaining("cannot be read; until it can, progress is kept in memory only");
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_EQ(sandbox.LinesContaining("Permission denied").size(), 1u);
+
+    // Once the file can be read again, it is the profile.
+    sandbox.Restart();
+    EXPECT_EQ(*SaveUserController::Model, stored);
+    EXPECT_FALSE(SaveUserController::IsMemoryOnly());
 }
 
 }

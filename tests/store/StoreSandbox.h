@@ -1,17 +1,20 @@
 #pragma once
 
 #include "app/core/TrainingData.h"
+#include "app/store/RecordFile.h"
 #include "app/store/SaveController.h"
 #include "app/store/SaveDiagramController.h"
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 #include "engine/services/ThreadPool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -22,6 +25,9 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace StoreTest {
 
@@ -61,6 +67,13 @@ public:
     std::vector<Line> Lines() const;
     std::vector<std::string> LinesContaining(const std::string& part) const;
     void ClearLines();
+
+    // Makes every open of `file` for reading fail with `error` from now on, as a file the process
+    // may not read (tests run as root, which permissions do not stop). Undone with the sandbox.
+    static void FailReading(const std::filesystem::path& file, int error);
+    // Makes the creation of every new file in `folder` fail with `error` from now on, as a folder
+    // that refuses new files; its existing files stay writable. Undone with the sandbox.
+    static void RefuseNewFiles(const std::filesystem::path& folder, int error);
 
     // The names of the files directly in `folder`, sorted.
     static std::vector<std::string> FileNames(const std::filesystem::path& folder);
@@ -122,6 +135,8 @@ inline StoreSandbox::~StoreSandbox()
 inline void StoreSandbox::ResetControllers()
 {
     FinishWrites();
+    Controller::Save::RecordFile::SetOpenFunction({});
+    Engine::AtomicFile::SetOpenFunction({});
     Controller::Save::SaveTrainingController::ResetForTests();
     Controller::Save::SaveUserController::ResetForTests();
     Controller::Save::SaveDiagramController::ResetForTests();
@@ -178,6 +193,28 @@ inline void StoreSandbox::ClearLines()
 {
     std::lock_guard lock(captured->mutex);
     captured->lines.clear();
+}
+
+inline void StoreSandbox::FailReading(const std::filesystem::path& file, int error)
+{
+    Controller::Save::RecordFile::SetOpenFunction([file, error](const std::filesystem::path& path, int flags, mode_t mode) {
+        if (path == file) {
+            errno = error;
+            return -1;
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+}
+
+inline void StoreSandbox::RefuseNewFiles(const std::filesystem::path& folder, int error)
+{
+    Engine::AtomicFile::SetOpenFunction([folder, error](const std::filesystem::path& path, int flags, mode_t mode) {
+        if ((flags & O_CREAT) && path.parent_path() == folder) {
+            errno = error;
+            return -1;
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
 }
 
 inline std::vector<std::string> StoreSandbox::FileNames(const std::filesystem::path& folder)

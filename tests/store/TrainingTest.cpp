@@ -1,5 +1,5 @@
 #include "app/store/Training.h"
-#include "tests/store/NrbfBytes.h"
+#include "tests/engine/nrbf/NrbfBytes.h"
 
 #include <gtest/gtest.h>
 

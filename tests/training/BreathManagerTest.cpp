@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,20 +55,76 @@ TEST_F(BreathManagerTest, BeforeTheFirstPlayThePageShowsTheLevelWithEmptyRingsFu
 TEST_F(BreathManagerTest, ChecklistIsTheFirstToBeResetThenTheSectorsInArrayOrder)
 {
     AddLevel(1, 1, 1, 1, 1, 1);
+    // The array order differs from the order of the objects, so the record tells them apart.
+    sectorOrder = R"(["Sectors/Exhale", "Sectors/Inhale", "Sectors/HoldOut", "Sectors/HoldIn"])";
     Load();
-    // The checklist and the four sectors subscribed at creation; a later subscriber runs last.
-    EXPECT_EQ(page->onTrainingCompleted.Count(), 5u);
+    Play();
+    Step(10);
+
+    // Every display is put off its level values, so each reset shows; then every subscriber made
+    // at creation is wrapped to note what it reset.
+    const std::pair<const char*, SectorType> sectorNames[] = { { "Inhale", SectorType::Breath }, { "HoldIn", SectorType::HoldIn },
+        { "Exhale", SectorType::Exhale }, { "HoldOut", SectorType::HoldOut } };
+    for (auto [name, type] : sectorNames)
+        SectorOf(type).SetToDefault(99);
+    ClockManager().Initialize(999);
+    auto resetNow = [&] {
+        Strings reset;
+        if (Clock() == "00:04")
+            reset.push_back("Checklist");
+        for (auto [name, type] : sectorNames) {
+            if (SectorOf(type).Duration() == 1.0f && !SectorOf(type).IsRun())
+                reset.push_back(name);
+        }
+        return reset;
+    };
+    auto subscribers = page->onTrainingCompleted.Handlers();
+    ASSERT_EQ(subscribers.size(), 5u);
+    page->onTrainingCompleted.Clear();
+    Strings order;
+    for (auto& subscriber : subscribers) {
+        page->onTrainingCompleted += [&, function = subscriber.function](CountDown kind, const Controller::Save::Training& record) {
+            Strings before = resetNow();
+            function(kind, record);
+            std::string added;
+            for (auto& name : resetNow()) {
+                if (std::find(before.begin(), before.end(), name) == before.end())
+                    added += (added.empty() ? "" : "+") + name;
+            }
+            order.push_back(added);
+        };
+    }
     std::vector<std::string> seen;
     page->onTrainingCompleted += [&](CountDown kind, const Controller::Save::Training& record) {
         seen.push_back(std::to_string(int(kind)) + "/" + std::to_string(record.level));
-        // By now the checklist has been rebuilt and every sector stopped.
+        // A later subscriber runs last: by now the checklist has been rebuilt and every sector stopped.
         EXPECT_EQ(Checklist().items.size(), 3u);
         EXPECT_FALSE(AnyRunning());
     };
-    Play();
-    Step(10);
     page->Reset();
+    EXPECT_EQ(order, (Strings { "Checklist", "Exhale", "Inhale", "HoldOut", "HoldIn" }));
     EXPECT_EQ(seen, (Strings { "0/1" }));
+}
+
+TEST_F(BreathManagerTest, CompletionCallbackCanBeBoundInTheScene)
+{
+    AddLevel(1, 1, 0.5f, 1, 0.5f, 1);
+    AddLevel(2, 1, 1, 1, 1, 1);
+    pageFields = R"(, "onTrainingCompleted": [
+        {"target": "/Root/Probe", "call": "Completed", "args": "event"},
+        {"target": "/Root/Probe", "type": "BindingProbe", "call": "Note", "args": ["reset"]}])";
+    Load();
+    EXPECT_TRUE(ProbeCalls().empty());
+
+    // A finished training raises it with the finished level's record.
+    Play();
+    ASSERT_TRUE(RunUntil([&] { return Dialog().isOpen; }));
+    EXPECT_EQ(ProbeCalls(), (Strings { "0/1", "reset" }));
+
+    // Adopting another level raises it with the old one.
+    ProbeCalls().clear();
+    page->SetActiveTraining(&Record(1));
+    EXPECT_EQ(ProbeCalls(), (Strings { "0/1", "reset" }));
 }
 
 TEST_F(BreathManagerTest, WholeTrainingOfThreeRepetitionsFinishesOnceAndCreditsItsNominalLength)

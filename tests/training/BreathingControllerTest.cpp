@@ -24,7 +24,8 @@ protected:
         std::string json = R"({"name": "Root", "children": [
             {"name": "Page", "components": {"CanvasGroup": {}, "BreathingController": {
                 "sectors": ["Sectors/Inhale", "Sectors/HoldIn", "Sectors/Exhale", "Sectors/HoldOut"],
-                "actionText": "Caption", "playManager": "Controls", "completionTrainingDialog": "/Root/CompleteDialog", "canvas": "."}},
+                "actionText": "Caption", "playManager": "Controls", "completionTrainingDialog": "/Root/CompleteDialog", "canvas": ".")"
+            + pageFields + R"(}},
              "children": [
                 {"name": "Caption", "components": {"Text": {"text": "authored"}}},
                 {"name": "Sectors", "children": [)"
@@ -36,6 +37,7 @@ protected:
             {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
             {"name": "CompleteDialog", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false},
                 "CountingDialog": {"overlay": "../Overlay"}}},
+            {"name": "Probe", "components": {"BindingProbe": {}}},
             {"name": "Sound", "components": {"AudioSource": {}, "SoundManager": {"source": ".", "sets": [
                 {"breath": "sounds/chimes/breath", "exhale": "sounds/chimes/exhale", "holdIn": "sounds/chimes/holdIn", "holdOut": "sounds/chimes/holdOut"}]}}}]})";
         auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(json));
@@ -149,4 +151,17 @@ TEST_F(BreathingControllerTest, AfterALevelChangeInAPausedExhaleOnlyOnePhaseRuns
         return Dialog().isOpen;
     }));
     EXPECT_EQ(Dialog().opened, 1);
+}
+
+TEST_F(BreathingControllerTest, CompletionCallbackCanBeBoundInTheScene)
+{
+    AddLevel(1, 0.5f, 0.5f, 0.5f, 0.5f, 1);
+    AddLevel(2, 1, 1, 1, 1, 1);
+    pageFields = R"(, "OnTrainingCompleted": [{"target": "/Root/Probe", "call": "Level", "args": "event"}])";
+    LoadStandalone();
+    Play();
+    ASSERT_TRUE(RunUntil([&] { return Dialog().isOpen; }));
+    EXPECT_EQ(ProbeCalls(), (Strings { "1" }));
+    controller->SetActiveTraining(&Record(1));
+    EXPECT_EQ(ProbeCalls(), (Strings { "1", "1" }));
 }

@@ -16,6 +16,7 @@
 #include "app/training/PlayManager.h"
 #include "engine/assets/AudioOutput.h"
 #include "engine/assets/Resources.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeInfo.h"
@@ -59,6 +60,20 @@ public:
     std::function<void()> onHanded;
 };
 
+// The target of scene bindings in the tests: notes every call it gets.
+class BindingProbe : public Engine::Component {
+public:
+    void Completed(Core::CountDown kind, int level) { calls.push_back(std::to_string(int(kind)) + "/" + std::to_string(level)); }
+    void Level(int level) { calls.push_back(std::to_string(level)); }
+    void Note(std::string text) { calls.push_back(std::move(text)); }
+    static void Describe(Engine::Fields<BindingProbe>& f)
+    {
+        f.Operation("Completed", &BindingProbe::Completed).Operation("Level", &BindingProbe::Level).Operation("Note", &BindingProbe::Note);
+    }
+
+    std::vector<std::string> calls;
+};
+
 // A completion dialog that counts its openings and notes the profile's total training time at
 // each one.
 class CountingDialog : public Core::Dialog {
@@ -94,6 +109,7 @@ protected:
         RegisterTrainingTestTypes();
         Engine::TypeRegistry::RegisterComponent<FakeReward>("FakeReward");
         Engine::TypeRegistry::RegisterComponent<CountingDialog>("CountingDialog");
+        Engine::TypeRegistry::RegisterComponent<BindingProbe>("BindingProbe");
         auto content = sandbox.ContentDirectory();
         std::filesystem::create_directories(content / "texts");
         const char* source = std::getenv("KELVARA_SOURCE_DIR");
@@ -136,7 +152,8 @@ protected:
     }
 
     // Builds the page with the given mode component (SimpleBreath, WalkBreath, PushBreath,
-    // PhaseBreath) and runs one frame.
+    // PhaseBreath) and runs one frame. `sectorOrder` and `pageFields` (more fields of the mode
+    // component, each with a leading comma) are read here.
     void Load(const std::string& mode = "SimpleBreath", int trainingsToday = 0)
     {
         Controller::Save::SaveController::AllTrainings.Set(Catalogue());
@@ -144,11 +161,11 @@ protected:
         std::string phaseTexts = mode == "PhaseBreath" ? R"(, "transactions": ["texts/PhaseInhale", "texts/PhaseExhale"])" : "";
         std::string json = R"({"name": "Root", "children": [
             {"name": "Page", "components": {"CanvasGroup": {}, ")" + mode + R"(": {
-                "sectors": ["Sectors/Inhale", "Sectors/HoldIn", "Sectors/Exhale", "Sectors/HoldOut"],
+                "sectors": )" + sectorOrder + R"(,
                 "actionText": "Caption", "playManager": "Controls", "completeDialog": "/Root/CompleteDialog",
                 "canvas": ".", "trainingController": "Checklist",
                 "transactionsBreath": ["texts/Inhale", "texts/HoldIn", "texts/Exhale", "texts/HoldOut", "texts/Level", "texts/Paused"])"
-            + phaseTexts + R"(}},
+            + phaseTexts + pageFields + R"(}},
              "children": [
                 {"name": "Caption", "components": {"Text": {"text": "authored"}}},
                 {"name": "Sectors", "children": [)"
@@ -166,6 +183,7 @@ protected:
             {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
             {"name": "CompleteDialog", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false},
                 "CountingDialog": {"overlay": "../Overlay"}, "FakeReward": {}}},
+            {"name": "Probe", "components": {"BindingProbe": {}}},
             {"name": "Sound", "components": {"AudioSource": {}, "SoundManager": {"source": ".", "sets": [
                 {"breath": "sounds/chimes/breath", "exhale": "sounds/chimes/exhale", "holdIn": "sounds/chimes/holdIn", "holdOut": "sounds/chimes/holdOut"},
                 {"breath": "sounds/wood/breath", "exhale": "sounds/wood/exhale", "holdIn": "sounds/wood/holdIn", "holdOut": "sounds/wood/holdOut"}]}}}]})";
@@ -208,6 +226,7 @@ protected:
     Core::CountdownManager& ClockManager() { return Get<Core::CountdownManager>("Page/Checklist/Clock"); }
     Controller::CurrentTrainingController& Checklist() { return Get<Controller::CurrentTrainingController>("Page/Checklist"); }
     CountingDialog& Dialog() { return Get<CountingDialog>("CompleteDialog"); }
+    std::vector<std::string>& ProbeCalls() { return Get<BindingProbe>("Probe").calls; }
     FakeReward& Reward() { return Get<FakeReward>("CompleteDialog"); }
     float TotalTime() { return Controller::Save::SaveUserController::Model->amountTrainingTime; }
     Controller::Save::Training& Record(int index) { return (*Controller::Save::SaveTrainingController::List)[std::size_t(index)]; }
@@ -266,6 +285,8 @@ protected:
 
     StoreTest::StoreSandbox sandbox;
     std::deque<Model::TrainingData> levels;
+    std::string sectorOrder = R"(["Sectors/Inhale", "Sectors/HoldIn", "Sectors/Exhale", "Sectors/HoldOut"])";
+    std::string pageFields;
     Engine::Scene scene;
     Engine::FrameLoop loop { scene };
     Managers::BreathManager* page = nullptr;

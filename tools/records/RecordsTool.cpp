@@ -1,13 +1,25 @@
 #include "tools/records/RecordsTool.h"
 
 #include "app/store/RecordFile.h"
+#include "engine/core/Overloaded.h"
+#include "engine/nrbf/Object.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
+#include "engine/services/Guid.h"
+#include "tools/records/RecordsImport.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 namespace Records {
 
@@ -30,28 +42,45 @@ Json FloatValue(float value)
     return shortest;
 }
 
-Json NameValue(const std::optional<std::string>& name) { return name ? Json(*name) : Json(nullptr); }
-
-Json ToJson(const Training& record, const std::string& file)
+// A stored value as JSON: primitives as numbers and booleans, strings as text, null as null, and an
+// enumeration (an object whose one member is "value__") as its number. Other objects become JSON
+// objects of their members.
+Json ValueJson(const Nrbf::Value& value)
 {
-    return Json { { "level", record.level }, { "isOpen", record.isOpen }, { "isSelected", record.isSelected },
-        { "isReached", record.isReached }, { "fileName", record.fileName }, { "file", file } };
+    return std::visit(Engine::Overloaded {
+        [](const Nrbf::Null&) { return Json(nullptr); },
+        [](float number) { return FloatValue(number); },
+        [](const std::string& text) { return Json(text); },
+        [](const std::shared_ptr<const Nrbf::Object>& object) {
+            if (!object)
+                return Json(nullptr);
+            if (object->values.size() == 1 && object->classInfo->memberNames[0] == "value__")
+                return ValueJson(object->values[0]);
+            Json members = Json::object();
+            for (std::size_t i = 0; i < object->values.size(); ++i)
+                members[object->classInfo->memberNames[i]] = ValueJson(object->values[i]);
+            return members;
+        },
+        [](const auto& primitive) -> Json {
+            if constexpr (std::is_arithmetic_v<std::decay_t<decltype(primitive)>>)
+                return primitive;
+            else
+                return Nrbf::DescribeValue(Nrbf::Value(primitive));
+        },
+    }, value);
 }
 
-Json ToJson(const User& record, const std::string& file)
+// A record with its stored member names and values, as its kind's description lists them, and the
+// file it came from.
+template<typename T>
+Json ToJson(const T& record, const std::string& file)
 {
-    return Json { { "lastSession", record.lastSession }, { "isLevelUpdate", record.isLevelUpdate },
-        { "installDay", record.installDay }, { "amountTrainingTime", FloatValue(record.amountTrainingTime) },
-        { "trainingDay", record.trainingDay }, { "experience", record.experience },
-        { "trainingCount", record.trainingCount }, { "countDown", static_cast<std::int32_t>(record.countDown) },
-        { "isTrainingDaysUpdate", record.isTrainingDaysUpdate }, { "isTip", record.isTip },
-        { "name", NameValue(record.name) }, { "fileName", record.fileName }, { "file", file } };
-}
-
-Json ToJson(const Diagram& record, const std::string& file)
-{
-    return Json { { "date", record.date }, { "value", FloatValue(record.value) }, { "name", record.name },
-        { "fileName", record.fileName }, { "file", file } };
+    Nrbf::Object stored = record.ToNrbf();
+    Json json = Json::object();
+    for (std::size_t i = 0; i < stored.values.size(); ++i)
+        json[stored.classInfo->memberNames[i]] = ValueJson(stored.values[i]);
+    json["file"] = file;
+    return json;
 }
 
 std::string DateText(std::int64_t ticks) { return Engine::DateTime::Format(ticks, "yyyy-MM-dd HH:mm:ss"); }
@@ -59,11 +88,15 @@ std::string DateText(std::int64_t ticks) { return Engine::DateTime::Format(ticks
 // A stored moment as text; 0 stands for a moment not yet set.
 Json MomentText(std::int64_t ticks) { return ticks == 0 ? Json(nullptr) : Json(DateText(ticks)); }
 
-std::string FloatText(float value)
+// The texts the export adds beside the stored moments they show.
+constexpr const char* INSTALL_DAY_TEXT = "installDayText";
+constexpr const char* LAST_SESSION_TEXT = "lastSessionText";
+constexpr const char* DATE_TEXT = "dateText";
+
+// "1 record file", "2 record files".
+std::string Count(std::size_t count, const std::string& noun)
 {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return std::string(text, end);
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // One CSV field (RFC 4180 quoting). Text that a spreadsheet would take for a formula gets a
@@ -85,6 +118,45 @@ std::string CsvText(const std::string& text)
     return quoted + "\"";
 }
 
+// The exported keys of a record of one kind: its stored members, "file", then the added texts.
+template<typename T>
+std::vector<std::string> Columns(const Nrbf::ClassMap<T>& members, std::initializer_list<const char*> texts)
+{
+    std::vector<std::string> columns = members.Info()->memberNames;
+    columns.push_back("file");
+    columns.insert(columns.end(), texts.begin(), texts.end());
+    return columns;
+}
+
+// One exported value as a CSV field: null as an empty field, numbers as the JSON shows them.
+std::string CsvCell(const Json& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return CsvText(value.get<std::string>());
+    if (value.is_number_float()) {
+        // The shortest decimal of the double the export holds, so 3.0 reads "3" and 0.1 "0.1".
+        char text[32];
+        auto end = std::to_chars(text, text + sizeof text, value.get<double>()).ptr;
+        return std::string(text, end);
+    }
+    return CsvText(value.dump());
+}
+
+const char* KindName(RecordsTool::Kind kind)
+{
+    switch (kind) {
+    case RecordsTool::Kind::Trainings:
+        return "Trainings";
+    case RecordsTool::Kind::User:
+        return "User";
+    case RecordsTool::Kind::Diagram:
+        return "Diagram";
+    }
+    return "";
+}
+
 template<typename T>
 void ReadFolder(const std::filesystem::path& root, const std::string& folder, std::vector<RecordsTool::Stored<T>>& records,
     RecordsTool& tool)
@@ -104,6 +176,10 @@ void ReadFolder(const std::filesystem::path& root, const std::string& folder, st
         auto bytes = RecordFile::Read(file);
         if (!bytes) {
             tool.unreadable.push_back({ relative, bytes.GetError().message });
+            continue;
+        }
+        if (auto size = RecordFile::CheckSize(file, *bytes); !size) {
+            tool.unreadable.push_back({ relative, size.GetError().message });
             continue;
         }
         auto record = T::Decode(*bytes);
@@ -153,9 +229,29 @@ struct Options {
     std::string command;
     std::filesystem::path dataDirectory;
     std::string format;
+    std::optional<RecordsTool::Kind> kind;
     std::filesystem::path out;
+    // add-result: the value, the caption and the moment ("yyyy-MM-dd HH:mm", default now).
+    std::string value;
+    std::string name = "result";
+    std::string date;
+    // The backup that import reads.
+    std::filesystem::path file;
+    bool force = false;
     bool help = false;
+    bool version = false;
 };
+
+Engine::Result<RecordsTool::Kind> ParseKind(const std::string& text)
+{
+    if (text == "trainings")
+        return RecordsTool::Kind::Trainings;
+    if (text == "user")
+        return RecordsTool::Kind::User;
+    if (text == "diagram")
+        return RecordsTool::Kind::Diagram;
+    return Engine::MakeError("--kind is trainings, user or diagram, not " + text);
+}
 
 Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
 {
@@ -163,35 +259,141 @@ Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> Engine::Result<std::string> {
-            if (i + 1 >= arguments.size())
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
                 return Engine::MakeError(argument + " needs a value");
             return arguments[++i];
         };
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else if (argument == "--data-dir") {
             options.dataDirectory = KELVARA_TRY(value());
         } else if (argument == "--format") {
             options.format = KELVARA_TRY(value());
+        } else if (argument == "--kind") {
+            options.kind = KELVARA_TRY(ParseKind(KELVARA_TRY(value())));
         } else if (argument == "--out") {
             options.out = KELVARA_TRY(value());
+        } else if (argument == "--name") {
+            options.name = KELVARA_TRY(value());
+        } else if (argument == "--date") {
+            options.date = KELVARA_TRY(value());
+        } else if (argument == "--force") {
+            options.force = true;
         } else if (argument.starts_with("-")) {
             return Engine::MakeError("unknown option " + argument);
         } else if (options.command.empty()) {
             options.command = argument;
+        } else if (options.command == "add-result" && options.value.empty()) {
+            options.value = argument;
+        } else if (options.command == "import" && options.file.empty()) {
+            options.file = argument;
         } else {
             return Engine::MakeError("unexpected argument " + argument);
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
-    if (options.command != "dump" && options.command != "export" && options.command != "check")
+    if (options.command != "dump" && options.command != "export" && options.command != "check" && options.command != "import" && options.command != "add-result")
         return Engine::MakeError(options.command.empty() ? "no command given" : "unknown command " + options.command);
     if (options.command == "export" && options.format != "csv" && options.format != "json")
         return Engine::MakeError("export needs --format csv or --format json");
     if (options.command != "export" && (!options.format.empty() || !options.out.empty()))
         return Engine::MakeError("--format and --out belong to export");
+    if (options.command == "add-result" && options.value.empty())
+        return Engine::MakeError("add-result needs a value in seconds");
+    if (options.command != "add-result" && !options.date.empty())
+        return Engine::MakeError("--name and --date belong to add-result");
+    // The CSV of each kind is a table of its own; no default, so a script never takes one kind's
+    // table for another's.
+    if (options.format == "csv" && !options.kind)
+        return Engine::MakeError("export --format csv needs --kind trainings, user or diagram");
+    if (options.format != "csv" && options.kind)
+        return Engine::MakeError("--kind belongs to export --format csv");
+    if (options.command == "import" && options.file.empty())
+        return Engine::MakeError("import needs the FILE.json to read");
+    if (options.command != "import" && options.force)
+        return Engine::MakeError("--force belongs to import");
     return options;
+}
+
+// Checks the data directory of dump, export and check, which only read it.
+Engine::Result<void> CheckDataDirectory(const std::filesystem::path& data, int& status)
+{
+    std::error_code error;
+    auto state = std::filesystem::status(data, error);
+    if (state.type() == std::filesystem::file_type::not_found) {
+        status = 1;
+        return Engine::MakeError("no data directory at " + data.string());
+    }
+    status = 2;
+    if (error)
+        return Engine::MakeError("cannot open " + data.string() + ": " + error.message());
+    if (!std::filesystem::is_directory(state))
+        return Engine::MakeError(data.string() + " is not a directory");
+    status = 0;
+    return {};
+}
+
+int Import(const Options& options, const std::filesystem::path& data, std::ostream& out, std::ostream& err)
+{
+    // Everything is checked before the first file is written: a bad backup leaves DIR as it was.
+    auto import = RecordsImport::Load(options.file);
+    if (!import) {
+        err << "kelvara-records: cannot import " << import.GetError().message << "; nothing was written\n";
+        return 1;
+    }
+    std::error_code error;
+    // A machine where the application never ran has no data directory yet.
+    std::filesystem::create_directories(data, error);
+    if (!std::filesystem::is_directory(data, error)) {
+        err << "kelvara-records: " << data.string() << " is not a directory\n";
+        return 2;
+    }
+    auto existing = RecordsImport::ExistingRecords(data);
+    if (!existing) {
+        err << "kelvara-records: " << existing.GetError().message << "; nothing was written\n";
+        return 2;
+    }
+    if (!existing->empty() && !options.force) {
+        err << "kelvara-records: " << data.string() << " already holds " << Count(existing->size(), "record file")
+            << "; import replaces them only with --force, and nothing was written\n";
+        return 1;
+    }
+    if (auto written = import->Write(data, options.force ? *existing : std::vector<std::filesystem::path> {}); !written) {
+        // Each file is whole, old or new; the ones before the failure are already the backup's.
+        err << "kelvara-records: " << written.GetError().message << "; the import stopped there, run it again with --force\n";
+        return 2;
+    }
+    out << "imported " << Count(import->files.size(), "record file") << " into " << data.string();
+    if (options.force && !existing->empty())
+        out << ", replacing " << Count(existing->size(), "record file");
+    out << "\n";
+    return 0;
+}
+
+// One result-history entry written as the application writes it, for demos and end-to-end tests.
+Engine::Result<void> AddResult(const std::filesystem::path& data, const Options& options)
+{
+    Controller::Save::Diagram entry(Engine::Guid::NewGuid());
+    char* end = nullptr;
+    entry.value = std::strtof(options.value.c_str(), &end);
+    if (end == options.value.c_str() || *end != '\0' || !std::isfinite(entry.value))
+        return Engine::MakeError("'" + options.value + "' is not a number of seconds");
+    entry.name = options.name;
+    entry.date = Engine::DateTime::Now();
+    if (!options.date.empty()) {
+        int year = 0, month = 0, day = 0, hour = 12, minute = 0;
+        if (std::sscanf(options.date.c_str(), "%d-%d-%d %d:%d", &year, &month, &day, &hour, &minute) < 3)
+            return Engine::MakeError("--date wants yyyy-MM-dd [HH:mm], got '" + options.date + "'");
+        entry.date = KELVARA_TRY(Engine::DateTime::FromParts(year, month, day, hour, minute));
+    }
+    auto bytes = KELVARA_TRY(entry.Encode());
+    auto folder = data / "Save" / "Diagram";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return Engine::AtomicFile::Write(folder / (entry.fileName + ".data"), bytes);
 }
 
 }
@@ -216,34 +418,46 @@ nlohmann::ordered_json RecordsTool::Dump() const
 
 nlohmann::ordered_json RecordsTool::ExportJson() const
 {
+    Json profiles = Array(users);
+    for (auto& profile : profiles) {
+        profile[INSTALL_DAY_TEXT] = MomentText(profile["installDay"].get<std::int64_t>());
+        profile[LAST_SESSION_TEXT] = MomentText(profile["lastSession"].get<std::int64_t>());
+    }
     Json results = Json::array();
     for (const auto& stored : ByDate(diagrams)) {
         Json result = ToJson(stored.record, stored.file);
-        result["dateText"] = DateText(stored.record.date);
+        result[DATE_TEXT] = DateText(stored.record.date);
         results.push_back(std::move(result));
     }
-    Json profiles = Array(users);
-    for (auto& profile : profiles) {
-        profile["installDayText"] = MomentText(profile["installDay"].get<std::int64_t>());
-        profile["lastSessionText"] = MomentText(profile["lastSession"].get<std::int64_t>());
-    }
-    return Json { { "profiles", profiles }, { "levels", Array(ByLevel(trainings)) }, { "results", results },
+    return Json { { "Trainings", Array(ByLevel(trainings)) }, { "User", profiles }, { "Diagram", results },
         { "unreadable", UnreadableArray(unreadable) } };
 }
 
-std::string RecordsTool::ExportCsv() const
+std::string RecordsTool::ExportCsv(Kind kind) const
 {
-    std::string csv = "kind,file,level,isOpen,isSelected,isReached,date,dateText,value,name\n";
-    auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
-    for (const auto& stored : ByLevel(trainings)) {
-        const Training& record = stored.record;
-        csv += "level," + CsvText(stored.file) + "," + std::to_string(record.level) + "," + flag(record.isOpen) + ","
-            + flag(record.isSelected) + "," + flag(record.isReached) + ",,,,\n";
+    std::vector<std::string> columns;
+    switch (kind) {
+    case Kind::Trainings:
+        columns = Columns(Training::Members(), {});
+        break;
+    case Kind::User:
+        columns = Columns(User::Members(), { INSTALL_DAY_TEXT, LAST_SESSION_TEXT });
+        break;
+    case Kind::Diagram:
+        columns = Columns(Diagram::Members(), { DATE_TEXT });
+        break;
     }
-    for (const auto& stored : ByDate(diagrams)) {
-        const Diagram& record = stored.record;
-        csv += "result," + CsvText(stored.file) + ",,,,," + std::to_string(record.date) + "," + DateText(record.date) + ","
-            + FloatText(record.value) + "," + CsvText(record.name) + "\n";
+    std::string csv;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        csv += (i ? "," : "") + CsvText(columns[i]);
+    csv += "\n";
+    Json exported = ExportJson();
+    for (const auto& record : exported[KindName(kind)]) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            auto value = record.find(columns[i]);
+            csv += (i ? "," : "") + (value == record.end() ? std::string() : CsvCell(*value));
+        }
+        csv += "\n";
     }
     return csv;
 }
@@ -252,11 +466,20 @@ std::string RecordsTool::Usage()
 {
     return "usage: kelvara-records COMMAND [--data-dir DIR]\n"
            "  dump                          print every record file as JSON\n"
-           "  export --format csv|json [--out FILE]\n"
-           "                                write the level progress and the result history\n"
-           "                                (json also holds the profile) for spreadsheets and backups\n"
+           "  export --format json [--out FILE]\n"
+           "                                write the levels, the profile and the results as a backup\n"
+           "  export --format csv --kind trainings|user|diagram [--out FILE]\n"
+           "                                write the records of one kind as a table for spreadsheets\n"
            "  check                         exit 1 and name the files when a record file is unreadable\n"
-           "DIR is the application's data directory (default: the one the application uses).\n";
+           "  add-result SECONDS [--name TEXT] [--date \"yyyy-MM-dd HH:mm\"]\n"
+           "                                add one control pause result to the history\n"
+           "  import FILE.json [--force]    restore the records of an export --format json backup;\n"
+           "                                refused when DIR holds records, which --force replaces\n"
+           "                                (DIR then holds the backup's records and no others)\n"
+           "  --version, --help\n"
+           "DIR is the application's data directory (default: the one the application uses).\n"
+           "Exit status: 0; 1 when check finds unreadable files, DIR is missing or an import is refused;\n"
+           "2 for wrong use or an input/output error.\n";
 }
 
 int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
@@ -271,11 +494,24 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         out << Usage();
         return 0;
     }
+    if (options.version) {
+        out << "kelvara-records " << KELVARA_VERSION << "\n";
+        return 0;
+    }
     std::filesystem::path data = options.dataDirectory.empty() ? Engine::Device::DataDirectory() : options.dataDirectory;
-    std::error_code error;
-    if (!std::filesystem::is_directory(data, error)) {
-        err << "kelvara-records: " << data.string() << " is not a directory\n";
-        return 2;
+    if (options.command == "import")
+        return Import(options, data, out, err);
+    int status = 0;
+    if (auto usable = CheckDataDirectory(data, status); !usable) {
+        err << "kelvara-records: " << usable.GetError().message << "\n";
+        return status;
+    }
+    if (options.command == "add-result") {
+        if (auto added = AddResult(data, options); !added) {
+            err << "kelvara-records: " << added.GetError().message << "\n";
+            return 2;
+        }
+        return 0;
     }
     RecordsTool tool = Read(data);
 
@@ -289,19 +525,18 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         for (const auto& file : tool.setAside)
             out << "set aside earlier: " << file << "\n";
         std::size_t total = tool.trainings.size() + tool.users.size() + tool.diagrams.size() + tool.unreadable.size();
-        out << total << " record files, " << tool.unreadable.size() << " unreadable\n";
+        out << Count(total, "record file") << ", " << tool.unreadable.size() << " unreadable\n";
         return tool.unreadable.empty() ? 0 : 1;
     }
 
-    std::string text = options.format == "csv" ? tool.ExportCsv() : tool.ExportJson().dump(2) + "\n";
+    std::string text = options.format == "csv" ? tool.ExportCsv(*options.kind) : tool.ExportJson().dump(2) + "\n";
     for (const auto& file : tool.unreadable)
         err << "kelvara-records: left out the unreadable " << file.file << ": " << file.error << "\n";
     if (options.out.empty()) {
         out << text;
         return 0;
     }
-    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    if (auto written = RecordFile::WriteAtomically(options.out, bytes); !written) {
+    if (auto written = Engine::AtomicFile::Write(options.out, text); !written) {
         err << "kelvara-records: " << written.GetError().message << "\n";
         return 2;
     }

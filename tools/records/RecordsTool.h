@@ -17,6 +17,9 @@ namespace Records {
 // changes anything on disk: unreadable files are reported, not set aside.
 class RecordsTool {
 public:
+    // The record kinds, each with a folder of its own and a list of its own in dumps and exports.
+    enum class Kind { Trainings, User, Diagram };
+
     template<typename T>
     struct Stored {
         // Relative to the data directory, with forward slashes ("Save/Trainings/12.data").
@@ -42,15 +45,17 @@ public:
     // {"Trainings": [...], "User": [...], "Diagram": [...], "unreadable": [...], "setAside": [...]}:
     // each record with its stored member names and values plus "file".
     nlohmann::ordered_json Dump() const;
-    // The progress for a backup: profiles, level records by level, results by date (with the
-    // date also as local "yyyy-MM-dd HH:mm:ss" text), and the unreadable files.
+    // The progress for a backup, under the keys of Dump: level records by level, the profile
+    // (its moments also as local "yyyy-MM-dd HH:mm:ss" text, null while unset), results by date
+    // (with the date as text too), and the unreadable files. `import` reads it back.
     nlohmann::ordered_json ExportJson() const;
-    // One table for spreadsheets: a row per level record (by level), then a row per result (by
-    // date), with a "kind" column telling them apart.
-    std::string ExportCsv() const;
+    // The records of one kind as a table for spreadsheets: a header line, then a row per record
+    // in the order of ExportJson, its columns the keys ExportJson gives that kind's records.
+    std::string ExportCsv(Kind kind) const;
 
-    // The command line: dump, export, check. Returns the exit status: 0, 1 when check found
-    // unreadable files, 2 for a usage or input/output error.
+    // The command line: dump, export, check, import. Returns the exit status: 0; 1 when check
+    // found unreadable files, the data directory is missing, or an import was refused; 2 for a
+    // usage or input/output error.
     static int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
     static std::string Usage();
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Device.h"
 #include "engine/ui/FrameLoop.h"
 
 #include <atomic>
@@ -24,6 +25,8 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
 {
     float delta = options.fps > 0 ? 1.0f / options.fps : 1.0f / 60.0f;
     FrameLoop loop(scene);
+    // Links leave no headless process: they are recorded for expect-url instead.
+    Device::SetURLOpener(&Device::RecordOnly);
     if (!options.script.empty()) {
         ScriptRunner runner(loop, delta, out);
         runner.SetScreenshotter(std::move(screenshotter));

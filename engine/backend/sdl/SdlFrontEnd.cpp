@@ -1,10 +1,10 @@
 #include "engine/backend/sdl/SdlFrontEnd.h"
 
-#include "engine/backend/sdl/HeadlessDemo.h"
 #include "engine/backend/sdl/QuietStderr.h"
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Device.h"
 
 #include <SDL.h>
 
@@ -47,6 +47,12 @@ std::string WhyNoWindow()
 
 int RunWindow(Scene& scene)
 {
+    // In the window, links go to the system's opener through SDL.
+    Device::SetURLOpener([](const std::string& url) -> Result<void> {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            return MakeError(std::string("cannot open ") + url + ": " + SDL_GetError());
+        return {};
+    });
     auto window = SdlWindow::Open(scene);
     if (!window) {
         std::cerr << "kelvara: " << window.GetError().message << '\n';
@@ -61,12 +67,6 @@ Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file)
     auto canvas = KELVARA_TRY(SoftwareCanvas::Create(width, height));
     canvas->Render(scene);
     return canvas->SavePng(file);
-}
-
-int RunHeadlessDemo(const std::filesystem::path& content, const std::filesystem::path& dataDirectory)
-{
-    HeadlessDemo demo(content, dataDirectory, std::cout);
-    return demo.Run();
 }
 
 }

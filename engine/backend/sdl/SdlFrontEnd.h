@@ -26,9 +26,4 @@ int RunWindow(Scene& scene);
 // file.
 Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file);
 
-// The demo for machines without a display: loads content/scenes/main.json, runs it in simulated
-// time printing what its labels say, and saves screenshots in the data directory. The types of
-// the scene must be registered first. Returns the process exit code.
-int RunHeadlessDemo(const std::filesystem::path& content, const std::filesystem::path& dataDirectory);
-
 }

@@ -1,6 +1,9 @@
 #include "engine/automation/ScriptRunner.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/Device.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EngineTypes.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameLoop.h"
@@ -8,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 using namespace Engine;
@@ -62,4 +66,92 @@ TEST_F(ScriptRunnerTest, FailingStepNamesTheLineTheExpectedAndTheActualValue)
     EXPECT_FALSE(runner.RunStep("expect-hidden //Go"));
     EXPECT_FALSE(runner.RunStep("wait soon"));
     EXPECT_FALSE(runner.RunStep("jump //Go"));
+}
+
+TEST_F(ScriptRunnerTest, ExpectUrlChecksTheLastOpenedLinkWithoutOpeningIt)
+{
+    Device::SetURLOpener(&Device::RecordOnly);
+    auto none = runner.RunText("expect-url mailto:someone@example.org\n", "u.kvs");
+    ASSERT_FALSE(none);
+    ASSERT_TRUE(Device::OpenURL("mailto:someone@example.org?subject=a%20b"));
+    ASSERT_TRUE(Device::OpenURL("https://example.org/app"));
+    EXPECT_TRUE(runner.RunText("expect-url https://example.org/app\n", "u.kvs"));
+    auto wrong = runner.RunText("expect-url mailto:someone@example.org?subject=a%20b\n", "u.kvs");
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.GetError().message.find("expected the last opened URL 'mailto:someone@example.org?subject=a%20b', got 'https://example.org/app'"), std::string::npos)
+        << wrong.GetError().message;
+    Device::SetURLOpener({});
+}
+
+namespace {
+
+// Changes the status label after half a second and shows `done` after one second (at 60 frames
+// a second).
+class Ticker : public Component {
+public:
+    Ref<Text> label;
+    Ref<CanvasGroup> done;
+    int frames = 0;
+    void Update() override
+    {
+        ++frames;
+        if (frames == 30)
+            label->SetText("Hold\nstill");
+        if (frames == 60)
+            done->alpha = 1;
+    }
+    static void Describe(Fields<Ticker>& f) { f.Field("label", &Ticker::label).Field("done", &Ticker::done); }
+};
+
+class ScriptRunnerWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterEngineTypes();
+        TypeRegistry::RegisterComponent<Ticker>("Ticker");
+        auto loaded = SceneLoader::LoadDocument(scene, Json::parse(R"({"objects": [{ "name": "Page", "components": { "Ticker": { "label": "Status", "done": "Done" } }, "children": [
+            { "name": "Status", "components": { "Text": { "text": "Ready" } } },
+            { "name": "Hidden", "components": { "CanvasGroup": { "alpha": 0 }, "Text": { "text": "unseen" } } },
+            { "name": "Done", "components": { "CanvasGroup": { "alpha": 0 } } } ] }]})"),
+            ".");
+        ASSERT_TRUE(loaded) << loaded.GetError().message;
+    }
+    Scene scene;
+    FrameLoop loop { scene };
+    std::ostringstream out;
+    ScriptRunner runner { loop, 1.0f / 60, out };
+};
+
+}
+
+TEST_F(ScriptRunnerWatchTest, WatchPrintsEveryChangeWithItsTimeUntilTheObjectShows)
+{
+    int shots = 0;
+    runner.SetScreenshotter([&](Scene&, const std::filesystem::path&) -> Result<void> {
+        ++shots;
+        return {};
+    });
+    runner.SetOutputFolder("out");
+    auto result = runner.RunText("labels\nwatch //Status for 10 until //Done screenshot phase- after 0.25\nlabels Page/Status\n", "t.kvs");
+    ASSERT_TRUE(result) << result.GetError().message;
+    EXPECT_EQ(shots, 2);
+    // The clock counts the scene's frames: the first one ran before the first step.
+    EXPECT_EQ(out.str(),
+        "  0.02 s  Page/Status: Ready\n"
+        "  0.02 s  change 1: Ready\n"
+        "  0.27 s  screenshot out/phase-01.png\n"
+        "  0.50 s  change 2: Hold / still  (Ready lasted   0.48 s)\n"
+        "  0.75 s  screenshot out/phase-02.png\n"
+        "  1.00 s  '//Done' shown after 2 changes  (Hold / still lasted   0.50 s)\n"
+        "  1.00 s  Page/Status: Hold / still\n");
+}
+
+TEST_F(ScriptRunnerWatchTest, WatchFailsWhenTheObjectDoesNotShowInTime)
+{
+    auto result = runner.RunText("watch //Status for 0.5 until //Done\n", "t.kvs");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.GetError().message, "t.kvs:1: watch //Status for 0.5 until //Done\n  expected '//Done' to show within   0.50 s, it did not");
+    EXPECT_FALSE(runner.RunStep("watch //Status"));
+    EXPECT_FALSE(runner.RunStep("watch //Status for 1 when //Done"));
+    EXPECT_FALSE(runner.RunStep("watch //Status for 1 screenshot x 1"));
 }

@@ -18,8 +18,8 @@ std::vector<std::string> journal;
 class Probe : public Component {
 public:
     std::string label;
-    Probe* partner = nullptr;
-    SceneObject* marker = nullptr;
+    Ref<Probe> partner;
+    Ref<SceneObject> marker;
 
     void Awake() override { journal.push_back("awake " + label + (partner ? " partner=" + partner->label : "")); }
     void Start() override { journal.push_back("start " + label); }
@@ -32,7 +32,7 @@ public:
     }
 };
 
-class Counter : public Core::Singleton<Counter> {
+class Counter : public Engine::Singleton<Counter> {
 public:
     int count = 0;
 };

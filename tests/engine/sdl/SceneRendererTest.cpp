@@ -2,6 +2,7 @@
 
 #include "engine/backend/sdl/FontLibrary.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
+#include "engine/scene/Fields.h"
 
 #include <cmath>
 #include <cstdlib>

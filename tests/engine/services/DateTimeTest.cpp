@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace Engine;
@@ -100,6 +103,67 @@ TEST_F(DateTimeTest, TicksOutsideTheCalendarAreClamped)
     EXPECT_EQ(DateTime::Format(-1, "dd.MM.yyyy HH:mm"), "01.01.0001 00:00");
     EXPECT_EQ(DateTime::Format(INT64_MAX, "dd.MM.yyyy HH:mm"), "31.12.9999 23:59");
     EXPECT_EQ(DateTime::ToParts(INT64_MIN).year, 1);
+}
+
+// Sets TZ for one test and puts the old value back.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            previous = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~LocalZone()
+    {
+        if (previous)
+            ::setenv("TZ", previous->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+TEST_F(DateTimeTest, LocalTicksFollowTheZoneFarEastAndFarWestOfUtc)
+{
+    // Local ticks = ticks of 1970-01-01 (621'355'968'000'000'000) + (UTC seconds + offset) × 10^7.
+    struct Case {
+        const char* zone;
+        std::int64_t utcSeconds;
+        std::int64_t fraction;
+        std::int64_t ticks;
+        DateTimeParts local;
+    };
+    const Case cases[] = {
+        // 2024-03-07 12:00:00 UTC is 1'709'812'800 s; +14 h = 1'709'863'200 s:
+        // 621'355'968'000'000'000 + 17'098'632'000'000'000 = 638'454'600'000'000'000, 8 March 02:00.
+        { "Pacific/Kiritimati", 1'709'812'800, 0, 638'454'600'000'000'000, { 2024, 3, 8, 2, 0, 0, 0 } },
+        // 2024-12-31 10:00:00.5 UTC is 1'735'639'200 s; +14 h = 1'735'689'600 s, local midnight of
+        // the new year: 621'355'968'000'000'000 + 17'356'896'000'000'000 + 5'000'000 = 638'712'864'005'000'000.
+        { "Pacific/Kiritimati", 1'735'639'200, 5'000'000, 638'712'864'005'000'000, { 2025, 1, 1, 0, 0, 0, 500 } },
+        // 2024-01-15 03:00:00 UTC is 1'705'287'600 s; AKST -9 h = 1'705'255'200 s:
+        // 621'355'968'000'000'000 + 17'052'552'000'000'000 = 638'408'520'000'000'000, 14 January 18:00.
+        { "America/Anchorage", 1'705'287'600, 0, 638'408'520'000'000'000, { 2024, 1, 14, 18, 0, 0, 0 } },
+        // 2024-06-30 06:30:00 UTC is 1'719'729'000 s; AKDT -8 h = 1'719'700'200 s:
+        // 621'355'968'000'000'000 + 17'197'002'000'000'000 = 638'552'970'000'000'000, 29 June 22:30.
+        { "America/Anchorage", 1'719'729'000, 0, 638'552'970'000'000'000, { 2024, 6, 29, 22, 30, 0, 0 } },
+        // Daylight time starts on 2024-03-10 at 11:00 UTC. One second before (1'710'068'399 s),
+        // -9 h = 1'710'035'999 s: 621'355'968'000'000'000 + 17'100'359'990'000'000 = 638'456'327'990'000'000, 01:59:59.
+        { "America/Anchorage", 1'710'068'399, 0, 638'456'327'990'000'000, { 2024, 3, 10, 1, 59, 59, 0 } },
+        // At 11:00 UTC (1'710'068'400 s), -8 h = 1'710'039'600 s: 621'355'968'000'000'000 +
+        // 17'100'396'000'000'000 = 638'456'364'000'000'000, 03:00:00: the local hour 02 is skipped.
+        { "America/Anchorage", 1'710'068'400, 0, 638'456'364'000'000'000, { 2024, 3, 10, 3, 0, 0, 0 } },
+    };
+    for (auto& c : cases) {
+        LocalZone zone(c.zone);
+        std::int64_t ticks = DateTime::FromUnixTime(c.utcSeconds, c.fraction);
+        EXPECT_EQ(ticks, c.ticks) << c.zone << " " << c.utcSeconds;
+        EXPECT_EQ(ticks, Ticks(c.local.year, c.local.month, c.local.day, c.local.hour, c.local.minute, c.local.second, c.local.millisecond));
+    }
 }
 
 TEST_F(DateTimeTest, NowIsTheLocalClockUnlessOverridden)

@@ -88,6 +88,11 @@ TEST(DeviceTest, DataDirectoryFollowsOverrideThenXdgThenHome)
     ScopedEnvironment environment;
     environment.Set("HOME", "/home/tester");
     environment.Set("XDG_DATA_HOME", "/xdg/data");
+    // Until the application names itself, the folder is named after the running program.
+    EXPECT_EQ(Device::DataDirectory(), "/xdg/data/engine_services_tests");
+    Device::SetProductName("Breathwork");
+    EXPECT_EQ(Device::DataDirectory(), "/xdg/data/Breathwork");
+    Device::SetProductName("kelvara");
     EXPECT_EQ(Device::DataDirectory(), "/xdg/data/kelvara");
 
     // A relative XDG_DATA_HOME is invalid and must be ignored.
@@ -100,6 +105,7 @@ TEST(DeviceTest, DataDirectoryFollowsOverrideThenXdgThenHome)
     EXPECT_EQ(Device::DataDirectory(), "/tmp/kelvara-data");
     Device::SetDataDirectory({});
     EXPECT_EQ(Device::DataDirectory(), "/home/tester/.local/share/kelvara");
+    Device::SetProductName({});
 }
 
 TEST(DeviceTest, OpenURLHandsSafeLinksToTheOpenerAndRefusesOthers)

@@ -93,13 +93,30 @@ TEST_F(WidgetTest, ToggleGroupKeepsOneOn)
       { "name": "B", "rect": { "anchor": [0, 0], "pos": [300, 100], "size": [100, 100] }, "components": { "Image": {}, "Toggle": { "group": ".." } } } ] })");
     auto* a = root.Find("A")->GetComponent<Toggle>();
     auto* b = root.Find("B")->GetComponent<Toggle>();
-    std::vector<bool> changes;
-    a->onValueChanged += [&](bool on) { changes.push_back(on); };
+    std::vector<std::string> changes;
+    a->onValueChanged += [&](bool on) { changes.push_back(std::string("A ") + (on ? "on" : "off")); };
+    b->onValueChanged += [&](bool on) { changes.push_back(std::string("B ") + (on ? "on" : "off")); };
     ASSERT_TRUE(EventSystem::Press(scene, *root.Find("B")));
     EXPECT_TRUE(b->IsOn());
     EXPECT_FALSE(a->IsOn());
-    ASSERT_TRUE(EventSystem::Press(scene, *root.Find("B"))); // the last one on stays on
+    // The last one on stays on, and a press on it reports it on again.
+    ASSERT_TRUE(EventSystem::Press(scene, *root.Find("B")));
     EXPECT_TRUE(b->IsOn());
+    EXPECT_FALSE(a->IsOn());
+    // Setting the value it already has is no change.
+    b->SetIsOn(true);
+    EXPECT_EQ(changes, (std::vector<std::string> { "A off", "B on", "B on" }));
+}
+
+TEST_F(WidgetTest, ToggleGroupThatAllowsSwitchOffLetsAPressTurnTheLastOneOff)
+{
+    auto& root = Load(R"({ "name": "Sets", "components": { "ToggleGroup": { "allowSwitchOff": true } }, "children": [
+      { "name": "A", "rect": { "anchor": [0, 0], "pos": [100, 100], "size": [100, 100] }, "components": { "Image": {}, "Toggle": { "group": "..", "isOn": true } } } ] })");
+    auto* a = root.Find("A")->GetComponent<Toggle>();
+    std::vector<bool> changes;
+    a->onValueChanged += [&](bool on) { changes.push_back(on); };
+    ASSERT_TRUE(EventSystem::Press(scene, *root.Find("A")));
+    EXPECT_FALSE(a->IsOn());
     EXPECT_EQ(changes, (std::vector<bool> { false }));
 }
 

@@ -1,0 +1,95 @@
+#include "app/progression/CountDownSwitcherController.h"
+
+#include "app/progression/ChangeLevelComponent.h"
+#include "app/shell/ConfirmationDialog.h"
+#include "app/store/SaveUserController.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/SceneObject.h"
+
+namespace Controller {
+
+void CountDownSwitcherController::Describe(Engine::Fields<CountDownSwitcherController>& f)
+{
+    f.Field("pageObjects", &CountDownSwitcherController::pageObjects)
+        .Field("changeCounterConfirm", &CountDownSwitcherController::changeCounterConfirm)
+        .Field("changeLevelComponent", &CountDownSwitcherController::changeLevelComponent)
+        .Operation("Select", static_cast<void (CountDownSwitcherController::*)(int)>(&CountDownSwitcherController::Select));
+}
+
+void CountDownSwitcherController::Awake()
+{
+    Core::CountDown stored = Controller::Save::SaveUserController::Model->countDown;
+    for (Engine::SceneObject* object : Engine::Live(pageObjects)) {
+        auto* page = object ? object->GetComponent<Interfaces::ICountDown>() : nullptr;
+        if (!page) {
+            Engine::Log::Error("Controller::CountDownSwitcherController: '" + (object ? object->Path() : std::string("none"))
+                + "' has no exercise page");
+            continue;
+        }
+        page->Visibility(page->Type() == stored);
+        pages.push_back(page);
+    }
+    currentPage = PageOf(Core::CountDown::Breath);
+    if (changeCounterConfirm)
+        changeCounterConfirm->response.Subscribe(this, static_cast<void (CountDownSwitcherController::*)(bool)>(&CountDownSwitcherController::Select));
+}
+
+void CountDownSwitcherController::Switch(Core::CountDown type)
+{
+    for (Interfaces::ICountDown* page : pages) {
+        page->Reset();
+        page->Visibility(page->Type() == type);
+    }
+}
+
+bool CountDownSwitcherController::IsSwitchEnabled(Controller::Save::Training* training)
+{
+    // Without a current page there is no kind to check the level for.
+    if (!currentPage || !changeLevelComponent)
+        return true;
+    return changeLevelComponent->Check(currentPage->Type(), training);
+}
+
+void CountDownSwitcherController::Select(int index)
+{
+    auto type = static_cast<Core::CountDown>(index);
+    if (changeLevelComponent && !changeLevelComponent->Check(type))
+        return;
+    Interfaces::ICountDown* page = PageOf(type);
+    if (!page) {
+        // Keeping the current page keeps the next gate check on a page that exists.
+        Engine::Log::Error("Controller::CountDownSwitcherController::Select(): no exercise page of kind " + std::to_string(index)
+            + "; the tab is ignored");
+        return;
+    }
+    currentPage = page;
+    // The query pauses a running breathing page or mouth-breath test and ends a control pause.
+    for (Interfaces::ICountDown* each : pages) {
+        if (each->IsRunning()) {
+            if (changeCounterConfirm)
+                changeCounterConfirm->Open();
+            return;
+        }
+    }
+    Select(true);
+}
+
+void CountDownSwitcherController::Select(bool state)
+{
+    if (changeCounterConfirm)
+        changeCounterConfirm->Close();
+    if (state && currentPage)
+        Switch(currentPage->Type());
+}
+
+Interfaces::ICountDown* CountDownSwitcherController::PageOf(Core::CountDown type) const
+{
+    for (Interfaces::ICountDown* page : pages) {
+        if (page->Type() == type)
+            return page;
+    }
+    return nullptr;
+}
+
+}

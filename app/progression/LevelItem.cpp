@@ -1,0 +1,121 @@
+#include "app/progression/LevelItem.h"
+
+#include "app/core/TrainingData.h"
+#include "app/progression/CountDownSwitcherController.h"
+#include "app/progression/TrainingController.h"
+#include "app/shell/NotificationManager.h"
+#include "app/store/SaveTrainingController.h"
+#include "app/store/SaveUserController.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/services/Analytics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+KELVARA_ENUM_NAMES(Model::LevelItem::LevelSate, "Lock", "Open", "Reached")
+
+namespace Model {
+
+void LevelItem::Describe(Engine::Fields<LevelItem>& f)
+{
+    f.Field("level", &LevelItem::level)
+        .Field("selected", &LevelItem::selected)
+        .Field("locked", &LevelItem::locked)
+        .Field("bar", &LevelItem::bar)
+        .Field("barValue", &LevelItem::barValue)
+        .Field("button", &LevelItem::button)
+        .Field("notify", &LevelItem::notify)
+        .Operation("UpdateViewState", &LevelItem::UpdateViewState)
+        .Operation("Select", &LevelItem::Select);
+}
+
+void LevelItem::Awake() { unlock.Subscribe(this, &LevelItem::Unlock); }
+
+void LevelItem::Initialization(Controller::Save::Training* record)
+{
+    training = record;
+    if (level)
+        level->SetText(std::to_string(training->level));
+    if (selected)
+        selected->Object().SetActive(training->isSelected);
+    UpdateViewState();
+    int need = training->data ? training->data->ExperienceNeed() : 0;
+    UpdateBarValue(need, Controller::Save::SaveUserController::Model->experience);
+    if (button)
+        button->onClick.Add(GetLifeToken(), [this] { OnClick(); });
+    update.Subscribe(this, &LevelItem::UpdateBarValue);
+}
+
+void LevelItem::UpdateViewState()
+{
+    if (!training)
+        return;
+    state = training->isReached ? LevelSate::Reached : training->isOpen ? LevelSate::Open : LevelSate::Lock;
+    bool shown = state != LevelSate::Lock;
+    if (level)
+        level->Object().SetActive(shown);
+    if (locked)
+        locked->Object().SetActive(state == LevelSate::Lock);
+    if (barValue)
+        barValue->Object().SetActive(state == LevelSate::Open);
+    if (bar)
+        bar->Object().SetActive(shown);
+    // A locked row cannot be tapped.
+    if (button)
+        button->enabled = shown;
+}
+
+void LevelItem::UpdateBarValue(int needed, int current)
+{
+    if (!training || !training->isOpen)
+        return;
+    if (training->isReached) {
+        if (bar)
+            bar->SetFillAmount(1.0f);
+        return;
+    }
+    // A level that needs nothing is drawn full rather than divided by zero.
+    if (bar)
+        bar->SetFillAmount(needed != 0 ? static_cast<float>(current) / static_cast<float>(needed) : 1.0f);
+    if (barValue)
+        barValue->SetText(std::to_string(current) + "/" + std::to_string(needed));
+}
+
+void LevelItem::Select(bool value)
+{
+    if (!training)
+        return;
+    training->isSelected = value;
+    if (selected)
+        selected->Object().SetActive(value);
+    Controller::Save::SaveTrainingController::Save(*training);
+    if (notify)
+        notify->UpdateNotification(false);
+}
+
+void LevelItem::Unlock(LevelItem* previous)
+{
+    UpdateViewState();
+    if (previous)
+        previous->UpdateViewState();
+    UpdateBarValue(training && training->data ? training->data->ExperienceNeed() : 0, 0);
+    if (notify)
+        notify->UpdateNotification(true);
+    if (training)
+        Engine::Analytics::LogEvent("open_level", { { "level_number", training->level } });
+}
+
+void LevelItem::OnClick()
+{
+    if (!training)
+        return;
+    // A refused kind has already been explained by the switcher's information dialog.
+    if (!Controller::CountDownSwitcherController::Instance().IsSwitchEnabled(training))
+        return;
+    auto& list = Controller::TrainingController::Instance();
+    if (list.select.HasSubscribers())
+        list.select.Invoke(this);
+}
+
+}

@@ -1,0 +1,47 @@
+#include "app/progression/RewardController.h"
+
+#include "app/core/TrainingData.h"
+#include "app/progression/TrainingController.h"
+#include "app/store/SaveUserController.h"
+#include "app/training/BreathManager.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
+
+namespace Controller {
+
+void RewardController::Describe(Engine::Fields<RewardController>& f)
+{
+    f.Operation("CompleteTraining", &RewardController::CompleteTraining);
+}
+
+void RewardController::CompleteTraining(int type)
+{
+    Controller::Save::Training* record = breathManager ? breathManager->ActiveTraining() : nullptr;
+    if (!record || !record->data) {
+        Engine::Log::Error("Controller::RewardController::CompleteTraining(): no finished training to rate");
+        return;
+    }
+    TrainingController& ladder = TrainingController::Instance();
+    const Model::Reward* reward = nullptr;
+    for (const Model::Reward& row : record->data->Rewards()) {
+        if (static_cast<int>(row.state) == type) {
+            reward = &row;
+            break;
+        }
+    }
+    if (!reward) {
+        if (reported.insert({ record->level, type }).second) {
+            Engine::Log::Error("Controller::RewardController::CompleteTraining(): level " + std::to_string(record->level)
+                + " has no reward row for rating " + std::to_string(type) + "; nothing is granted");
+        }
+        return;
+    }
+    ladder.AddExperience(reward->value);
+    Controller::Save::SaveUserController::AddTraining();
+    Controller::Save::SaveUserController::AddTrainingDay();
+    // Ticks from trainingCount, so after the count has been raised.
+    if (breathManager->TrainingController())
+        breathManager->TrainingController()->Check();
+}
+
+}

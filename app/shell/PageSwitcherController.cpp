@@ -1,0 +1,47 @@
+#include "app/shell/PageSwitcherController.h"
+
+#include "app/shell/UIVisibility.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
+#include "engine/ui/CanvasGroup.h"
+
+#include <string>
+
+namespace Controller {
+
+void PageSwitcherController::Page::Describe(Engine::Fields<Page>& f) { f.Field("element", &Page::element).Field("button", &Page::button); }
+
+void PageSwitcherController::Awake() { SwitchPage(0); }
+
+void PageSwitcherController::SwitchPage(int index)
+{
+    if (!Names(index)) {
+        Engine::Log::Warning("PageSwitcherController::SwitchPage(): no page " + std::to_string(index) + " among " + std::to_string(pages.size()));
+        return;
+    }
+    for (auto& page : pages) {
+        Core::UIVisibility::State(page.element.get(), false);
+        if (page.button)
+            page.button->interactable = true;
+    }
+    Core::UIVisibility::State(pages[std::size_t(index)].element.get(), true);
+    if (auto* button = pages[std::size_t(index)].button.get())
+        button->interactable = false;
+}
+
+void PageSwitcherController::ManageButton(int index, bool isEnabled)
+{
+    if (!Names(index))
+        return;
+    if (auto* button = pages[std::size_t(index)].button.get())
+        button->interactable = isEnabled;
+}
+
+void PageSwitcherController::Describe(Engine::Fields<PageSwitcherController>& f)
+{
+    f.Field("pages", &PageSwitcherController::pages)
+        .Operation("SwitchPage", &PageSwitcherController::SwitchPage)
+        .Operation("ManageButton", &PageSwitcherController::ManageButton);
+}
+
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace StatsModule {
+
+// Registers the result chart and the statistics panel.
+void RegisterTypes();
+
+}

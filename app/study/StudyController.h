@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/core/Singleton.h"
+#include "engine/scene/Ref.h"
+
+#include <cstdint>
+#include <map>
+
+namespace Engine {
+class ScrollView;
+template<typename T>
+class Fields;
+}
+
+namespace Core {
+class Dialog;
+}
+
+namespace Model {
+class StudyItem;
+}
+
+namespace Controller {
+class StudyViewController;
+
+// The study list: one row per level that has an article, in level order, built once at
+// creation and refreshed on request.
+class StudyController : public Core::Singleton<StudyController> {
+public:
+    // Its content object receives the rows.
+    Engine::Ref<Engine::ScrollView> scroll;
+    Engine::Ref<Model::StudyItem> studyTemplate;
+    Engine::Ref<StudyViewController> view;
+    // Shown for a locked article.
+    Engine::Ref<Core::Dialog> lockDialog;
+    // The row of each level.
+    std::map<std::int32_t, Engine::Ref<Model::StudyItem>> studies;
+
+    void Awake() override;
+    // One row per level record with an article; rows are named Study<level>.
+    void CreateList();
+    // Refreshes every row from its level record.
+    void UpdateList();
+    // Opens the lock dialog.
+    void LockDialog();
+
+    static void Describe(Engine::Fields<StudyController>& f);
+};
+
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// One request as the fake server read it; header names are lower-cased.
+struct FakeRequest {
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    std::string Header(std::string_view lowerCaseName) const;
+};
+
+// What the server does on a connection: it writes `bytes` as they stand (so a test can send
+// a broken response), then ends the connection the way `end` says.
+struct FakeReply {
+    enum class End {
+        Close,
+        // Keeps the connection open, sending nothing more, until the client goes away.
+        Hang,
+        // Closes with a TCP reset instead of an orderly close.
+        Reset,
+        // Keeps sending body bytes until the client goes away.
+        Stream,
+    };
+
+    std::string bytes;
+    End end = End::Close;
+
+    // A complete response with a Content-Length.
+    static FakeReply Respond(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = { });
+};
+
+// An HTTP/1.1 server on a loopback port that answers each request with the reply scripted for
+// its target (404 for others), one thread per connection, and records what it received.
+class FakeHttpServer {
+public:
+    FakeHttpServer();
+    ~FakeHttpServer();
+    FakeHttpServer(const FakeHttpServer&) = delete;
+    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+    void On(std::string target, FakeReply reply);
+    std::string Url(std::string_view target) const;
+    uint16_t Port() const { return port; }
+
+    std::vector<FakeRequest> Requests() const;
+    // Connections held open (Hang, Stream) that ended because the client closed them.
+    int ClosedByClient() const { return closedByClient; }
+
+private:
+    void Accept();
+    void Serve(int connection);
+
+    int listener = -1;
+    uint16_t port = 0;
+    std::atomic<bool> stopping = false;
+    std::atomic<int> closedByClient = 0;
+    mutable std::mutex mutex;
+    std::map<std::string, FakeReply> replies;
+    std::vector<FakeRequest> requests;
+    std::vector<std::thread> connections;
+    std::thread acceptor;
+};
+
+// A loopback port that refuses connections: bound but not listening while this object lives.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    uint16_t Port() const { return port; }
+
+private:
+    int socket = -1;
+    uint16_t port = 0;
+};
+
+}

@@ -1,0 +1,35 @@
+# kelvara_run_installed(PREFIX): runs PREFIX/bin/kelvara headless for 10 frames with a fresh data
+# folder and without KELVARA_CONTENT, so it must find the content beside itself; then breaks the
+# main scene of that content and checks that the same run now fails on that file.
+function(kelvara_run_installed prefix)
+  set(run ${CMAKE_COMMAND} -E env --unset=KELVARA_CONTENT --unset=DISPLAY --unset=WAYLAND_DISPLAY
+    ${prefix}/bin/kelvara --headless --frames 10 --data-dir ${prefix}/data)
+  execute_process(COMMAND ${run} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed kelvara failed (${status}):\n${output}${errors}")
+  endif()
+
+  set(scene ${prefix}/share/kelvara/content/scenes/main.json)
+  file(WRITE ${scene} "{ broken")
+  execute_process(COMMAND ${run} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "the installed kelvara ran with its own main scene broken, so it read other content")
+  endif()
+  string(FIND "${errors}" "${prefix}/share/kelvara/content" named)
+  if(named EQUAL -1)
+    message(FATAL_ERROR "the installed kelvara did not name its own content in the failure:\n${errors}")
+  endif()
+endfunction()
+
+function(kelvara_require_files root)
+  foreach(file IN LISTS ARGN)
+    if(NOT EXISTS ${root}/${file})
+      message(FATAL_ERROR "missing from the installed tree: ${file}")
+    endif()
+  endforeach()
+endfunction()
+
+set(KELVARA_INSTALLED_FILES
+  bin/kelvara bin/kelvara-records bin/kelvara-players-server
+  share/kelvara/content/settings.json share/kelvara/content/scenes/main.json
+  share/applications/kelvara.desktop share/icons/hicolor/scalable/apps/kelvara.svg)

@@ -1,0 +1,233 @@
+#include "tests/progression/ProgressionScene.h"
+
+namespace ProgressionTest {
+
+using Controller::Save::SaveUserController;
+
+// Notes every row's update and unlock after the row's own handlers, with the profile's experience
+// and the flags at that moment.
+class TrainingControllerTest : public ProgressionScene {
+protected:
+    void Watch()
+    {
+        for (Model::LevelItem* row : Engine::Live(Ladder().levels)) {
+            int level = row->Training()->level;
+            row->update += [level](int need, int current) {
+                Calls().push_back("update " + std::to_string(level) + " " + std::to_string(need) + " " + std::to_string(current));
+            };
+            row->unlock += [this, level](Model::LevelItem* previous) {
+                Calls().push_back("unlock " + std::to_string(level) + " by " + std::to_string(previous->Training()->level)
+                    + (previous->Training()->isReached ? " reached" : "") + (Record(level - 1).isOpen ? " open" : "")
+                    + " experience " + std::to_string(User().experience));
+            };
+        }
+    }
+};
+
+TEST_F(TrainingControllerTest, BuildsOneRowPerLevelNamedByItsNumber)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    AddLevel(3, 30);
+    Profile(9);
+    Load();
+    ASSERT_EQ(Ladder().levels.size(), 3u);
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(1));
+    EXPECT_EQ(Row(1).level->text, "1");
+    EXPECT_EQ(Row(1).State(), Model::LevelItem::LevelSate::Open);
+    EXPECT_NEAR(Bar(1), 0.9f, 1e-6);
+    EXPECT_EQ(BarValue(1), "9/10");
+    EXPECT_TRUE(Shown(Row(1), "Selected"));
+    EXPECT_TRUE(Shown(Row(1), "BarValue"));
+    EXPECT_FALSE(Shown(Row(1), "Lock"));
+
+    // A locked row shows only its lock and cannot be tapped.
+    EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Lock);
+    EXPECT_TRUE(Shown(Row(2), "Lock"));
+    EXPECT_FALSE(Shown(Row(2), "Number"));
+    EXPECT_FALSE(Shown(Row(2), "Bar"));
+    EXPECT_FALSE(Shown(Row(2), "BarValue"));
+    EXPECT_FALSE(Shown(Row(2), "Selected"));
+    EXPECT_FALSE(Row(2).button->enabled);
+    Row(2).update.Invoke(20, 5);
+    EXPECT_EQ(BarValue(2), "");
+}
+
+TEST_F(TrainingControllerTest, ExperienceBelowTheNeedIsStoredAndToldToEveryUnreachedRow)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    Profile(4);
+    Load();
+    Watch();
+    Ladder().AddExperience(5);
+    EXPECT_EQ(Calls(), (std::vector<std::string> { "update 1 10 9", "update 2 20 9" }));
+    EXPECT_EQ(User().experience, 9);
+    EXPECT_EQ(BarValue(1), "9/10");
+    EXPECT_FALSE(Record(0).isReached);
+    EXPECT_FALSE(Record(1).isOpen);
+}
+
+TEST_F(TrainingControllerTest, ReachingALevelOpensTheNextDropsTheSurplusAndRunsInOrder)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    AddLevel(3, 30);
+    Profile(8);
+    Load();
+    Watch();
+    Ladder().AddExperience(5);
+    // The row's own unlock (with the analytics event) runs before the watcher.
+    EXPECT_EQ(Calls(), (std::vector<std::string> { R"(open_level {"level_number":2})", "unlock 2 by 1 reached open experience 8", "update 1 10 0" }));
+    EXPECT_EQ(User().experience, 0);
+    EXPECT_TRUE(Record(0).isReached);
+    EXPECT_TRUE(Record(1).isOpen);
+    EXPECT_FALSE(Record(2).isOpen);
+    EXPECT_EQ(Row(1).State(), Model::LevelItem::LevelSate::Reached);
+    EXPECT_EQ(Bar(1), 1.0f);
+    EXPECT_FALSE(Shown(Row(1), "BarValue"));
+    EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Open);
+    EXPECT_EQ(BarValue(2), "0/20");
+    EXPECT_TRUE(Badge(2));
+    EXPECT_EQ(Row(2).notify->text->text, "!");
+    EXPECT_TRUE(Row(2).button->enabled);
+
+    StoreTest::StoreSandbox::FinishWrites();
+    Restart();
+    EXPECT_TRUE(Record(0).isReached);
+    EXPECT_TRUE(Record(1).isOpen);
+    EXPECT_EQ(SaveUserController::Model->experience, 0);
+}
+
+TEST_F(TrainingControllerTest, ATotalEqualToTheNeedReachesAndTwoLevelsWorthReachOnlyOne)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    AddLevel(3, 30);
+    Profile(0);
+    Load();
+    Ladder().AddExperience(10);
+    EXPECT_TRUE(Record(0).isReached);
+    Ladder().AddExperience(100);
+    EXPECT_TRUE(Record(1).isReached);
+    EXPECT_TRUE(Record(2).isOpen);
+    EXPECT_FALSE(Record(2).isReached);
+    EXPECT_EQ(User().experience, 0);
+    EXPECT_EQ(BarValue(3), "0/30");
+}
+
+TEST_F(TrainingControllerTest, TheLastRowAndAFullyReachedLadder)
+{
+    AddLevel(1, 10);
+    Profile(0);
+    Load();
+    Watch();
+    Ladder().AddExperience(12);
+    EXPECT_EQ(Calls(), (std::vector<std::string> { "update 1 10 0" }));
+    EXPECT_TRUE(Record(0).isReached);
+    EXPECT_EQ(User().experience, 0);
+
+    Calls().clear();
+    Ladder().AddExperience(4);
+    Ladder().AddExperience(4);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(User().experience, 8);
+}
+
+TEST_F(TrainingControllerTest, ANewProfileGetsTheGrantsOnceAndTheSecondStartNone)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    AddLevel(3, 30);
+    Profile(0, false);
+    UseCatalogue();
+    ASSERT_TRUE(Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(SCENE)));
+    loop.Step(FRAME);
+    // 3, then 9, then 18 reaches level 1 (need 10) and drops 8, then 12 toward level 2.
+    EXPECT_EQ(Calls(), (std::vector<std::string> { R"(open_level {"level_number":2})" }));
+    EXPECT_TRUE(User().isLevelUpdate);
+    EXPECT_TRUE(Record(0).isReached);
+    EXPECT_TRUE(Record(1).isOpen);
+    EXPECT_EQ(User().experience, 12);
+    EXPECT_EQ(BarValue(2), "12/20");
+    EXPECT_TRUE(Badge(2));
+
+    StoreTest::StoreSandbox::FinishWrites();
+    Restart();
+    EXPECT_TRUE(SaveUserController::Model->isLevelUpdate);
+    Engine::Scene second;
+    Engine::FrameLoop secondLoop { second };
+    Calls().clear();
+    ASSERT_TRUE(Engine::SceneLoader::LoadObject(second, second.Root(), Engine::Json::parse(SCENE)));
+    secondLoop.Step(FRAME);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(SaveUserController::Model->experience, 12);
+    EXPECT_FALSE(Controller::Save::SaveTrainingController::List->at(2).isOpen);
+}
+
+TEST_F(TrainingControllerTest, TappingSelectsAtOnceWhileNothingRuns)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    Profile(0);
+    Load();
+    Ladder().AddExperience(10);
+    Calls().clear();
+    Tap(2);
+    EXPECT_FALSE(Open("ChangeLevelConfirm"));
+    EXPECT_EQ(Calls(), (std::vector<std::string> { "Simple running?", "Control running?", "Walk running?", "Simple set 2", "Control set 2", "Walk set 2" }));
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(2));
+    EXPECT_FALSE(Record(0).isSelected);
+    EXPECT_TRUE(Record(1).isSelected);
+    EXPECT_FALSE(Shown(Row(1), "Selected"));
+    EXPECT_TRUE(Shown(Row(2), "Selected"));
+    EXPECT_FALSE(Badge(2));
+    StoreTest::StoreSandbox::FinishWrites();
+    Restart();
+    EXPECT_EQ(Controller::Save::SaveTrainingController::GetSelectedTraining()->level, 2);
+}
+
+TEST_F(TrainingControllerTest, TappingWhileAPageRunsAsksAndDecliningKeepsTheLevel)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    Profile(0);
+    Load();
+    Ladder().AddExperience(10);
+    Page("Control").running = true;
+    Calls().clear();
+    Tap(2);
+    // The query stops at the first page that runs.
+    EXPECT_EQ(Calls(), (std::vector<std::string> { "Simple running?", "Control running?" }));
+    EXPECT_TRUE(Open("ChangeLevelConfirm"));
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(1));
+
+    Get<Controller::ConfirmationDialog>("ChangeLevelConfirm").Decline();
+    EXPECT_FALSE(Open("ChangeLevelConfirm"));
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(1));
+    EXPECT_EQ(Ladder().PendingLevel(), &Row(2));
+    EXPECT_TRUE(Record(0).isSelected);
+    EXPECT_FALSE(Record(1).isSelected);
+
+    Page("Walk").running = true;
+    Tap(2);
+    Calls().clear();
+    Get<Controller::ConfirmationDialog>("ChangeLevelConfirm").Accept();
+    EXPECT_FALSE(Open("ChangeLevelConfirm"));
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(2));
+    EXPECT_EQ(Calls(), (std::vector<std::string> { "Simple set 2", "Control set 2", "Walk set 2" }));
+}
+
+TEST_F(TrainingControllerTest, TappingTheSelectedRowReselectsItAndResetsEveryPage)
+{
+    AddLevel(1, 10);
+    Profile(0);
+    Load();
+    Tap(1);
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(1));
+    EXPECT_TRUE(Record(0).isSelected);
+    EXPECT_TRUE(Shown(Row(1), "Selected"));
+    EXPECT_EQ(Calls().back(), "Walk set 1");
+}
+
+}

@@ -1,0 +1,37 @@
+# Reads the commands `make run` would run (make -n) and checks that every build it starts names
+# its targets, that kelvara is among them, and that nothing they need compiles a test or a
+# benchmark or links GoogleTest.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${MAKE} -n -s -C ${SOURCE_DIR} run BUILD=${BUILD_DIR}
+  RESULT_VARIABLE status OUTPUT_VARIABLE plan ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make -n run failed:\n${errors}")
+endif()
+string(REGEX MATCHALL "cmake --build [^\n]*" builds "${plan}")
+if(NOT builds)
+  message(FATAL_ERROR "make run builds nothing:\n${plan}")
+endif()
+set(targets)
+foreach(build IN LISTS builds)
+  if(NOT build MATCHES "--target (.+)$")
+    message(FATAL_ERROR "make run builds every target: ${build}")
+  endif()
+  separate_arguments(named UNIX_COMMAND "${CMAKE_MATCH_1}")
+  list(APPEND targets ${named})
+endforeach()
+if(NOT "kelvara" IN_LIST targets)
+  message(FATAL_ERROR "make run does not build kelvara: ${targets}")
+endif()
+
+execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t commands ${targets}
+  RESULT_VARIABLE status OUTPUT_VARIABLE commands ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ninja -t commands ${targets} failed:\n${errors}")
+endif()
+foreach(unwanted "${SOURCE_DIR}/tests/" "${SOURCE_DIR}/bench/" "${SOURCE_DIR}/fuzz/" "gtest" "libbenchmark")
+  string(FIND "${commands}" "${unwanted}" found)
+  if(NOT found EQUAL -1)
+    string(SUBSTRING "${commands}" ${found} 200 context)
+    message(FATAL_ERROR "make run builds more than the application (${unwanted}): ...${context}")
+  endif()
+endforeach()

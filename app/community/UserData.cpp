@@ -23,7 +23,10 @@ nlohmann::ordered_json UserData::ToJson() const
     return json;
 }
 
-Engine::Result<UserData> UserData::FromJson(const nlohmann::ordered_json& value)
+namespace {
+
+template<typename Json>
+Engine::Result<UserData> ReadRecord(const Json& value)
 {
     if (!value.is_object())
         return Engine::MakeError("a player record is a JSON object, got " + std::string(value.type_name()));
@@ -34,13 +37,13 @@ Engine::Result<UserData> UserData::FromJson(const nlohmann::ordered_json& value)
             return {};
         if (!it->is_string())
             return Engine::MakeError(std::string("a player's \"") + member + "\" is a text, got " + it->dump());
-        field = it->get<std::string>();
+        field = it->template get<std::string>();
         return {};
     };
     KELVARA_TRY_VOID(text("name", record.name));
     KELVARA_TRY_VOID(text("guid", record.guid));
     if (auto it = value.find("likes"); it != value.end() && !it->is_null()) {
-        double likes = it->is_number() ? it->get<double>() : std::nan("");
+        double likes = it->is_number() ? it->template get<double>() : std::nan("");
         if (!(likes == std::floor(likes) && std::abs(likes) <= std::numeric_limits<int>::max()))
             return Engine::MakeError("a player's \"likes\" is a whole number, got " + it->dump());
         record.likes = int(likes);
@@ -48,9 +51,15 @@ Engine::Result<UserData> UserData::FromJson(const nlohmann::ordered_json& value)
     if (auto it = value.find("time"); it != value.end() && !it->is_null()) {
         if (!it->is_number())
             return Engine::MakeError("a player's \"time\" is a number, got " + it->dump());
-        record.time = it->get<float>();
+        record.time = it->template get<float>();
     }
     return record;
 }
+
+}
+
+Engine::Result<UserData> UserData::FromJson(const nlohmann::ordered_json& value) { return ReadRecord(value); }
+
+Engine::Result<UserData> UserData::FromJson(const nlohmann::json& value) { return ReadRecord(value); }
 
 std::string UserData::ToString() const { return ToJson().dump(4); }

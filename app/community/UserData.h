@@ -22,6 +22,7 @@ struct UserData {
     // Reads a record: members by name, missing or null members left at their zero value. Fails
     // when `value` is not an object or a member has the wrong type.
     static Engine::Result<UserData> FromJson(const nlohmann::ordered_json& value);
+    static Engine::Result<UserData> FromJson(const nlohmann::json& value);
 
     // The pretty-printed JSON form.
     std::string ToString() const;

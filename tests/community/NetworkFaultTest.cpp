@@ -69,6 +69,7 @@ TEST_F(NetworkFaultTest, RegistrationWritesNothingWhenTheReadFails)
         Register("SomeBody");
         ExpectRegistrationFailed(fault.what);
     }
+    RecordProperty("slowestFrameMicroseconds", int(std::chrono::duration_cast<std::chrono::microseconds>(slowestFrame).count()));
 }
 
 TEST_F(NetworkFaultTest, RegistrationWritesNothingWhenNothingListens)

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -111,10 +112,19 @@ protected:
         auto& http = Engine::HttpClient::Shared();
         for (int i = 0; i < 1000 && http.PendingCount() > 0; ++i) {
             http.WaitForCompletion(10ms);
-            scene.Step(0.016f);
+            TimedStep();
         }
-        scene.Step(0.016f);
+        TimedStep();
         ASSERT_EQ(http.PendingCount(), 0);
+    }
+
+    // The longest frame so far, for the record (speed goals live in bench/).
+    std::chrono::steady_clock::duration slowestFrame { };
+    void TimedStep()
+    {
+        auto start = std::chrono::steady_clock::now();
+        scene.Step(0.016f);
+        slowestFrame = std::max(slowestFrame, std::chrono::steady_clock::now() - start);
     }
 
     void Register(const std::string& typed)

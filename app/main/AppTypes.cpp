@@ -1,5 +1,6 @@
 #include "app/main/AppTypes.h"
 
+#include "app/community/CommunityModule.h"
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
 #include "app/progression/ProgressionModule.h"
@@ -25,6 +26,7 @@ void RegisterAppTypes()
     ProgressionModule::RegisterTypes();
     StatsModule::RegisterTypes();
     StudyModule::RegisterTypes();
+    CommunityModule::RegisterTypes();
 }
 
 }

@@ -4,6 +4,7 @@
 #include "app/main/AppTypes.h"
 #include "app/main/CommandLine.h"
 #include "app/main/ContentDirectory.h"
+#include "app/main/PlayersSetup.h"
 #include "app/main/Settings.h"
 #include "app/shell/ShellSettings.h"
 #include "engine/assets/Resources.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv)
     }
 
     Main::RegisterAppTypes();
+    auto players = Main::PlayersSetup::Start(Main::Settings::Current().playersUrl, dataDirectory);
     bool headless = line.headless || !line.script.empty();
     std::filesystem::path script = line.script;
 #ifdef KELVARA_HAS_SDL

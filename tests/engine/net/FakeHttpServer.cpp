@@ -185,8 +185,10 @@ void FakeHttpServer::Serve(int connection)
     FakeReply reply = FakeReply::Respond(404, "no reply scripted for " + request.target);
     {
         std::lock_guard lock(mutex);
-        if (auto it = replies.find(request.target); it != replies.end())
+        if (auto it = replies.find(request.method + " " + request.target); it != replies.end())
             reply = it->second;
+        else if (auto any = replies.find(request.target); any != replies.end())
+            reply = any->second;
         requests.push_back(request);
     }
 

@@ -51,6 +51,8 @@ public:
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
+    // `target` is a request target ("/a.json"), or a method and a target ("PUT /a.json"), which
+    // wins over the target alone for that method.
     void On(std::string target, FakeReply reply);
     std::string Url(std::string_view target) const;
     uint16_t Port() const { return port; }

@@ -1,0 +1,30 @@
+#include "app/community/CommunityModule.h"
+
+#include "app/community/NetworkController.h"
+#include "app/community/PlayersClient.h"
+#include "app/community/RegistrationUI.h"
+#include "app/community/UserItem.h"
+#include "app/store/SaveUserController.h"
+#include "engine/scene/Fields.h"
+
+namespace CommunityModule {
+
+void RegisterTypes()
+{
+    using Engine::TypeRegistry;
+    TypeRegistry::RegisterComponent<Model::UserItem>("UserItem");
+    TypeRegistry::RegisterComponent<NetworkController>("NetworkController");
+    TypeRegistry::RegisterComponent<RegistrationUI>("RegistrationUI");
+    ConnectProfile();
+}
+
+void ConnectProfile()
+{
+    using Controller::Save::SaveUserController;
+    // The total is read when the record arrives, so trainings finished meanwhile are included.
+    SaveUserController::UpdatePlayerTime = [](const std::string& playerName) {
+        PlayersClient::UpdatePlayer(playerName, [](UserData& record) { record.time = SaveUserController::Model->amountTrainingTime; });
+    };
+}
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/community/UserData.h"
+#include "engine/core/Result.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Ref.h"
+
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+class ScrollView;
+}
+namespace Core {
+class Dialog;
+}
+namespace Model {
+class UserItem;
+}
+
+// The players page: loads the table, shows one row per player ordered by training time, asks an
+// unregistered user to register, and adds likes to the user's own record.
+class NetworkController : public Engine::Component {
+public:
+    // The rows go under its content.
+    Engine::Ref<Engine::ScrollView> rect;
+    // The row template, copied once per player; it lives outside the content.
+    Engine::Ref<Model::UserItem> item;
+    // The registration dialog (its object also carries the RegistrationUI).
+    Engine::Ref<Core::Dialog> registration;
+    // The rows of the last successful load.
+    std::vector<Engine::Ref<Model::UserItem>> users;
+
+    // Opens the registration when no name is registered, and loads the list in any case.
+    void UpdateList();
+    // Reads the table and replaces the rows; a failed read or an unreadable answer is logged and
+    // the rows stay.
+    void LoadList();
+    // Replaces every row, one per record in this order, each named by the record's key.
+    void InitializationOfList(const std::vector<UserData>& data);
+    // One more like on the user's own record.
+    void SetLike();
+
+    // The table's text as records ordered by training time, most first; equal times keep the
+    // order of the answer.
+    static Engine::Result<std::vector<UserData>> ParseTable(std::string_view text);
+
+    static void Describe(Engine::Fields<NetworkController>& f);
+};

@@ -1,0 +1,87 @@
+#include "app/community/UserItem.h"
+
+#include "app/i18n/TranslateData.h"
+#include "engine/core/Utf8.h"
+#include "engine/scene/Fields.h"
+#include "engine/services/Random.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+namespace Model {
+
+void UserItem::Describe(Engine::Fields<UserItem>& f)
+{
+    f.Field("mainCircle", &UserItem::mainCircle)
+        .Field("mainTextLogo", &UserItem::mainTextLogo)
+        .Field("fullUserName", &UserItem::fullUserName)
+        .Field("descriptionText", &UserItem::descriptionText)
+        .Field("transactions", &UserItem::transactions);
+}
+
+void UserItem::Initialization(const UserData& data)
+{
+    Data = data;
+    GeneratorAvatarTitle(data.name, mainTextLogo.get());
+    if (fullUserName)
+        fullUserName->SetText(data.name);
+    UpdateData(data);
+    GenerateAvatarColor(mainCircle.get());
+}
+
+void UserItem::UpdateData(const UserData& data)
+{
+    if (descriptionText)
+        descriptionText->SetText("<b>" + Caption(0) + " " + ConvertTime(data.time) + "</b> \n" + Caption(1) + " <b>" + std::to_string(data.likes) + "</b>");
+}
+
+std::string UserItem::Caption(std::size_t index) const
+{
+    if (index >= transactions.size() || !transactions[index])
+        return {};
+    return transactions[index]->Value().value_or(std::string());
+}
+
+std::string UserItem::ConvertTime(float value)
+{
+    // A negative or broken total from the table shows as nothing trained.
+    double seconds = std::isfinite(value) && value > 0 ? double(value) : 0.0;
+    auto milliseconds = static_cast<long long>(std::llround(seconds * 1000));
+    long long whole = milliseconds / 1000;
+    return std::to_string(whole / 3600) + ":" + std::to_string(whole / 60 % 60) + ":" + std::to_string(whole % 60);
+}
+
+void UserItem::GenerateAvatarColor(Engine::Image* image)
+{
+    if (!image)
+        return;
+    float r = Engine::Random::Range(0.2f, 0.9f);
+    float g = Engine::Random::Range(0.2f, 0.9f);
+    float b = Engine::Random::Range(0.2f, 0.9f);
+    image->color = { r, g, b, 100.0f };
+}
+
+std::string UserItem::Initials(std::string_view userName)
+{
+    auto points = Engine::Utf8::Decode(userName);
+    if (points.empty())
+        return {};
+    std::vector<char32_t> initials { points[0] };
+    auto space = std::find(points.begin(), points.end(), U' ');
+    if (space != points.end()) {
+        if (space + 1 != points.end())
+            initials.push_back(*(space + 1));
+    } else if (points.size() > 1) {
+        initials.push_back(points[1]);
+    }
+    return Engine::Utf8::ToUpper(Engine::Utf8::Encode(initials));
+}
+
+void UserItem::GeneratorAvatarTitle(std::string_view userName, Engine::Text* label)
+{
+    if (label)
+        label->SetText(Initials(userName));
+}
+
+}

@@ -3,6 +3,7 @@
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
 #include "engine/services/DateTime.h"
+#include "tests/fixtures/ProgramRun.h"
 #include "tests/store/StoreSandbox.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,7 @@
 #include <map>
 #include <sstream>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-extern char** environ;
 
 namespace Controller::Save {
 namespace {
@@ -29,11 +26,7 @@ using StoreTest::StoreSandbox;
 // The largest backup import reads.
 constexpr std::size_t RecordsImportLimit() { return 16 << 20; }
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = Testing::ProgramOutcome;
 
 std::string Slurp(const std::filesystem::path& file)
 {
@@ -59,28 +52,7 @@ protected:
             arguments.push_back("--data-dir");
             arguments.push_back(sandbox.DataDirectory().string());
         }
-        auto outFile = sandbox.ContentDirectory() / "stdout";
-        auto errFile = sandbox.ContentDirectory() / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::string path = program.string();
-        std::vector<char*> argv { path.data() };
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Outcome outcome;
-        if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        outcome.out = Slurp(outFile);
-        outcome.err = Slurp(errFile);
-        return outcome;
+        return Testing::RunProgram(program, std::move(arguments), sandbox.ContentDirectory());
     }
 
     // Runs the tool on another data directory than the sandbox's.

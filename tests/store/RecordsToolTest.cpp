@@ -16,8 +16,6 @@
 #include <map>
 #include <sstream>
 
-
-
 namespace Controller::Save {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "app/community/DatabaseManager.h"
 
+#include "app/shell/Application.h"
+
 #include <algorithm>
 
 namespace {
@@ -30,17 +32,7 @@ std::string DatabaseManager::PlayerUrl(std::string_view key) { return UrlManager
 
 std::string DatabaseManager::EncodeSegment(std::string_view key)
 {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : key) {
-        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            encoded.push_back(char(c));
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(HEX[c >> 4]);
-            encoded.push_back(HEX[c & 0x0F]);
-        }
-    }
-    return encoded;
+    // The runtime's URL escaping with spaces as %20, as for the e-mail link: a literal '+' is
+    // already %2B, so every '+' left stands for a space.
+    return Core::Application::MyEscapeURL(key);
 }

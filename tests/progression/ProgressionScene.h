@@ -1,8 +1,6 @@
 #pragma once
 
-#include "app/core/CoreModule.h"
 #include "app/core/TrainingData.h"
-#include "app/i18n/I18nModule.h"
 #include "app/progression/ChangeLevelComponent.h"
 #include "app/progression/CountDownSwitcherController.h"
 #include "app/progression/LevelItem.h"
@@ -12,13 +10,10 @@
 #include "app/shell/ConfirmationDialog.h"
 #include "app/shell/NotificationManager.h"
 #include "app/training/CurrentTrainingController.h"
-#include "app/shell/ShellModule.h"
-#include "app/sound/SoundModule.h"
 #include "app/store/SaveController.h"
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
 #include "app/timed/TimedModule.h"
-#include "app/training/TrainingModule.h"
 #include "engine/assets/Resources.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
@@ -27,11 +22,12 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EngineTypes.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/store/StoreSandbox.h"
+#include "tests/fixtures/ComponentAt.h"
+#include "tests/training/TrainingTestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -105,12 +101,7 @@ protected:
 
     void SetUp() override
     {
-        Engine::RegisterEngineTypes();
-        CoreModule::RegisterTypes();
-        I18nModule::RegisterTypes();
-        ShellModule::RegisterTypes();
-        SoundModule::RegisterTypes();
-        TrainingModule::RegisterTypes();
+        RegisterTrainingTestTypes();
         TimedModule::RegisterTypes();
         ProgressionModule::RegisterTypes();
         Engine::TypeRegistry::RegisterComponent<FakePage>("FakePage");
@@ -214,14 +205,7 @@ protected:
         {"name": "Complete", "components": {"CanvasGroup": {"alpha": 0}, "Dialog": {"overlay": "../Overlay"}, "RewardController": {}}}]})";
 
     template<typename T>
-    T& Get(const std::string& path)
-    {
-        auto found = scene.Find("Root/" + path);
-        EXPECT_TRUE(found) << path;
-        T* component = found ? (*found)->GetComponent<T>() : nullptr;
-        EXPECT_NE(component, nullptr) << path;
-        return *component;
-    }
+    T& Get(const std::string& path) { return Testing::ComponentAt<T>(scene.Find("Root/" + path), path); }
 
     Controller::TrainingController& Ladder() { return Get<Controller::TrainingController>("Ladder"); }
     Controller::CountDownSwitcherController& Switcher() { return Get<Controller::CountDownSwitcherController>("Switcher"); }

@@ -18,6 +18,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "tests/fixtures/ComponentAt.h"
 
 #include <gtest/gtest.h>
 
@@ -112,14 +113,7 @@ protected:
     }
 
     template<typename T>
-    T& Get(const std::string& path)
-    {
-        auto found = scene.Find("Settings/" + path);
-        EXPECT_TRUE(found) << path;
-        T* component = found ? (*found)->GetComponent<T>() : nullptr;
-        EXPECT_NE(component, nullptr) << path;
-        return *component;
-    }
+    T& Get(const std::string& path) { return Testing::ComponentAt<T>(scene.Find("Settings/" + path), path); }
 
     Core::SoundManager& Manager() { return Get<Core::SoundManager>("Sound"); }
     Engine::Slider& Volume() { return Get<Engine::Slider>("Volume"); }

@@ -1,29 +1,25 @@
 #pragma once
 
-#include "app/core/CoreModule.h"
 #include "app/core/TrainingData.h"
-#include "app/i18n/I18nModule.h"
 #include "app/i18n/TranslateController.h"
 #include "app/shell/Dialog.h"
-#include "app/shell/ShellModule.h"
-#include "app/sound/SoundModule.h"
 #include "app/store/SaveController.h"
 #include "app/store/SaveDiagramController.h"
 #include "app/store/SaveTrainingController.h"
 #include "app/timed/TimedModule.h"
 #include "app/training/CountdownManager.h"
-#include "app/training/TrainingModule.h"
 #include "engine/assets/Resources.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EngineTypes.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/store/StoreSandbox.h"
+#include "tests/fixtures/ComponentAt.h"
+#include "tests/training/TrainingTestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +42,7 @@ protected:
 
     void SetUp() override
     {
-        Engine::RegisterEngineTypes();
-        CoreModule::RegisterTypes();
-        I18nModule::RegisterTypes();
-        ShellModule::RegisterTypes();
-        SoundModule::RegisterTypes();
-        TrainingModule::RegisterTypes();
+        RegisterTrainingTestTypes();
         TimedModule::RegisterTypes();
         auto texts = sandbox.ContentDirectory() / "texts";
         std::filesystem::create_directories(texts);
@@ -122,14 +113,7 @@ protected:
     }
 
     template<typename T>
-    T& Get(const std::string& path)
-    {
-        auto found = scene.Find("Root/" + path);
-        EXPECT_TRUE(found) << path;
-        T* component = found ? (*found)->GetComponent<T>() : nullptr;
-        EXPECT_NE(component, nullptr) << path;
-        return *component;
-    }
+    T& Get(const std::string& path) { return Testing::ComponentAt<T>(scene.Find("Root/" + path), path); }
 
     void Play() { Get<Engine::Button>("Page/Play").onClick.Invoke(); }
     void PressPause() { Get<Engine::Button>("Page/Pause").onClick.Invoke(); }

@@ -28,6 +28,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/store/StoreSandbox.h"
+#include "tests/fixtures/ComponentAt.h"
 
 #include <gtest/gtest.h>
 
@@ -205,14 +206,7 @@ protected:
     Engine::Result<Engine::SceneObject*> Find(const std::string& path) { return scene.Find("Root/" + path); }
 
     template<typename T>
-    T& Get(const std::string& path)
-    {
-        auto found = Find(path);
-        EXPECT_TRUE(found) << path;
-        T* component = found ? (*found)->GetComponent<T>() : nullptr;
-        EXPECT_NE(component, nullptr) << path;
-        return *component;
-    }
+    T& Get(const std::string& path) { return Testing::ComponentAt<T>(Find(path), path); }
 
     Model::BreathSector& SectorOf(Core::SectorType type)
     {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The application against a players server running as its own process (as a shared server or a
+# hosted database would be), not the embedded one: a player written by another client is listed,
+# a new player registers, and the like lands on the server.
+# Usage: players_server.sh KELVARA PLAYERS_SERVER
+set -euo pipefail
+kelvara=$1
+server=$2
+root=$(mktemp -d)
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+
+mkfifo "$root/out"
+"$server" --port 0 --db "$root/players.db" --quiet > "$root/out" &
+server_pid=$!
+exec 3< "$root/out"
+read -r -t 10 line <&3
+url=$(grep -oE 'http://[^ ]+' <<< "$line")
+hostport=${url#http://}
+host=${hostport%:*}
+port=${hostport##*:}
+port=${port%%/*}
+
+# One HTTP/1.1 request over bash's own TCP device; prints the response.
+request() {
+  local method=$1 path=$2 body=${3:-}
+  exec 4<>"/dev/tcp/$host/$port"
+  printf '%s %s HTTP/1.1\r\nHost: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+    "$method" "$path" "$host" "$(printf '%s' "$body" | wc -c)" "$body" >&4
+  cat <&4
+  exec 4>&-
+}
+
+request PUT /players/%D0%91%D0%BE%D1%80%D0%B8%D1%81.json \
+  '{"name":"Борис","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":4,"time":3725}' | grep -q '200 OK'
+
+"$kelvara" --headless --data-dir "$root/data" --lang en --players-url "$url" --script "$here/shared/players_shared.kvs"
+
+answer=$(request GET /players/carol.json)
+if ! grep -q '"likes":1' <<< "$answer" || ! grep -qE '"guid":"[0-9a-f-]{36}"' <<< "$answer"; then
+  echo "the server does not hold carol's record with one like:"
+  echo "$answer"
+  exit 1
+fi

@@ -44,8 +44,11 @@ void Dialog::Close()
 
 void Dialog::Update()
 {
-    if (isOpen && isCancelable && Engine::Input::GetKeyDown(Engine::Key::Escape))
+    // Every open cancelable dialog closes on the same press; taking the key keeps the page behind.
+    if (isOpen && isCancelable && Engine::Input::GetKeyDown(Engine::Key::Escape)) {
+        Engine::Input::TakeKeyDown(Engine::Key::Escape);
         Close();
+    }
 }
 
 }

@@ -27,8 +27,11 @@ public:
 
     // The index is the page number.
     std::vector<Page> pages;
+    // The page shown now.
+    int currentPage = 0;
 
-    // Shows page 0.
+    // Shows page 0. From then on the back key, when nothing else took it in its frame (an open
+    // dialog, the study reader), returns to page 0 as its tab would.
     void Awake() override;
     // Hides every page and enables every tab, then shows page `index` and disables its tab.
     // An index outside the pages is logged and ignored.

@@ -9,6 +9,8 @@
 #include "engine/services/HttpClient.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -121,7 +123,7 @@ Result<Key> ParseKey(std::string_view name)
 {
     static const std::pair<std::string_view, Key> keys[] = {
         { "escape", Key::Escape }, { "back", Key::Escape }, { "space", Key::Space }, { "backspace", Key::Backspace },
-        { "enter", Key::Enter }, { "tab", Key::Tab }, { "left", Key::Left }, { "right", Key::Right }, { "up", Key::Up }, { "down", Key::Down },
+        { "enter", Key::Enter }, { "tab", Key::Tab }, { "shift-tab", Key::BackTab }, { "left", Key::Left }, { "right", Key::Right }, { "up", Key::Up }, { "down", Key::Down },
     };
     for (auto& [keyName, key] : keys) {
         if (keyName == name)
@@ -201,7 +203,7 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
     }
     if (command == "key") {
         Key key = KELVARA_TRY(ParseKey(argument));
-        EventSystem::KeyDown(key);
+        EventSystem::KeyDown(scene, key);
         loop.Step(frameDelta);
         return {};
     }
@@ -253,6 +255,17 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
         bool wanted = command == "expect-visible";
         if (visible != wanted)
             return MakeError(std::string("expected ") + (wanted ? "visible" : "hidden") + ", got " + (visible ? "visible" : "hidden"));
+        return {};
+    }
+    if (command == "expect-focus") {
+        // The keyboard's widget: the object named, or "none".
+        Selectable* focus = KeyboardFocus::Current();
+        std::string actual = focus ? focus->Object().Path() : "none";
+        if (argument == "none")
+            return focus ? MakeError("expected no keyboard focus, got '" + actual + "'") : Result<void> {};
+        auto* target = KELVARA_TRY(find(argument));
+        if (!focus || &focus->Object() != target)
+            return MakeError("expected the keyboard focus on '" + target->Path() + "', got " + (focus ? "'" + actual + "'" : "none"));
         return {};
     }
     if (command == "expect-sound") {

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Selectable.h"
 
@@ -153,16 +154,34 @@ void EventSystem::TypeText(std::string_view utf8)
         field->TypeText(utf8);
 }
 
-void EventSystem::KeyDown(Key key)
+void EventSystem::KeyDown(Scene& scene, Key key)
 {
     Input::ReportKeyDown(key);
-    auto* field = Focused();
-    if (!field)
+    if (auto* field = Focused()) {
+        if (key == Key::Backspace)
+            field->Backspace();
+        else if (key == Key::Enter)
+            field->EndEdit();
         return;
-    if (key == Key::Backspace)
-        field->Backspace();
-    else if (key == Key::Enter)
-        field->EndEdit();
+    }
+    switch (key) {
+    case Key::Tab:
+    case Key::BackTab:
+    case Key::Left:
+    case Key::Right:
+    case Key::Up:
+    case Key::Down:
+        KeyboardFocus::Move(scene, key);
+        return;
+    case Key::Enter:
+        KeyboardFocus::Press(scene);
+        return;
+    case Key::Space:
+        KeyboardFocus::PressPlayControl(scene);
+        return;
+    default:
+        return;
+    }
 }
 
 Result<void> EventSystem::Press(Scene& scene, SceneObject& target)
@@ -210,6 +229,12 @@ void EventSystem::SetFocus(InputField* field)
     state.focused = field;
 }
 
-void EventSystem::Reset() { state = PointerState {}; }
+const Component* EventSystem::Pressed() { return state.dragging ? nullptr : state.pressed.get(); }
+
+void EventSystem::Reset()
+{
+    state = PointerState {};
+    KeyboardFocus::Reset();
+}
 
 }

@@ -31,7 +31,10 @@ public:
     static void PointerUp(Scene& scene, Vector2 point);
     static void Wheel(Scene& scene, Vector2 point, Vector2 delta);
     static void TypeText(std::string_view utf8);
-    static void KeyDown(Key key);
+    // A key as a keyboard gives it: the field being edited takes Backspace and Enter; otherwise Tab
+    // and the arrows move the keyboard focus, Enter presses the focused widget and Space the
+    // visible page's play control. Every key is also reported to Input for the frame.
+    static void KeyDown(Scene& scene, Key key);
 
     // A press and release at the centre of `target`. Fails, saying why, when the widget is not
     // interactable or something above it takes the press.
@@ -39,6 +42,8 @@ public:
     // Focuses `target`'s input field (pressing it) and types the text.
     static Result<void> Type(Scene& scene, SceneObject& target, std::string_view utf8);
 
+    // The widget a pointer is holding down, if any.
+    static const Component* Pressed();
     static InputField* Focused();
     static void SetFocus(InputField* field);
     // Forgets any press in progress and the focus (a new scene).

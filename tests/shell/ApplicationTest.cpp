@@ -1,5 +1,6 @@
 #include "app/shell/Application.h"
 #include "app/shell/PageSwitcherController.h"
+#include "engine/ui/Input.h"
 #include "app/shell/ShellSettings.h"
 #include "app/shell/SignInController.h"
 #include "app/shell/TipController.h"
@@ -144,6 +145,30 @@ TEST_F(PageSwitcherTest, IndicesOutsideThePagesAreIgnoredBySwitchPageAndManageBu
     switcher.ManageButton(0, false);
     EXPECT_EQ(Pressable(switcher), (std::vector<bool> { false, true, true }));
     EXPECT_EQ(Shown(switcher), (std::vector<bool> { false, true, false }));
+}
+
+// The back key returns to page 0, unless something open (a cancelable dialog) takes it first.
+TEST_F(PageSwitcherTest, TheBackKeyReturnsToPageZeroOnlyWhenNothingElseTakesIt)
+{
+    auto& switcher = Make(3);
+    auto& dialog = test.Load(R"({"name": "Dialog", "children": [
+        {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0}, "Button": {}}},
+        {"name": "Panel", "components": {"CanvasGroup": {"alpha": 0}, "Dialog": {"overlay": "../Overlay", "isCancelable": true}}}]})");
+    auto* panel = dialog.Find("Panel")->GetComponent<Core::Dialog>();
+    auto back = [&] {
+        Engine::Input::ReportKeyDown(Engine::Key::Escape);
+        test.Step();
+    };
+    switcher.SwitchPage(2);
+    panel->Open();
+    back();
+    EXPECT_FALSE(panel->isOpen);
+    EXPECT_EQ(Shown(switcher), (std::vector<bool> { false, false, true }));
+    back();
+    EXPECT_EQ(Shown(switcher), (std::vector<bool> { true, false, false }));
+    EXPECT_EQ(switcher.currentPage, 0);
+    back();
+    EXPECT_EQ(Shown(switcher), (std::vector<bool> { true, false, false }));
 }
 
 TEST_F(PageSwitcherTest, InstanceFindsOrCreatesOneAndSearchesAgainAfterDestruction)

@@ -2,32 +2,10 @@
 
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 
 namespace Engine::Sdl {
-
-namespace {
-
-SceneObject* FindPlayControl(const SceneObject& object)
-{
-    if (!object.ActiveSelf() || object.IsTemplate())
-        return nullptr;
-    if (object.name == "Play" || object.name == "Pause") {
-        auto* button = object.GetComponent<Button>();
-        if (button && button->IsInteractable() && CanvasGroup::IsVisible(object))
-            return const_cast<SceneObject*>(&object);
-    }
-    for (auto& child : object.Children()) {
-        if (auto* found = FindPlayControl(*child))
-            return found;
-    }
-    return nullptr;
-}
-
-}
 
 EventTranslator::EventTranslator(Scene& scene)
     : scene(scene)
@@ -126,38 +104,35 @@ void EventTranslator::OnKey(const SDL_KeyboardEvent& key)
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
         if (!repeat)
-            EventSystem::KeyDown(Key::Escape);
+            EventSystem::KeyDown(scene, Key::Escape);
         return;
     case SDLK_SPACE:
-        if (repeat)
-            return;
-        EventSystem::KeyDown(Key::Space);
         // While a field is being edited, a space is text (it arrives as text input).
-        if (!EventSystem::Focused())
-            PressPlayControl(scene);
+        if (!repeat)
+            EventSystem::KeyDown(scene, Key::Space);
         return;
     case SDLK_BACKSPACE:
-        EventSystem::KeyDown(Key::Backspace);
+        EventSystem::KeyDown(scene, Key::Backspace);
         return;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
         if (!repeat)
-            EventSystem::KeyDown(Key::Enter);
+            EventSystem::KeyDown(scene, Key::Enter);
         return;
     case SDLK_TAB:
-        EventSystem::KeyDown(Key::Tab);
+        EventSystem::KeyDown(scene, (key.keysym.mod & KMOD_SHIFT) ? Key::BackTab : Key::Tab);
         return;
     case SDLK_LEFT:
-        EventSystem::KeyDown(Key::Left);
+        EventSystem::KeyDown(scene, Key::Left);
         return;
     case SDLK_RIGHT:
-        EventSystem::KeyDown(Key::Right);
+        EventSystem::KeyDown(scene, Key::Right);
         return;
     case SDLK_UP:
-        EventSystem::KeyDown(Key::Up);
+        EventSystem::KeyDown(scene, Key::Up);
         return;
     case SDLK_DOWN:
-        EventSystem::KeyDown(Key::Down);
+        EventSystem::KeyDown(scene, Key::Down);
         return;
     default:
         return;
@@ -173,10 +148,5 @@ void EventTranslator::SyncTextInput()
         SDL_StopTextInput();
 }
 
-bool EventTranslator::PressPlayControl(Scene& scene)
-{
-    SceneObject* control = FindPlayControl(scene.Root());
-    return control && EventSystem::Press(scene, *control);
-}
 
 }

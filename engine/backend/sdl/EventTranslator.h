@@ -29,9 +29,6 @@ public:
     WindowAction Translate(const SDL_Event& event);
     // Keeps SDL's text input on exactly while an input field has the focus.
     static void SyncTextInput();
-    // Presses the Play or Pause button of the visible page, as a pointer would. False when no such
-    // button is visible and interactable, or something above it takes the press.
-    static bool PressPlayControl(Scene& scene);
 
     Vector2 ToCanvas(Vector2 windowPoint) const;
 

@@ -6,6 +6,7 @@
 #include "engine/scene/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LineRenderer.h"
@@ -191,6 +192,9 @@ void SceneRenderer::DrawObject(const SceneObject& object, float alpha, const SDL
         }
     }
 
+    if (auto* widget = object.GetComponent<Selectable>(); widget && onScreen)
+        DrawWidgetState(*widget, area, alpha, unitScale);
+
     // Scroll views and input fields keep what they hold inside their own rectangle.
     auto* scroll = object.GetComponent<ScrollView>();
     if (!scroll && !object.GetComponent<InputField>()) {
@@ -207,6 +211,18 @@ void SceneRenderer::DrawObject(const SceneObject& object, float alpha, const SDL
     }
     if (scroll && onScreen)
         DrawScrollBar(*scroll, area, alpha);
+}
+
+// A held widget darkens; the keyboard's widget wears a ring just outside its edge.
+void SceneRenderer::DrawWidgetState(const Selectable& widget, const Rect& area, float alpha, float unitScale)
+{
+    if (EventSystem::Pressed() == &widget && widget.IsInteractable())
+        batch.AddRoundedRect(area, 12 * unitScale, Faded(DARK, alpha * 0.3f));
+    if (KeyboardFocus::Current() == &widget) {
+        float gap = 6 * unitScale;
+        Rect ring { area.x - gap, area.y - gap, area.width + 2 * gap, area.height + 2 * gap };
+        batch.AddRoundedOutline(ring, 16 * unitScale, std::max(2.0f, 5 * unitScale), Faded(LIGHT, alpha));
+    }
 }
 
 void SceneRenderer::DrawImage(const Image& image, const Rect& area, float alpha, float unitScale)

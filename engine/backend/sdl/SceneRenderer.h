@@ -14,6 +14,7 @@ class LineRenderer;
 class Scene;
 class SceneObject;
 class ScrollView;
+class Selectable;
 class Slider;
 class Toggle;
 }
@@ -58,6 +59,7 @@ private:
     };
 
     void DrawObject(const SceneObject& object, float alpha, const SDL_Rect& clip);
+    void DrawWidgetState(const Selectable& widget, const Rect& area, float alpha, float unitScale);
     void DrawImage(const Image& image, const Rect& area, float alpha, float unitScale);
     void DrawShape(const Image& image, const Rect& area, SDL_Color color, float unitScale);
     void DrawLabel(const TextStyle& style, const Rect& area, float alpha, float unitScale, bool caret);

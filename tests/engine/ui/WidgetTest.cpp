@@ -139,11 +139,11 @@ TEST_F(WidgetTest, InputFieldTakesUtf8AndBackspaceRemovesWholeCharacters)
     auto* field = root.GetComponent<InputField>();
     ASSERT_TRUE(EventSystem::Type(scene, root, "Дыши\tглубже"));
     EXPECT_EQ(field->GetText(), "Дышиг");
-    EventSystem::KeyDown(Key::Backspace);
+    EventSystem::KeyDown(scene, Key::Backspace);
     EXPECT_EQ(field->GetText(), "Дыши");
     std::string ended;
     field->onEndEdit += [&](std::string text) { ended = text; };
-    EventSystem::KeyDown(Key::Enter);
+    EventSystem::KeyDown(scene, Key::Enter);
     EXPECT_EQ(ended, "Дыши");
     EXPECT_FALSE(field->IsFocused());
 }

@@ -1,11 +1,27 @@
 #include "app/main/CommandLine.h"
 
+#include "engine/services/DateTime.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace Main {
 
 namespace {
+
+// "YYYY-MM-DD HH:MM" (or a date alone, at midnight) in the device's local time.
+Engine::Result<std::int64_t> ParseLocalTime(const std::string& text, std::string_view option)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    char end = 0;
+    int read = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d%c", &year, &month, &day, &hour, &minute, &end);
+    if (read == 5 || (read == 3 && text.size() == 10)) {
+        if (auto ticks = Engine::DateTime::FromParts(year, month, day, hour, minute))
+            return *ticks;
+    }
+    return Engine::MakeError(std::string(option) + " needs a local time like \"2027-03-01 09:30\", got '" + text + "'");
+}
 
 template<typename T>
 Engine::Result<T> Number(const std::string& option, const std::string& text)
@@ -35,6 +51,8 @@ const char* CommandLine::Usage()
            "  --lang CODE         the device language, e.g. ru or en (default from LC_ALL, LC_MESSAGES, LANG)\n"
            "  --config FILE       settings that replace those of content/settings.json\n"
            "  --players-url URL   the players database: \"embedded\" or an http:// or https:// base URL\n"
+           "  --now \"DATE TIME\"   the clock stands at this local time, e.g. \"2027-03-01 09:30\"\n"
+           "                      (for demos and tests of the days of a practice)\n"
            "  --verbose           echo every log line on the terminal (default: only the start-up line;\n"
            "                      the rest goes to kelvara.log in the data directory)\n"
            "  --no-analytics      record no custom events (default: one JSON line per event in\n"
@@ -89,6 +107,8 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
         } else if (option == "--players-url") {
             line.playersUrl = KELVARA_TRY(value());
             KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, option));
+        } else if (option == "--now") {
+            line.now = KELVARA_TRY(ParseLocalTime(KELVARA_TRY(value()), option));
         } else if (option == "--verbose") {
             line.verbose = true;
         } else if (option == "--no-analytics") {

@@ -28,6 +28,8 @@ struct CommandLine {
     std::filesystem::path screenshotDirectory;
     std::string language;
     std::string playersUrl;
+    // The local time the clock shows for the whole run (ticks), for demos and tests of days.
+    std::optional<std::int64_t> now;
 
     static Engine::Result<CommandLine> Parse(const std::vector<std::string>& arguments);
     static const char* Usage();

@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
 #include "engine/services/ThreadPool.h"
@@ -112,6 +113,8 @@ int main(int argc, char** argv)
         Engine::Device::SetDataDirectory(line.dataDirectory);
     if (!line.language.empty())
         Engine::Device::SetLanguageOverride(line.language);
+    if (line.now)
+        Engine::DateTime::SetNowOverride(line.now);
     auto dataDirectory = Engine::Device::DataDirectory();
     if (auto usable = CheckDataDirectory(dataDirectory); !usable) {
         std::cerr << "kelvara: " << usable.GetError().message << '\n';

@@ -1,4 +1,5 @@
 #include "app/main/CommandLine.h"
+#include "engine/services/DateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
         { { "--players-url", "ftp://host/" }, "--players-url must be \"embedded\" or an http:// or https:// URL, got 'ftp://host/'" },
         { { "--players-url", "https://" }, "--players-url must be \"embedded\" or an http:// or https:// URL, got 'https://'" },
         { { "--players-url", "localhost:8080" }, "--players-url must be \"embedded\" or an http:// or https:// URL, got 'localhost:8080'" },
+        { { "--now", "tomorrow" }, "--now needs a local time like \"2027-03-01 09:30\", got 'tomorrow'" },
+        { { "--now", "2027-02-30 10:00" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-02-30 10:00'" },
+        { { "--now", "2027-03-01x" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-03-01x'" },
         { { "--window" }, "unknown option '--window' (see --help)" },
     };
     for (auto& test : cases) {
@@ -47,4 +51,7 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "embedded" }));
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "https://kelvara.example.firebaseio.com/" }));
     EXPECT_TRUE(CommandLine::Parse({ "--script", "journey.kvs", "--fps", "30" }));
+    EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01 09:30" })->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
+    EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01" })->now, Engine::DateTime::FromParts(2027, 3, 1).Value());
+    EXPECT_FALSE(CommandLine::Parse({})->now);
 }

@@ -8,7 +8,7 @@ ARGS ?=
 # request heads, query options) goes with every sanitizer test run, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
 
-.PHONY: all configure build run test bench clean
+.PHONY: all configure build run test bench levels-doc clean
 
 all: build
 
@@ -29,6 +29,10 @@ test: build
 
 bench: build
 	@scripts/bench $(BUILD)
+
+# Rewrites docs/levels.md (the ladder's design and table of levels) from content/Trainings.
+levels-doc: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target levels-doc
 
 clean:
 	rm -rf build build-*

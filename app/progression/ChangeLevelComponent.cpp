@@ -68,16 +68,24 @@ bool ChangeLevelComponent::Check(Core::CountDown index, const Controller::Save::
 
 std::string ChangeLevelComponent::GetInfoText(Core::CountDown index) const
 {
+    int level = AvailableFrom(index);
+    if (level == 0)
+        return {};
     std::string prefix = !transactions.empty() && transactions[0] ? transactions[0]->Value().value_or("") : "";
+    return prefix + std::to_string(level);
+}
+
+int ChangeLevelComponent::AvailableFrom(Core::CountDown index)
+{
     switch (index) {
     case Core::CountDown::WalkBreath:
-        return prefix + "6";
+        return 6;
     case Core::CountDown::MouseBreath:
-        return prefix + "11";
+        return 11;
     case Core::CountDown::PushUpBreath:
-        return prefix + "16";
+        return 16;
     default:
-        return {};
+        return 0;
     }
 }
 

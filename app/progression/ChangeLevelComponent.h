@@ -45,9 +45,13 @@ public:
     // True when the kind may be used; otherwise opens the dialog with GetInfoText and answers false.
     bool Check(Core::CountDown index);
     bool Check(Core::CountDown index, const Controller::Save::Training* training);
-    // The text before the level number followed by 6 (walking), 11 (mouth breath) or 16
-    // (push-ups); empty for the other kinds.
+    // The text before the level number followed by AvailableFrom(index); empty for the kinds
+    // without such a level.
     std::string GetInfoText(Core::CountDown index) const;
+    // The level from which the information text says a kind is available: 6 for walking, 11 for
+    // the mouth-breath test, 16 for push-ups, 0 for the other kinds. The level data is authored
+    // to agree; the gate itself tests only whether the data is there.
+    static int AvailableFrom(Core::CountDown index);
     // Shows `text` in the dialog and opens it.
     void Open(std::string text);
 

@@ -51,7 +51,7 @@ void TrainingController::Start()
         return;
     // The flag reaches disk with the profile write of the first grant.
     user.isLevelUpdate = true;
-    for (int grant : { 3, 6, 9, 12 })
+    for (int grant : START_GRANTS)
         AddExperience(grant);
 }
 

@@ -5,6 +5,7 @@
 #include "app/progression/LevelItem.h"
 #include "engine/scene/Ref.h"
 
+#include <array>
 #include <vector>
 
 namespace Engine {
@@ -25,6 +26,9 @@ namespace Controller {
 // operation that reaches levels and opens the next ones.
 class TrainingController : public Core::Singleton<TrainingController> {
 public:
+    // The one-time grants of a new profile, in the order they are added.
+    static constexpr std::array<int, 4> START_GRANTS { 3, 6, 9, 12 };
+
     // A row's click hands the row here; the controller's Select(LevelItem) listens.
     Engine::Event<Model::LevelItem*> select;
     // The rows go under this scroll view's content.
@@ -42,7 +46,7 @@ public:
 
     // Builds one row per level record, each named Level<N>.
     void Awake() override;
-    // The one-time grants of a new profile: 3, 6, 9 and 12 points.
+    // The one-time grants of a new profile (START_GRANTS).
     void Start() override;
 
     // Adds `experience` to the stored experience. The first unreached row whose need the total

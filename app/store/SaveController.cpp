@@ -57,7 +57,12 @@ void SaveController::SetUp()
     if (!ApplicationPath.IsSet())
         SetUpFolders();
     if (!AllTrainings.IsSet())
-        AllTrainings.Set(Engine::Resources::LoadAll<Model::TrainingData>("Trainings"));
+        AllTrainings.Set(LoadCatalogue());
+}
+
+std::vector<const Model::TrainingData*> SaveController::LoadCatalogue()
+{
+    return Engine::Resources::LoadAll<Model::TrainingData>("Trainings");
 }
 
 void SaveController::SetUpFolders()

@@ -36,6 +36,9 @@ public:
     // names). Never sorted and never reloaded. Tests may Set() a catalogue of their own before
     // the first use.
     static inline LazyStatic<std::vector<const Model::TrainingData*>> AllTrainings { &SetUp };
+    // Loads the level catalogue from the content folder as AllTrainings gets it, without setting
+    // up the record folders (tools that only read the levels).
+    static std::vector<const Model::TrainingData*> LoadCatalogue();
 
     // Queues a write of record `f` into `folder` (one of the three above), as the file named by
     // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the

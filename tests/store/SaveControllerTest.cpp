@@ -90,25 +90,17 @@ TEST_F(SaveControllerTest, TheLevelCatalogueIsTheLevelAssetsInFileNameOrder)
     CoreModule::RegisterTypes();
     Engine::Resources::SetContentRoot(std::filesystem::path(source) / "content");
     auto& catalogue = *SaveController::AllTrainings;
-    ASSERT_EQ(catalogue.size(), 20u);
+    // The ladder's own rules are checked in tests/progression/LevelLadderTest.cpp.
+    std::vector<std::string> files;
+    for (auto& entry : std::filesystem::directory_iterator(std::filesystem::path(source) / "content" / "Trainings")) {
+        if (entry.path().extension() == ".json")
+            files.push_back("Trainings/" + entry.path().stem().string());
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(catalogue.size(), files.size());
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
-        const Model::TrainingData& level = *catalogue[i];
-        EXPECT_EQ(level.Level(), int(i) + 1);
-        EXPECT_GT(level.GetAmount(), 0) << "level " << level.Level();
-        EXPECT_GT(level.ExperienceNeed(), 0) << "level " << level.Level();
-        ASSERT_EQ(level.Rewards().size(), 3u);
-        for (int rating = 0; rating < 3; ++rating)
-            EXPECT_EQ(int(level.Rewards()[std::size_t(rating)].state), rating);
-        if (i > 0) {
-            EXPECT_EQ(level.Previous(), catalogue[i - 1]);
-            EXPECT_GT(level.ExperienceNeed(), catalogue[i - 1]->ExperienceNeed()) << "level " << level.Level();
-        }
-        // The exercise gate names level 6 for walking, 11 for the mouth-breath test and 16 for
-        // push-ups; every level carries the control pause.
-        EXPECT_NE(level.ControlPause(), nullptr) << "level " << level.Level();
-        EXPECT_EQ(level.WalkBreathData() != nullptr, level.Level() >= 6) << "level " << level.Level();
-        EXPECT_EQ(level.MouseBreathData() != nullptr, level.Level() >= 11) << "level " << level.Level();
-        EXPECT_EQ(level.PushUpBreathData() != nullptr, level.Level() >= 16) << "level " << level.Level();
+        EXPECT_EQ(catalogue[i]->Path(), files[i]);
+        EXPECT_EQ(catalogue[i]->Level(), int(i) + 1);
     }
     const Model::TrainingData& first = *catalogue[0];
     EXPECT_EQ(first.Breath(), 4);

@@ -1,0 +1,141 @@
+#include "tools/levels/LevelsTool.h"
+
+#include "app/core/CoreModule.h"
+#include "app/progression/TrainingController.h"
+#include "app/store/SaveController.h"
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/ui/EngineTypes.h"
+#include "tools/levels/LevelsDoc.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+
+namespace Levels {
+
+namespace {
+
+struct Options {
+    std::filesystem::path content = "content";
+    std::filesystem::path templateFile = "docs/levels.md.in";
+    std::optional<std::filesystem::path> output;
+    std::optional<std::filesystem::path> check;
+};
+
+std::optional<std::string> ReadText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}
+
+std::string LevelsTool::Usage()
+{
+    return "usage: kelvara-levels [--content DIR] [--template FILE] (--output FILE | --check FILE)\n"
+           "  --content DIR    the content folder whose Trainings/ holds the levels (default: content)\n"
+           "  --template FILE  the explanation with its placeholders (default: docs/levels.md.in)\n"
+           "  --output FILE    writes the document\n"
+           "  --check FILE     exits 1 when FILE differs from what --output would write\n";
+}
+
+int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help") {
+            out << Usage();
+            return 0;
+        }
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+            err << "kelvara-levels: " << (argument.starts_with("--") ? "'" + argument + "' needs a value" : "unknown argument '" + argument + "'")
+                << "\n" << Usage();
+            return 2;
+        }
+        const std::string& value = arguments[++i];
+        if (argument == "--content")
+            options.content = value;
+        else if (argument == "--template")
+            options.templateFile = value;
+        else if (argument == "--output")
+            options.output = value;
+        else if (argument == "--check")
+            options.check = value;
+        else {
+            err << "kelvara-levels: unknown argument '" << argument << "'\n" << Usage();
+            return 2;
+        }
+    }
+    if (options.output.has_value() == options.check.has_value()) {
+        err << "kelvara-levels: give one of --output and --check\n" << Usage();
+        return 2;
+    }
+
+    auto folder = options.content / "Trainings";
+    if (!std::filesystem::is_directory(folder)) {
+        err << "kelvara-levels: no level folder at " << folder.string() << "\n";
+        return 2;
+    }
+    // The loader leaves out a file it cannot read and logs why; here any such line fails the run,
+    // since the table would otherwise quietly lack a level.
+    std::vector<std::string> problems;
+    Engine::Log::SetEchoToStderr(false);
+    int sink = Engine::Log::AddSink([&](Engine::LogLevel level, std::string_view line) {
+        if (level != Engine::LogLevel::Info)
+            problems.emplace_back(line);
+    });
+    Engine::RegisterEngineTypes();
+    CoreModule::RegisterTypes();
+    Engine::Resources::SetContentRoot(options.content);
+    auto levels = Controller::Save::SaveController::LoadCatalogue();
+    Engine::Log::RemoveSink(sink);
+    for (auto& problem : problems)
+        err << "kelvara-levels: " << problem << "\n";
+    if (!problems.empty())
+        return 1;
+    if (levels.empty()) {
+        err << "kelvara-levels: no levels in " << folder.string() << "\n";
+        return 1;
+    }
+
+    auto text = ReadText(options.templateFile);
+    if (!text) {
+        err << "kelvara-levels: cannot read " << options.templateFile.string() << "\n";
+        return 2;
+    }
+    const auto& grants = Controller::TrainingController::START_GRANTS;
+    LevelsDoc doc(levels, std::vector<int>(grants.begin(), grants.end()));
+    auto rendered = doc.Render(*text);
+    if (!rendered) {
+        err << "kelvara-levels: " << options.templateFile.string() << ": " << rendered.GetError().message << "\n";
+        return 1;
+    }
+
+    if (options.check) {
+        auto written = ReadText(*options.check);
+        if (written != *rendered) {
+            err << "kelvara-levels: " << options.check->string() << " does not match the level files in "
+                << folder.string() << "; regenerate it with `" << REGENERATE << "`\n";
+            return 1;
+        }
+        out << options.check->string() << " matches the " << levels.size() << " levels\n";
+        return 0;
+    }
+    std::ofstream file(*options.output, std::ios::binary | std::ios::trunc);
+    file << *rendered;
+    file.close();
+    if (!file) {
+        err << "kelvara-levels: cannot write " << options.output->string() << "\n";
+        return 2;
+    }
+    out << "wrote " << options.output->string() << " (" << levels.size() << " levels)\n";
+    return 0;
+}
+
+}

@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 namespace Controller {
@@ -30,6 +31,9 @@ void StudyViewController::UpdateView(const Model::StudyData& data)
         Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(title->Rect());
     if (description)
         Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(description->Rect());
+    // Every article is read from its top, not from where the last one was left.
+    if (auto* scroll = GetComponent<Engine::ScrollView>())
+        scroll->SetOffset({ 0, 0 });
 }
 
 void StudyViewController::SetVisibility(bool visible)

@@ -13,6 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
@@ -68,6 +69,15 @@ Result<double> ParseNumber(std::string_view text)
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0)
         return MakeError("'" + std::string(text) + "' is not a number of at least 0");
+    return value;
+}
+
+Result<float> ParseOffset(std::string_view text)
+{
+    float value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return MakeError("'" + std::string(text) + "' is not a number of pixels");
     return value;
 }
 
@@ -199,6 +209,48 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
         auto* target = KELVARA_TRY(find(path));
         KELVARA_TRY_VOID(EventSystem::Type(scene, *target, Unescape(text)));
         loop.Step(frameDelta);
+        return {};
+    }
+    if (command == "drag") {
+        // A finger put down at the widget's centre and moved by DX, DY canvas pixels over a few
+        // frames, as a slider is set or a list is scrolled.
+        auto [path, rest] = SplitFirst(argument);
+        auto [dxText, dyText] = SplitFirst(rest);
+        if (dyText.empty())
+            return MakeError("write 'drag PATH DX DY'");
+        Vector2 delta { KELVARA_TRY(ParseOffset(dxText)), KELVARA_TRY(ParseOffset(dyText)) };
+        auto* target = KELVARA_TRY(find(path));
+        Vector2 start = KELVARA_TRY(EventSystem::PressPoint(scene, *target));
+        constexpr int MOVES = 8;
+        EventSystem::PointerDown(scene, start);
+        for (int move = 1; move <= MOVES; ++move) {
+            loop.Step(frameDelta);
+            EventSystem::PointerMove(scene, start + delta * (float(move) / MOVES));
+        }
+        EventSystem::PointerUp(scene, start + delta);
+        loop.Step(frameDelta);
+        return {};
+    }
+    if (command == "expect-scroll") {
+        // How far a scroll view's content is moved up: "top", "bottom" (scrolled to its end, so
+        // there was something to scroll) or whole pixels.
+        auto [path, expected] = SplitFirst(argument);
+        auto* target = KELVARA_TRY(find(path));
+        auto* scroll = target->GetComponent<ScrollView>();
+        if (!scroll)
+            return MakeError("'" + target->Path() + "' is not a scroll view");
+        long offset = std::lround(scroll->Offset().y);
+        long end = std::lround(scroll->MaxOffset().y);
+        std::string actual = std::to_string(offset) + " px of " + std::to_string(end);
+        bool matches = false;
+        if (expected == "top")
+            matches = offset == 0;
+        else if (expected == "bottom")
+            matches = end > 0 && offset == end;
+        else
+            matches = std::to_string(offset) == expected;
+        if (!matches)
+            return MakeError("expected the scroll at " + std::string(expected) + ", got " + actual);
         return {};
     }
     if (command == "key") {

@@ -14,9 +14,9 @@ class FrameLoop;
 class Scene;
 
 // Runs automation scripts against a running scene, one step a line (docs/automation.md):
-// press, type, key, wait, frames, wait-network, expect-text, expect-visible, expect-hidden,
-// expect-sound, expect-url, dump, log, labels, watch, screenshot. A failing step stops the script
-// with its line, the expected and the actual value.
+// press, type, drag, key, wait, frames, wait-network, expect-text, expect-visible, expect-hidden,
+// expect-sound, expect-url, expect-scroll, expect-focus, dump, log, labels, watch, screenshot. A
+// failing step stops the script with its line, the expected and the actual value.
 class ScriptRunner {
 public:
     using Screenshotter = std::function<Result<void>(Scene& scene, const std::filesystem::path& file)>;

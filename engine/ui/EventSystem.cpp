@@ -184,12 +184,12 @@ void EventSystem::KeyDown(Scene& scene, Key key)
     }
 }
 
-Result<void> EventSystem::Press(Scene& scene, SceneObject& target)
+Result<Vector2> EventSystem::PressPoint(const Scene& scene, const SceneObject& target)
 {
     if (!CanvasGroup::IsVisible(target))
         return MakeError("'" + target.Path() + "' is not visible");
     auto* widget = target.GetComponent<Selectable>();
-    Component* expected = widget ? static_cast<Component*>(widget) : HandlerOf(&target);
+    Component* expected = widget ? static_cast<Component*>(widget) : HandlerOf(const_cast<SceneObject*>(&target));
     if (!expected)
         return MakeError("'" + target.Path() + "' has no widget that takes presses");
     Vector2 centre = target.transform.WorldRect().Center();
@@ -200,6 +200,12 @@ Result<void> EventSystem::Press(Scene& scene, SceneObject& target)
     }
     if (auto* selectable = dynamic_cast<Selectable*>(expected); selectable && !selectable->IsInteractable())
         return MakeError("'" + target.Path() + "' is not interactable");
+    return centre;
+}
+
+Result<void> EventSystem::Press(Scene& scene, SceneObject& target)
+{
+    Vector2 centre = KELVARA_TRY(PressPoint(scene, target));
     PointerDown(scene, centre);
     PointerUp(scene, centre);
     return {};

@@ -39,6 +39,8 @@ public:
     // A press and release at the centre of `target`. Fails, saying why, when the widget is not
     // interactable or something above it takes the press.
     static Result<void> Press(Scene& scene, SceneObject& target);
+    // Where a press on `target` goes: the centre of its rectangle, once the checks of Press pass.
+    static Result<Vector2> PressPoint(const Scene& scene, const SceneObject& target);
     // Focuses `target`'s input field (pressing it) and types the text.
     static Result<void> Type(Scene& scene, SceneObject& target, std::string_view utf8);
 

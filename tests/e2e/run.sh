@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs one automation script against the real application, headless, in a fresh data directory.
 # Usage: run.sh KELVARA SCRIPT.kvs. A script may start with "#! before: COMMAND" lines (run with
-# $DATA set) and "#! after: COMMAND" lines that run once the script passed.
+# $DATA set) and "#! after: COMMAND" lines that run once the script passed. $E2E is the script's
+# folder, for a second run with a script of tests/e2e/shared/.
 set -euo pipefail
 kelvara=$1
 script=$2
 DATA=$(mktemp -d)
-export DATA KELVARA="$kelvara"
+E2E=$(cd "$(dirname "$script")" && pwd)
+export DATA E2E KELVARA="$kelvara"
 trap 'rm -rf "$DATA"' EXIT
 export PATH="$(dirname "$kelvara"):$(dirname "$kelvara")/tools:$PATH"
 while IFS= read -r line; do

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 namespace {
@@ -80,4 +82,27 @@ TEST_F(StartTest, ADisplayThatDoesNotAnswerRunsTheDemoInstead)
     EXPECT_NE(outcome.out.find("does not answer"), std::string::npos) << outcome.out;
     EXPECT_NE(outcome.out.find("running the headless demo"), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.err.find("XDG_RUNTIME_DIR"), std::string::npos) << outcome.err;
+}
+
+// The day's count must be reset before the training page builds its checklist: a start on a
+// new day shows no row ticked, a second start on the same day keeps the day's ticks.
+TEST_F(StartTest, TheChecklistOfANewDayStartsUnticked)
+{
+    auto data = (folder.path / "data").string();
+    auto script = [&](const std::string& name, const std::string& steps) {
+        std::ofstream(folder.path / name) << steps;
+        return (folder.path / name).string();
+    };
+    std::string monday = script("monday.kvs",
+        "press //Tips/Tip1\npress //Tips/Tip2\npress //Tips/Tip3\npress //Tips/Tip4\npress //WelcomeDialog/Close\n"
+        "press //SimpleBreath/Play\nwait 37\npress //CompleteDialog/Easy\nexpect-visible //SimpleBreath/Checklist/Rows/Row1/Tick\n");
+    std::string ticked = script("ticked.kvs", "expect-visible //SimpleBreath/Checklist/Rows/Row1/Tick\n");
+    std::string empty = script("empty.kvs", "expect-hidden //SimpleBreath/Checklist/Rows/Row1/Tick\n");
+    auto run = [&](const std::string& now, const std::string& file) {
+        auto outcome = Run({ "--headless", "--data-dir", data, "--lang", "en", "--now", now, "--script", file });
+        EXPECT_EQ(outcome.status, 0) << now << "\n" << outcome.out << outcome.err;
+    };
+    run("2027-03-01 09:00", monday);
+    run("2027-03-01 21:00", ticked);
+    run("2027-03-02 08:00", empty);
 }

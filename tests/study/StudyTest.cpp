@@ -18,6 +18,7 @@
 #include "engine/ui/EngineTypes.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "tests/store/StoreSandbox.h"
 
@@ -78,8 +79,9 @@ protected:
                           {"name": "Page1", "components": {"CanvasGroup": {}}}, {"name": "Tab1", "components": {"CanvasGroup": {}}}]},
             {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0}, "Button": {}}},
             {"name": "Locked", "components": {"CanvasGroup": {"alpha": 0}, "Dialog": {"overlay": "../Overlay"}}},
-            {"name": "Reader", "components": {"CanvasGroup": {"alpha": 0}, "StudyViewController": {"title": "Title", "description": "Text"}},
-             "children": [{"name": "Title", "components": {"Text": {}}}, {"name": "Text", "components": {"Text": {}}}]},
+            {"name": "Reader", "rect": {"size": [1000, 1000]}, "components": {"CanvasGroup": {"alpha": 0}, "ScrollView": {"content": "Text"},
+             "StudyViewController": {"title": "Title", "description": "Text"}},
+             "children": [{"name": "Title", "components": {"Text": {}}}, {"name": "Text", "rect": {"size": [1000, 3000]}, "components": {"Text": {}}}]},
             {"name": "List", "components": {"StudyController": {"scroll": "Scroll", "studyTemplate": "Row", "view": "../Reader", "lockDialog": "../Locked"}},
              "children": [
                {"name": "Scroll", "components": {"ScrollView": {"content": "Content"}}, "children": [{"name": "Content", "components": {"VerticalLayoutGroup": {}}}]},
@@ -176,4 +178,17 @@ TEST_F(StudyListTest, TheBackKeyClosesTheReaderOnceAndLeavesTheStudyTabUnpressab
     EXPECT_FALSE(tab->interactable);
 }
 
+}
+
+TEST_F(StudyListTest, EveryArticleOpensAtItsTop)
+{
+    Build();
+    auto* scroll = reader->Object().GetComponent<Engine::ScrollView>();
+    Tap(1);
+    scroll->ScrollBy({ 0, 1500 });
+    ASSERT_EQ(scroll->Offset().y, 1500.0f);
+    reader->CloseView();
+    Tap(9);
+    EXPECT_EQ(reader->title->text, "Article 9");
+    EXPECT_EQ(scroll->Offset().y, 0.0f);
 }

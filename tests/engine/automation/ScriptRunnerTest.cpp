@@ -7,6 +7,7 @@
 #include "engine/ui/EngineTypes.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameLoop.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,55 @@ TEST_F(ScriptRunnerWatchTest, WatchFailsWhenTheObjectDoesNotShowInTime)
     EXPECT_FALSE(runner.RunStep("watch //Status"));
     EXPECT_FALSE(runner.RunStep("watch //Status for 1 when //Done"));
     EXPECT_FALSE(runner.RunStep("watch //Status for 1 screenshot x 1"));
+}
+
+namespace {
+
+// A list taller than its view (1200 px of content in 500 px) and a slider 800 px wide.
+class ScriptRunnerDragTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterEngineTypes();
+        EventSystem::Reset();
+        auto loaded = SceneLoader::LoadDocument(scene, Json::parse(R"({"objects": [{ "name": "Page", "rect": { "size": [1000, 1000] }, "children": [
+            { "name": "List", "rect": { "inset": [0, 0, 0, 500] }, "components": { "ScrollView": { "content": "Rows" } }, "children": [
+                { "name": "Rows", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 0], "offsetMin": [0, 0], "offsetMax": [0, 1200] } } ] },
+            { "name": "Volume", "rect": { "anchor": [0.5, 0.75], "size": [800, 100] }, "components": { "Slider": {} } },
+            { "name": "Note", "components": { "Text": { "text": "no widget" } } } ] }]})"),
+            ".");
+        ASSERT_TRUE(loaded) << loaded.GetError().message;
+    }
+    Scene scene;
+    FrameLoop loop { scene };
+    std::ostringstream out;
+    ScriptRunner runner { loop, 1.0f / 60, out };
+};
+
+}
+
+TEST_F(ScriptRunnerDragTest, DragScrollsAListAndSetsASlider)
+{
+    auto result = runner.RunText("expect-scroll //List top\ndrag //List 0 -300\nexpect-scroll //List 300\n"
+                                 "drag //List 0 -5000\nexpect-scroll //List bottom\ndrag //List 0 5000\nexpect-scroll //List top\n"
+                                 "drag //Volume 200 0\n",
+        "d.kvs");
+    ASSERT_TRUE(result) << result.GetError().message;
+    auto* slider = (*scene.Find("//Volume"))->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(slider->Value(), 0.75f);
+}
+
+TEST_F(ScriptRunnerDragTest, ScrollAndDragFailuresSayWhatWasFound)
+{
+    auto wrong = runner.RunText("drag //List 0 -300\nexpect-scroll //List bottom\n", "d.kvs");
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.GetError().message, "d.kvs:2: expect-scroll //List bottom\n  expected the scroll at bottom, got 300 px of 700");
+    auto notScroll = runner.RunStep("expect-scroll //Volume top");
+    ASSERT_FALSE(notScroll);
+    EXPECT_EQ(notScroll.GetError().message, "'Page/Volume' is not a scroll view");
+    auto noWidget = runner.RunStep("drag //Note 0 10");
+    ASSERT_FALSE(noWidget);
+    EXPECT_EQ(noWidget.GetError().message, "'Page/Note' has no widget that takes presses");
+    EXPECT_FALSE(runner.RunStep("drag //List 0"));
+    EXPECT_FALSE(runner.RunStep("drag //List up 10"));
 }

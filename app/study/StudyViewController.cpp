@@ -10,6 +10,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextHeightFitter.h"
 
 namespace Controller {
 
@@ -28,8 +29,12 @@ void StudyViewController::UpdateView(const Model::StudyData& data)
         description->SetText(Model::StudyTexts::Description(data));
     if (title)
         Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(title->Rect());
-    if (description)
+    if (description) {
+        // The reader scrolls as far as the article goes.
+        if (auto* fitter = description->Object().GetComponent<Engine::TextHeightFitter>())
+            fitter->Fit();
         Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(description->Rect());
+    }
 }
 
 void StudyViewController::SetVisibility(bool visible)

@@ -13,6 +13,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
 #include <algorithm>
@@ -204,6 +206,21 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
     if (command == "key") {
         Key key = KELVARA_TRY(ParseKey(argument));
         EventSystem::KeyDown(scene, key);
+        loop.Step(frameDelta);
+        return {};
+    }
+    if (command == "scroll") {
+        auto [path, position] = SplitFirst(argument);
+        auto* target = KELVARA_TRY(find(path));
+        auto* scroll = target->GetComponent<ScrollView>();
+        if (!scroll)
+            return MakeError("'" + target->Path() + "' has no scroll view");
+        double share = KELVARA_TRY(ParseNumber(position));
+        if (share < 0 || share > 1)
+            return MakeError("a scroll position goes from 0 (top) to 1 (bottom), got " + std::string(position));
+        // Laid out first, so that the bottom is the bottom of the current content.
+        LayoutRebuilder::RebuildAll(scene.Root());
+        scroll->SetNormalizedPosition({ float(share), float(share) });
         loop.Step(frameDelta);
         return {};
     }

@@ -327,17 +327,31 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
     }
     if (command == "watch")
         return Watch(argument);
-    if (command == "screenshot")
-        return Screenshot(std::filesystem::path(argument));
+    if (command == "screenshot") {
+        // screenshot FILE [WIDTHxHEIGHT]: another size draws the canvas as a window of that size would.
+        auto [name, size] = SplitFirst(argument);
+        if (size.empty())
+            return Screenshot(std::filesystem::path(name));
+        auto cross = size.find('x');
+        int width = 0, height = 0;
+        auto whole = [](std::string_view digits, int& value) {
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return error == std::errc() && end == digits.data() + digits.size();
+        };
+        bool parsed = cross != std::string_view::npos && whole(size.substr(0, cross), width) && whole(size.substr(cross + 1), height);
+        if (!parsed || width <= 0 || height <= 0)
+            return MakeError("a screenshot size is WIDTHxHEIGHT in pixels, such as 450x800, got " + std::string(size));
+        return Screenshot(std::filesystem::path(name), width, height);
+    }
     return MakeError("unknown step '" + std::string(command) + "'");
 }
 
-Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name)
+Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name, int width, int height)
 {
     if (!screenshot)
         return MakeError("screenshots need the build with the SDL front end");
     std::filesystem::path file = name.is_relative() ? outputFolder / name : name;
-    KELVARA_TRY_VOID(screenshot(loop.GetScene(), file));
+    KELVARA_TRY_VOID(screenshot(loop.GetScene(), file, width, height));
     out << Clock() << "  screenshot " << file.string() << '\n';
     return {};
 }

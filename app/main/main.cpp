@@ -26,6 +26,7 @@
 #include <memory>
 
 #ifdef KELVARA_HAS_SDL
+#include "engine/backend/sdl/FontTextMeasure.h"
 #include "engine/backend/sdl/SdlFrontEnd.h"
 #endif
 
@@ -149,6 +150,12 @@ int main(int argc, char** argv)
     }
 #endif
 
+#ifdef KELVARA_HAS_SDL
+    // Labels sized to their text are measured with the fonts that draw them, headless runs too.
+    auto textMeasure = Engine::Sdl::FontTextMeasure::Install();
+    if (!textMeasure)
+        Engine::Log::Warning("text is measured by estimate: " + textMeasure.GetError().message);
+#endif
     int exitCode = 0;
     {
         auto scene = std::make_unique<Engine::Scene>();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
 
 namespace Controller {
 
@@ -14,6 +15,9 @@ void CountDownSwitcherController::Describe(Engine::Fields<CountDownSwitcherContr
     f.Field("pageObjects", &CountDownSwitcherController::pageObjects)
         .Field("changeCounterConfirm", &CountDownSwitcherController::changeCounterConfirm)
         .Field("changeLevelComponent", &CountDownSwitcherController::changeLevelComponent)
+        .Field("tabs", &CountDownSwitcherController::tabs)
+        .Field("tabColor", &CountDownSwitcherController::tabColor)
+        .Field("currentTabColor", &CountDownSwitcherController::currentTabColor)
         .Operation("Select", static_cast<void (CountDownSwitcherController::*)(int)>(&CountDownSwitcherController::Select));
 }
 
@@ -31,6 +35,7 @@ void CountDownSwitcherController::Awake()
         pages.push_back(page);
     }
     currentPage = PageOf(Core::CountDown::Breath);
+    MarkTab(stored);
     if (changeCounterConfirm)
         changeCounterConfirm->response.Subscribe(this, static_cast<void (CountDownSwitcherController::*)(bool)>(&CountDownSwitcherController::Select));
 }
@@ -41,6 +46,7 @@ void CountDownSwitcherController::Switch(Core::CountDown type)
         page->Reset();
         page->Visibility(page->Type() == type);
     }
+    MarkTab(type);
 }
 
 bool CountDownSwitcherController::IsSwitchEnabled(Controller::Save::Training* training)
@@ -90,6 +96,14 @@ Interfaces::ICountDown* CountDownSwitcherController::PageOf(Core::CountDown type
             return page;
     }
     return nullptr;
+}
+
+void CountDownSwitcherController::MarkTab(Core::CountDown type)
+{
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        if (auto* tab = tabs[i].get())
+            tab->color = int(i) == int(type) ? currentTabColor : tabColor;
+    }
 }
 
 }

@@ -3,12 +3,14 @@
 #include "app/core/Enums.h"
 #include "app/core/ICountDown.h"
 #include "app/core/Singleton.h"
+#include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
 
 #include <vector>
 
 namespace Engine {
 template<typename T> class Fields;
+class Image;
 class SceneObject;
 }
 namespace Controller {
@@ -29,6 +31,10 @@ public:
     // Asks whether to switch while an exercise runs.
     Engine::Ref<Controller::ConfirmationDialog> changeCounterConfirm;
     Engine::Ref<Controller::ChangeLevelComponent> changeLevelComponent;
+    // The tabs in CountDown order; the shown kind's tab wears currentTabColor, the others tabColor.
+    std::vector<Engine::Ref<Engine::Image>> tabs;
+    Engine::Color tabColor;
+    Engine::Color currentTabColor;
 
     // The page chosen last, confirmed or not.
     Interfaces::ICountDown* CurrentPage() const { return currentPage; }
@@ -53,6 +59,7 @@ public:
 
 private:
     Interfaces::ICountDown* PageOf(Core::CountDown type) const;
+    void MarkTab(Core::CountDown type);
 
     Interfaces::ICountDown* currentPage = nullptr;
     std::vector<Interfaces::ICountDown*> pages;

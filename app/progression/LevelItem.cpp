@@ -17,6 +17,10 @@ KELVARA_ENUM_NAMES(Model::LevelItem::LevelSate, "Lock", "Open", "Reached")
 
 namespace Model {
 
+namespace {
+constexpr float LOCKED_NUMBER_ALPHA = 0.45f;
+}
+
 void LevelItem::Describe(Engine::Fields<LevelItem>& f)
 {
     f.Field("level", &LevelItem::level)
@@ -53,8 +57,11 @@ void LevelItem::UpdateViewState()
         return;
     state = training->isReached ? LevelSate::Reached : training->isOpen ? LevelSate::Open : LevelSate::Lock;
     bool shown = state != LevelSate::Lock;
-    if (level)
-        level->Object().SetActive(shown);
+    // Every row names its level; a locked one says so with its lock and a dimmed number.
+    if (level) {
+        level->Object().SetActive(true);
+        level->color.a = shown ? 1.0f : LOCKED_NUMBER_ALPHA;
+    }
     if (locked)
         locked->Object().SetActive(state == LevelSate::Lock);
     if (barValue)

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Input.h"
 
 #include <string>
@@ -48,6 +49,22 @@ void PageSwitcherController::SwitchPage(int index)
     Core::UIVisibility::State(pages[std::size_t(index)].element.get(), true);
     if (auto* button = pages[std::size_t(index)].button.get())
         button->interactable = false;
+    TintTabs();
+}
+
+void PageSwitcherController::TintTabs()
+{
+    if (tabColor.a <= 0 && currentTabColor.a <= 0)
+        return;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        auto* button = pages[i].button.get();
+        if (!button)
+            continue;
+        for (auto& child : button->Object().Children()) {
+            for (auto* graphic : child->GetComponents<Engine::Graphic>())
+                graphic->color = int(i) == currentPage ? currentTabColor : tabColor;
+        }
+    }
 }
 
 void PageSwitcherController::ManageButton(int index, bool isEnabled)
@@ -61,6 +78,8 @@ void PageSwitcherController::ManageButton(int index, bool isEnabled)
 void PageSwitcherController::Describe(Engine::Fields<PageSwitcherController>& f)
 {
     f.Field("pages", &PageSwitcherController::pages)
+        .Field("tabColor", &PageSwitcherController::tabColor)
+        .Field("currentTabColor", &PageSwitcherController::currentTabColor)
         .Operation("SwitchPage", &PageSwitcherController::SwitchPage)
         .Operation("ManageButton", &PageSwitcherController::ManageButton);
 }

@@ -29,6 +29,10 @@ public:
     std::vector<Page> pages;
     // The page shown now.
     int currentPage = 0;
+    // The icons and labels below the tab buttons: the current tab's wear currentTabColor, the
+    // others tabColor (fully transparent colours leave them as the scene has them).
+    Engine::Color tabColor { 0, 0, 0, 0 };
+    Engine::Color currentTabColor { 0, 0, 0, 0 };
 
     // Shows page 0. From then on the back key, when nothing else took it in its frame (an open
     // dialog, the study reader), returns to page 0 as its tab would.
@@ -43,6 +47,7 @@ public:
 
 private:
     bool Names(int index) const { return index >= 0 && index < int(pages.size()); }
+    void TintTabs();
 };
 
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Device.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/ScrollView.h"
 
@@ -94,6 +95,12 @@ void LineDiagramController::CalculateHeight(const std::vector<Diagram>& transact
 Engine::Routine LineDiagramController::CreateLine()
 {
     co_await Engine::WaitForEndOfFrame {};
+    // The newest results matter most: the chart opens at its right end, where the last point's
+    // value and date are whole.
+    if (scrollRect && scrollRect->content) {
+        Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(*scrollRect->content);
+        scrollRect->SetNormalizedPosition({ 1, 0 });
+    }
     isLineReady = true;
 }
 

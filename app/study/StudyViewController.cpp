@@ -11,6 +11,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextHeightFitter.h"
 
 namespace Controller {
 
@@ -29,8 +30,12 @@ void StudyViewController::UpdateView(const Model::StudyData& data)
         description->SetText(Model::StudyTexts::Description(data));
     if (title)
         Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(title->Rect());
-    if (description)
+    if (description) {
+        // The reader scrolls as far as the article goes.
+        if (auto* fitter = description->Object().GetComponent<Engine::TextHeightFitter>())
+            fitter->Fit();
         Engine::LayoutRebuilder::ForceRebuildLayoutImmediate(description->Rect());
+    }
     // Every article is read from its top, not from where the last one was left.
     if (auto* scroll = GetComponent<Engine::ScrollView>())
         scroll->SetOffset({ 0, 0 });

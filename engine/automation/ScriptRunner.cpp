@@ -13,6 +13,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
@@ -259,6 +260,21 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
         loop.Step(frameDelta);
         return {};
     }
+    if (command == "scroll") {
+        auto [path, position] = SplitFirst(argument);
+        auto* target = KELVARA_TRY(find(path));
+        auto* scroll = target->GetComponent<ScrollView>();
+        if (!scroll)
+            return MakeError("'" + target->Path() + "' has no scroll view");
+        double share = KELVARA_TRY(ParseNumber(position));
+        if (share < 0 || share > 1)
+            return MakeError("a scroll position goes from 0 (top) to 1 (bottom), got " + std::string(position));
+        // Laid out first, so that the bottom is the bottom of the current content.
+        LayoutRebuilder::RebuildAll(scene.Root());
+        scroll->SetNormalizedPosition({ float(share), float(share) });
+        loop.Step(frameDelta);
+        return {};
+    }
     if (command == "wait") {
         double seconds = KELVARA_TRY(ParseNumber(argument));
         loop.RunFor(float(seconds), frameDelta);
@@ -362,17 +378,31 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
     }
     if (command == "watch")
         return Watch(argument);
-    if (command == "screenshot")
-        return Screenshot(std::filesystem::path(argument));
+    if (command == "screenshot") {
+        // screenshot FILE [WIDTHxHEIGHT]: another size draws the canvas as a window of that size would.
+        auto [name, size] = SplitFirst(argument);
+        if (size.empty())
+            return Screenshot(std::filesystem::path(name));
+        auto cross = size.find('x');
+        int width = 0, height = 0;
+        auto whole = [](std::string_view digits, int& value) {
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return error == std::errc() && end == digits.data() + digits.size();
+        };
+        bool parsed = cross != std::string_view::npos && whole(size.substr(0, cross), width) && whole(size.substr(cross + 1), height);
+        if (!parsed || width <= 0 || height <= 0)
+            return MakeError("a screenshot size is WIDTHxHEIGHT in pixels, such as 450x800, got " + std::string(size));
+        return Screenshot(std::filesystem::path(name), width, height);
+    }
     return MakeError("unknown step '" + std::string(command) + "'");
 }
 
-Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name)
+Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name, int width, int height)
 {
     if (!screenshot)
         return MakeError("screenshots need the build with the SDL front end");
     std::filesystem::path file = name.is_relative() ? outputFolder / name : name;
-    KELVARA_TRY_VOID(screenshot(loop.GetScene(), file));
+    KELVARA_TRY_VOID(screenshot(loop.GetScene(), file, width, height));
     out << Clock() << "  screenshot " << file.string() << '\n';
     return {};
 }

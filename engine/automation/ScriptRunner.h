@@ -15,11 +15,12 @@ class Scene;
 
 // Runs automation scripts against a running scene, one step a line (docs/automation.md):
 // press, type, drag, key, wait, frames, wait-network, expect-text, expect-visible, expect-hidden,
-// expect-sound, expect-url, expect-scroll, expect-focus, dump, log, labels, watch, screenshot. A
-// failing step stops the script with its line, the expected and the actual value.
+// expect-sound, expect-url, expect-scroll, expect-focus, dump, log, labels, watch, screenshot,
+// scroll. A failing step stops the script with its line, the expected and the actual value.
 class ScriptRunner {
 public:
-    using Screenshotter = std::function<Result<void>(Scene& scene, const std::filesystem::path& file)>;
+    // Renders the frame into `file` at width x height pixels; 0 x 0 is the scene's canvas size.
+    using Screenshotter = std::function<Result<void>(Scene& scene, const std::filesystem::path& file, int width, int height)>;
 
     ScriptRunner(FrameLoop& loop, float frameDelta, std::ostream& out);
 
@@ -34,7 +35,7 @@ public:
 private:
     Result<void> Step(std::string_view command, std::string_view argument);
     Result<void> Watch(std::string_view argument);
-    Result<void> Screenshot(const std::filesystem::path& file);
+    Result<void> Screenshot(const std::filesystem::path& name, int width = 0, int height = 0);
     // Simulated seconds since the runner was made, as "  1.50 s".
     std::string Clock() const;
 

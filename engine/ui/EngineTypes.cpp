@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextHeightFitter.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 
@@ -22,6 +23,7 @@ void RegisterEngineTypes()
     TypeRegistry::RegisterComponent<Image>("Image");
     TypeRegistry::RegisterComponent<Text>("Text");
     TypeRegistry::RegisterComponent<RichText>("RichText");
+    TypeRegistry::RegisterComponent<TextHeightFitter>("TextHeightFitter");
     TypeRegistry::RegisterComponent<Button>("Button");
     TypeRegistry::RegisterComponent<Toggle>("Toggle");
     TypeRegistry::RegisterComponent<ToggleGroup>("ToggleGroup");

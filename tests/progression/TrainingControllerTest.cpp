@@ -41,10 +41,12 @@ TEST_F(TrainingControllerTest, BuildsOneRowPerLevelNamedByItsNumber)
     EXPECT_TRUE(Shown(Row(1), "BarValue"));
     EXPECT_FALSE(Shown(Row(1), "Lock"));
 
-    // A locked row shows only its lock and cannot be tapped.
+    // A locked row shows its lock and its dimmed number, and cannot be tapped.
     EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Lock);
     EXPECT_TRUE(Shown(Row(2), "Lock"));
-    EXPECT_FALSE(Shown(Row(2), "Number"));
+    EXPECT_TRUE(Shown(Row(2), "Number"));
+    EXPECT_EQ(Row(2).level->text, "2");
+    EXPECT_LT(Row(2).level->color.a, Row(1).level->color.a);
     EXPECT_FALSE(Shown(Row(2), "Bar"));
     EXPECT_FALSE(Shown(Row(2), "BarValue"));
     EXPECT_FALSE(Shown(Row(2), "Selected"));

@@ -61,9 +61,12 @@ int RunWindow(Scene& scene, const std::string& title)
     return (*window)->Run();
 }
 
-Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file)
+Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file, int width, int height)
 {
-    int width = int(std::lround(scene.canvasSize.x)), height = int(std::lround(scene.canvasSize.y));
+    if (width <= 0 || height <= 0) {
+        width = int(std::lround(scene.canvasSize.x));
+        height = int(std::lround(scene.canvasSize.y));
+    }
     auto canvas = KELVARA_TRY(SoftwareCanvas::Create(width, height));
     canvas->Render(scene);
     return canvas->SavePng(file);

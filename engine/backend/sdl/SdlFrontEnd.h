@@ -21,9 +21,9 @@ std::string WhyNoWindow();
 // time. Returns the process exit code (1 when no window can be opened).
 int RunWindow(Scene& scene, const std::string& title);
 
-// Renders the scene's current frame at its canvas size with the software renderer (no window, no
-// display) and writes it as a PNG, creating missing folders. The same scene state gives the same
-// file.
-Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file);
+// Renders the scene's current frame with the software renderer (no window, no display) and writes
+// it as a PNG, creating missing folders: at the canvas size, or fitted into width x height as a
+// window of that size shows it. The same scene state gives the same file.
+Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file, int width = 0, int height = 0);
 
 }

@@ -128,7 +128,7 @@ protected:
 TEST_F(ScriptRunnerWatchTest, WatchPrintsEveryChangeWithItsTimeUntilTheObjectShows)
 {
     int shots = 0;
-    runner.SetScreenshotter([&](Scene&, const std::filesystem::path&) -> Result<void> {
+    runner.SetScreenshotter([&](Scene&, const std::filesystem::path&, int, int) -> Result<void> {
         ++shots;
         return {};
     });
@@ -155,6 +155,45 @@ TEST_F(ScriptRunnerWatchTest, WatchFailsWhenTheObjectDoesNotShowInTime)
     EXPECT_FALSE(runner.RunStep("watch //Status"));
     EXPECT_FALSE(runner.RunStep("watch //Status for 1 when //Done"));
     EXPECT_FALSE(runner.RunStep("watch //Status for 1 screenshot x 1"));
+}
+
+TEST_F(ScriptRunnerTest, ScrollMovesAScrollViewBetweenItsEnds)
+{
+    auto loaded = SceneLoader::LoadObject(scene, scene.Root(), Json::parse(R"({ "name": "List", "rect": { "size": [100, 200] },
+        "components": { "ScrollView": { "content": "Rows" } },
+        "children": [ { "name": "Rows", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 0], "offsetMax": [0, 1000] } } ] })"));
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    auto* rows = *scene.Find("List/Rows");
+    ASSERT_TRUE(runner.RunText("scroll //List 1\n", "t.kvs"));
+    EXPECT_FLOAT_EQ(rows->transform.localPosition.y, -800);
+    ASSERT_TRUE(runner.RunText("scroll //List 0.5\n", "t.kvs"));
+    EXPECT_FLOAT_EQ(rows->transform.localPosition.y, -400);
+
+    const std::pair<const char*, const char*> refused[] = {
+        { "scroll //List 1.5\n", "a scroll position goes from 0 (top) to 1 (bottom), got 1.5" },
+        { "scroll //Status 1\n", "'Page/Status' has no scroll view" },
+    };
+    for (auto [script, message] : refused) {
+        auto result = runner.RunText(script, "t.kvs");
+        ASSERT_FALSE(result) << script;
+        EXPECT_NE(result.GetError().message.find(message), std::string::npos) << result.GetError().message;
+    }
+}
+
+TEST_F(ScriptRunnerTest, AScreenshotSizeReachesTheScreenshotterOrIsRefused)
+{
+    std::vector<std::pair<int, int>> sizes;
+    runner.SetScreenshotter([&](Scene&, const std::filesystem::path&, int width, int height) -> Result<void> {
+        sizes.emplace_back(width, height);
+        return {};
+    });
+    ASSERT_TRUE(runner.RunText("screenshot a.png\nscreenshot b.png 450x800\n", "t.kvs"));
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>> { { 0, 0 }, { 450, 800 } }));
+    for (const char* size : { "450", "450x", "x800", "0x800", "450x800x2" }) {
+        auto result = runner.RunText(std::string("screenshot c.png ") + size + "\n", "t.kvs");
+        ASSERT_FALSE(result) << size;
+        EXPECT_NE(result.GetError().message.find("a screenshot size is WIDTHxHEIGHT"), std::string::npos) << result.GetError().message;
+    }
 }
 
 namespace {

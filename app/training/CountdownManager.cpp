@@ -1,6 +1,7 @@
 #include "app/training/CountdownManager.h"
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/FrameRequest.h"
 #include "engine/scene/Time.h"
 
 #include <algorithm>
@@ -74,6 +75,7 @@ void CountdownManager::Update()
 {
     if (!isRunning)
         return;
+    Engine::FrameRequest::Next();
     amountTime += inverse ? -Engine::Time::deltaTime : Engine::Time::deltaTime;
     if (updateTime.HasSubscribers())
         updateTime.Invoke(amountTime);

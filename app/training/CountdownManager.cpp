@@ -75,6 +75,7 @@ void CountdownManager::Update()
 {
     if (!isRunning)
         return;
+    // A running clock needs every frame: a window sleeps while nothing asks for one.
     Engine::FrameRequest::Next();
     amountTime += inverse ? -Engine::Time::deltaTime : Engine::Time::deltaTime;
     if (updateTime.HasSubscribers())

@@ -24,9 +24,10 @@ public:
 
     // How long, in seconds of the frame clock, the scene can go without a frame if no input
     // arrives: 0 while something moves (a playing tween that will complete or can be seen, a
-    // frame requested by the last one through FrameRequest, a routine waiting for a frame), the time to the earliest timer (a
-    // routine waiting for seconds, the caret's blink, the next poll of pending HTTP requests),
-    // or infinity when only input can change anything. A window sleeps that long between frames.
+    // frame requested through FrameRequest during the last one, a routine waiting for a frame),
+    // the time to the earliest timer (a routine waiting for seconds, the caret's blink, the next
+    // poll of pending HTTP requests), or infinity when only input can change anything. A window
+    // sleeps that long between frames.
     double SecondsToNextFrame() const;
 
     Scene& GetScene() { return scene; }

@@ -36,7 +36,8 @@ class FontLibrary;
 // frame's: the rectangles where items appeared, went or changed are the damage, and only they
 // are drawn again, with everything that overlaps them, in order. A frame in which nothing changed
 // draws nothing. A renderer that does not keep its pixels between frames (a GPU's back buffers)
-// gets the whole frame whenever anything changed.
+// gets the whole frame whenever anything changed. New drawing goes through an item too, its
+// fingerprint holding every value its pixels depend on: what it leaves out is never redrawn.
 class SceneRenderer {
 public:
     struct Stats {

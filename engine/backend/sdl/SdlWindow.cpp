@@ -180,7 +180,7 @@ int SdlWindow::Run()
         double timer = loop.SecondsToNextFrame();
         // A frame that changed the picture is followed by another: what it set going (components
         // that start, layouts that follow other layouts) shows there.
-        double untilNext = pending.frame || lastFrameDrew ? 0 : timer;
+        double untilNext = (pending.frame || lastFrameDrew) ? 0 : timer;
         double wait = std::max(untilNext, FRAME_SECONDS) - (now() - lastStep);
         TakeEvents(std::max(wait, 0.0), pending);
         if (pending.quit)

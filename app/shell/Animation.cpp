@@ -2,6 +2,7 @@
 
 #include "engine/scene/Fields.h"
 #include "engine/services/Tween.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace Animation {
 
@@ -14,6 +15,8 @@ void Animation::Awake()
 void Animation::Wire(Engine::Tween& tween, bool loops)
 {
     tween.SetLink(GetLifeToken());
+    // A looping animation on a hidden page, tip or dialog keeps no window awake.
+    tween.SetShown([this] { return Engine::CanvasGroup::IsVisible(Object()); });
     if (loops)
         tween.SetLoops(loopCount, static_cast<Engine::LoopType>(loopType));
     tween.OnStart([this] { onStart.Invoke(); });

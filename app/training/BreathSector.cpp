@@ -3,6 +3,7 @@
 #include "app/core/TrainingData.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/FrameRequest.h"
 #include "engine/scene/Time.h"
 
 #include <cmath>
@@ -99,6 +100,8 @@ void BreathSector::CountDown()
 {
     if (!isRun)
         return;
+    // The ring fills with the frame clock, so a running phase needs every frame.
+    Engine::FrameRequest::Next();
     float left = duration;
     UpdateTimer(left);
     if (left >= 0) {

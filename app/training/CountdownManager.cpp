@@ -1,6 +1,7 @@
 #include "app/training/CountdownManager.h"
 
 #include "engine/scene/Fields.h"
+#include "engine/scene/FrameRequest.h"
 #include "engine/scene/Time.h"
 
 #include <algorithm>
@@ -74,6 +75,8 @@ void CountdownManager::Update()
 {
     if (!isRunning)
         return;
+    // A running clock needs every frame: a window sleeps while nothing asks for one.
+    Engine::FrameRequest::Next();
     amountTime += inverse ? -Engine::Time::deltaTime : Engine::Time::deltaTime;
     if (updateTime.HasSubscribers())
         updateTime.Invoke(amountTime);

@@ -95,6 +95,7 @@ struct Page {
     void Report(benchmark::State& state)
     {
         auto& stats = canvas->Renderer().LastFrame();
+        state.counters["pixelsDrawn"] = double(canvas->Renderer().LastDamage().Area());
         state.counters["rectangles"] = double(stats.rectangles);
         state.counters["vertices"] = double(stats.vertices);
         state.counters["shapeBatches"] = stats.shapeBatches;
@@ -102,21 +103,22 @@ struct Page {
     }
 };
 
-// A still frame: every label is already rendered.
+// A still frame drawn whole: every label is already rendered.
 void BM_DrawTrainingPage(benchmark::State& state)
 {
     Page page(state);
     if (!page.canvas)
         return;
     for (auto _ : state)
-        page.canvas->Render(page.scene);
+        page.canvas->Render(page.scene, Sdl::SceneRenderer::Redraw::Everything);
     page.Report(state);
 }
 BENCHMARK(BM_DrawTrainingPage)->Unit(benchmark::kMillisecond);
 
 // A running phase: the ring fills a little more every frame and the counter changes each
-// second of a 60-frame second, as in a training.
-void BM_DrawRunningPhase(benchmark::State& state)
+// second of a 60-frame second, as in a training. Drawn whole, as every frame was before, or only
+// where it changed.
+void DrawRunningPhase(benchmark::State& state, Sdl::SceneRenderer::Redraw redraw)
 {
     Page page(state);
     if (!page.canvas)
@@ -126,12 +128,15 @@ void BM_DrawRunningPhase(benchmark::State& state)
         page.fill->SetFillAmount(float(frame % 600) / 600);
         if (frame % 60 == 0)
             page.counter->text = std::to_string(10 - (frame / 60) % 10);
-        page.canvas->Render(page.scene);
+        page.canvas->Render(page.scene, redraw);
         ++frame;
     }
     page.Report(state);
 }
+void BM_DrawRunningPhase(benchmark::State& state) { DrawRunningPhase(state, Sdl::SceneRenderer::Redraw::Everything); }
 BENCHMARK(BM_DrawRunningPhase)->Unit(benchmark::kMillisecond);
+void BM_DrawRunningPhaseChangesOnly(benchmark::State& state) { DrawRunningPhase(state, Sdl::SceneRenderer::Redraw::Changes); }
+BENCHMARK(BM_DrawRunningPhaseChangesOnly)->Unit(benchmark::kMillisecond);
 
 // The worst case for text: a label never seen before in every frame.
 void BM_DrawWithNewLabel(benchmark::State& state)
@@ -142,7 +147,7 @@ void BM_DrawWithNewLabel(benchmark::State& state)
     long long frame = 0;
     for (auto _ : state) {
         page.counter->text = std::to_string(100000 + frame++);
-        page.canvas->Render(page.scene);
+        page.canvas->Render(page.scene, Sdl::SceneRenderer::Redraw::Everything);
     }
     page.Report(state);
 }

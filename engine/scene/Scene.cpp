@@ -6,6 +6,7 @@
 #include "engine/scene/TypeInfo.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace Engine {
 
@@ -227,6 +228,18 @@ void Scene::StartRoutine(Component& owner, Routine routine)
         return;
     }
     routines.push_back({ handle, owner.GetLifeToken() });
+}
+
+double Scene::NextRoutineTime() const
+{
+    double earliest = std::numeric_limits<double>::infinity();
+    for (auto& routine : routines) {
+        if (!routine.handle || routine.owner.expired())
+            continue;
+        auto& promise = routine.handle.promise();
+        earliest = std::min(earliest, promise.resumeTime > 0 ? promise.resumeTime : Time::time);
+    }
+    return earliest;
 }
 
 void Scene::ResumeRoutines()

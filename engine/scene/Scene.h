@@ -82,6 +82,9 @@ public:
 
     void StartRoutine(Component& owner, Routine routine);
     std::size_t RoutineCount() const { return routines.size(); }
+    // The clock time (Time::time) at which the earliest waiting routine resumes: now or earlier
+    // for a routine waiting for a frame, infinity without routines.
+    double NextRoutineTime() const;
 
     // While suspended, added components and activated objects do not wake; the scene loader and
     // Instantiate build whole trees first.

@@ -41,6 +41,14 @@ Tween& Tween::SetLink(LifeToken owner)
     return *this;
 }
 
+Tween& Tween::SetShown(std::function<bool()> isShown)
+{
+    shown = std::move(isShown);
+    return *this;
+}
+
+bool Tween::NeedsFrames() const { return IsPlaying() && (loops != INFINITE_LOOPS || !shown || shown()); }
+
 Tween& Tween::OnStart(std::function<void()> handler)
 {
     onStart += std::move(handler);

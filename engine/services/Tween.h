@@ -41,6 +41,10 @@ public:
     // Ends the tween silently once `owner` has expired, so a tween never writes to a widget
     // whose component is gone.
     Tween& SetLink(LifeToken owner);
+    // Tells whether what the tween moves can be seen now. An endless tween that cannot be seen
+    // needs no frames from a window that sleeps while nothing changes: nothing shows it and it
+    // never completes. Without it, a tween counts as seen.
+    Tween& SetShown(std::function<bool()> isShown);
     Tween& OnStart(std::function<void()> handler);
     Tween& OnUpdate(std::function<void()> handler);
     Tween& OnStepComplete(std::function<void()> handler);
@@ -74,6 +78,8 @@ public:
     int CompletedLoops() const { return completedLoops; }
     // Seconds into the current cycle.
     float Elapsed() const { return elapsed; }
+    // Playing, and either finite or seen.
+    bool NeedsFrames() const;
 
 private:
     float PositionAt(int cycle, float time) const;
@@ -88,6 +94,7 @@ private:
     Ease ease = DEFAULT_EASE;
     LifeToken link;
     bool linked = false;
+    std::function<bool()> shown;
 
     float elapsed = 0.0f;
     int completedLoops = 0;

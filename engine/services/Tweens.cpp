@@ -158,6 +158,12 @@ int Tweens::Count(const void* target)
     return int(std::count_if(tweens.begin(), tweens.end(), [target](const auto& tween) { return tween->IsActive() && tween->Target() == target; }));
 }
 
+bool Tweens::NeedFrames()
+{
+    auto& tweens = State().tweens;
+    return std::any_of(tweens.begin(), tweens.end(), [](const auto& tween) { return tween->NeedsFrames(); });
+}
+
 bool Tweens::IsTweening(const void* target)
 {
     auto& tweens = State().tweens;

@@ -59,6 +59,8 @@ public:
     // Live tweens (playing or paused) of every target, or of one.
     static int Count();
     static int Count(const void* target);
+    // Whether a tween needs the coming frames (Tween::NeedsFrames): a window sleeps otherwise.
+    static bool NeedFrames();
     // True when a tween of `target` is live and not paused.
     static bool IsTweening(const void* target);
 };

@@ -5,7 +5,19 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 
+#include <cmath>
+
 namespace Engine {
+
+namespace {
+
+double CaretPhase(double time)
+{
+    double phase = std::fmod(time, InputField::CARET_PERIOD);
+    return phase < 0 ? phase + InputField::CARET_PERIOD : phase;
+}
+
+}
 
 void InputField::Describe(Fields<InputField>& f)
 {
@@ -101,5 +113,13 @@ void InputField::Backspace()
 }
 
 void InputField::OnPointerClick(Vector2) { Focus(); }
+
+bool InputField::CaretShown(double time) { return CaretPhase(time) < CARET_SHOWN; }
+
+double InputField::NextCaretChange(double time)
+{
+    double phase = CaretPhase(time);
+    return phase < CARET_SHOWN ? CARET_SHOWN - phase : CARET_PERIOD - phase;
+}
 
 }

@@ -38,6 +38,14 @@ public:
     // Code points in a UTF-8 text (the character limit counts these).
     static std::size_t CodePointCount(std::string_view utf8);
 
+    // The caret of the focused field blinks by the frame clock: shown for the first
+    // CARET_SHOWN seconds of every CARET_PERIOD.
+    static constexpr double CARET_PERIOD = 1.0;
+    static constexpr double CARET_SHOWN = 0.6;
+    static bool CaretShown(double time);
+    // Seconds from `time` to the next time the caret appears or disappears (above zero).
+    static double NextCaretChange(double time);
+
 private:
     void Show();
     std::string text;

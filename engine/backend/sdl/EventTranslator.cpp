@@ -36,6 +36,8 @@ WindowAction EventTranslator::Translate(const SDL_Event& event)
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
             return WindowAction::Resized;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN || event.window.event == SDL_WINDOWEVENT_RESTORED)
+            return WindowAction::Exposed;
         return WindowAction::None;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -47,14 +49,16 @@ WindowAction EventTranslator::Translate(const SDL_Event& event)
             EventSystem::PointerDown(scene, pointer);
         else
             EventSystem::PointerUp(scene, pointer);
-        return WindowAction::None;
+        return WindowAction::Input;
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID)
             return WindowAction::None;
         pointer = ToCanvas({ float(event.motion.x), float(event.motion.y) });
-        if (event.motion.state & SDL_BUTTON_LMASK)
-            EventSystem::PointerMove(scene, pointer);
-        return WindowAction::None;
+        // Only a drag changes anything; a pointer that merely moves leaves the scene as it is.
+        if (!(event.motion.state & SDL_BUTTON_LMASK))
+            return WindowAction::None;
+        EventSystem::PointerMove(scene, pointer);
+        return WindowAction::Input;
     case SDL_MOUSEWHEEL: {
         if (event.wheel.which == SDL_TOUCH_MOUSEID)
             return WindowAction::None;
@@ -62,7 +66,7 @@ WindowAction EventTranslator::Translate(const SDL_Event& event)
         // Rolling the wheel away from the user shows what is above: the offset shrinks.
         Vector2 delta { event.wheel.preciseX * flip * WHEEL_STEP, -event.wheel.preciseY * flip * WHEEL_STEP };
         EventSystem::Wheel(scene, pointer, delta);
-        return WindowAction::None;
+        return WindowAction::Input;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -84,14 +88,14 @@ WindowAction EventTranslator::Translate(const SDL_Event& event)
             fingerDown = false;
             EventSystem::PointerUp(scene, point);
         }
-        return WindowAction::None;
+        return WindowAction::Input;
     }
     case SDL_KEYDOWN:
         OnKey(event.key);
-        return WindowAction::None;
+        return WindowAction::Input;
     case SDL_TEXTINPUT:
         EventSystem::TypeText(event.text.text);
-        return WindowAction::None;
+        return WindowAction::Input;
     default:
         return WindowAction::None;
     }

@@ -1,11 +1,15 @@
 #include "engine/backend/sdl/SdlWindow.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Device.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 namespace Engine::Sdl {
 
@@ -21,6 +25,15 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
 {
     auto libraries = KELVARA_TRY(SdlLibraries::Open(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
     std::unique_ptr<SdlWindow> self(new SdlWindow(scene, std::move(libraries)));
+    std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    // Given a software renderer, SDL shows its frames through an OpenGL texture where it can
+    // make one. Without a GPU, and always with the offscreen driver, that loads a software
+    // OpenGL (llvmpipe, with LLVM: some 90 MB) and costs more than it saves; X11 and the
+    // offscreen driver take the frame as it is. SDL_FRAMEBUFFER_ACCELERATION still decides.
+    if (driver == "x11" || driver == "offscreen")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    self->waitsForEvents = driver == "x11" || driver == "wayland" || driver == "windows" || driver == "cocoa";
+    self->wakeUpEvent = SDL_RegisterEvents(1);
     self->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!self->window)
         return MakeError(std::string("cannot open a window: ") + SDL_GetError());
@@ -47,11 +60,14 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
     self->fonts = std::make_unique<FontLibrary>();
     self->sceneRenderer = std::make_unique<SceneRenderer>(self->renderer, *self->fonts);
     self->UpdateViewport();
+    SdlWindow* raw = self.get();
+    MainThread::SetWaker([raw] { raw->WakeUp(); });
     return self;
 }
 
 SdlWindow::~SdlWindow()
 {
+    MainThread::SetWaker({});
     if (SDL_IsTextInputActive())
         SDL_StopTextInput();
     sceneRenderer.reset();
@@ -80,36 +96,111 @@ void SdlWindow::ApplyDeviceSettings()
         keepAwake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
 }
 
+void SdlWindow::WakeUp()
+{
+    {
+        std::lock_guard lock(wakeUpMutex);
+        if (wokenUp)
+            return;
+        wokenUp = true;
+    }
+    wakeUpSignal.notify_one();
+    if (wakeUpEvent != Uint32(-1)) {
+        SDL_Event event {};
+        event.type = wakeUpEvent;
+        SDL_PushEvent(&event);
+    }
+}
+
+bool SdlWindow::WaitForEvent(SDL_Event& event, double seconds)
+{
+    if (seconds <= 0)
+        return SDL_PollEvent(&event) == 1;
+    if (waitsForEvents) {
+        int milliseconds = !std::isfinite(seconds) || seconds > 24 * 3600 ? -1 : int(std::ceil(seconds * 1000));
+        return SDL_WaitEventTimeout(&event, milliseconds) == 1;
+    }
+    double frequency = double(SDL_GetPerformanceFrequency());
+    double deadline = double(SDL_GetPerformanceCounter()) / frequency + seconds;
+    for (;;) {
+        if (SDL_PollEvent(&event) == 1)
+            return true;
+        double left = deadline - double(SDL_GetPerformanceCounter()) / frequency;
+        if (left <= 0)
+            return false;
+        std::unique_lock lock(wakeUpMutex);
+        wakeUpSignal.wait_for(lock, std::chrono::duration<double>(std::min(left, EVENT_POLL_SECONDS)), [this] { return wokenUp; });
+    }
+}
+
+void SdlWindow::Handle(const SDL_Event& event, Pending& pending)
+{
+    if (event.type == wakeUpEvent) {
+        std::lock_guard lock(wakeUpMutex);
+        wokenUp = false;
+        pending.frame = true;
+        return;
+    }
+    switch (translator.Translate(event)) {
+    case WindowAction::Quit:
+        pending.quit = true;
+        return;
+    case WindowAction::Resized:
+        UpdateViewport();
+        [[fallthrough]];
+    case WindowAction::Exposed:
+    case WindowAction::Input:
+        // Whatever input does, the next frame draws all of it.
+        pending.frame = true;
+        pending.everything = true;
+        return;
+    case WindowAction::None:
+        return;
+    }
+}
+
+void SdlWindow::TakeEvents(double seconds, Pending& pending)
+{
+    SDL_Event event;
+    if (!WaitForEvent(event, seconds))
+        return;
+    Handle(event, pending);
+    while (!pending.quit && SDL_PollEvent(&event) == 1)
+        Handle(event, pending);
+}
+
 int SdlWindow::Run()
 {
     const double frequency = double(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    float delta = 1.0f / 60;
+    auto now = [frequency] { return double(SDL_GetPerformanceCounter()) / frequency; };
+    double lastStep = now() - FRAME_SECONDS;
+    Pending pending { .frame = true, .everything = true };
+    bool lastFrameDrew = false;
     for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            WindowAction action = translator.Translate(event);
-            if (action == WindowAction::Quit)
-                return 0;
-            if (action == WindowAction::Resized)
-                UpdateViewport();
-        }
-        EventTranslator::SyncTextInput();
-        loop.Step(delta);
-        ApplyDeviceSettings();
-        sceneRenderer->Draw(scene, viewport);
-        SDL_RenderPresent(renderer);
+        double timer = loop.SecondsToNextFrame();
+        // A frame that changed the picture is followed by another: what it set going (components
+        // that start, layouts that follow other layouts) shows there.
+        double untilNext = (pending.frame || lastFrameDrew) ? 0 : timer;
+        double wait = std::max(untilNext, FRAME_SECONDS) - (now() - lastStep);
+        TakeEvents(std::max(wait, 0.0), pending);
+        if (pending.quit)
+            return 0;
+        if (wait > 0)
+            continue;
 
-        Uint64 now = SDL_GetPerformanceCounter();
-        double elapsed = double(now - last) / frequency;
-        // Some displays (a virtual X server) accept vsync without waiting for it.
-        if (elapsed < 1.0 / 60) {
-            SDL_Delay(Uint32((1.0 / 60 - elapsed) * 1000));
-            now = SDL_GetPerformanceCounter();
-            elapsed = double(now - last) / frequency;
-        }
-        last = now;
-        delta = std::min(float(elapsed), MAX_FRAME_SECONDS);
+        double stepTime = now();
+        double elapsed = stepTime - lastStep;
+        lastStep = stepTime;
+        // A sleep until a timer was due counts whole, so that the timer is due in this frame.
+        double limit = std::max(double(MAX_FRAME_SECONDS), std::isfinite(timer) ? timer + FRAME_SECONDS : 0.0);
+        auto redraw = pending.everything ? SceneRenderer::Redraw::Everything : SceneRenderer::Redraw::Changes;
+        pending = {};
+        EventTranslator::SyncTextInput();
+        loop.Step(float(std::min(elapsed, limit)));
+        ApplyDeviceSettings();
+        lastFrameDrew = sceneRenderer->Draw(scene, viewport, redraw);
+        if (lastFrameDrew)
+            SDL_RenderPresent(renderer);
     }
 }
 

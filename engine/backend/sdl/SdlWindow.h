@@ -10,21 +10,28 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Engine::Sdl {
 
 // The desktop window: a resizable portrait window showing the canvas fitted and centred, fed
-// with the user's input, stepping the scene by the real elapsed time and drawing every frame in
-// step with the display (about 60 frames a second).
+// with the user's input and stepping the scene by the real elapsed time. It steps and draws only
+// when something can have changed: input, a playing tween or running clock (at most 60 frames a
+// second), a timer falling due, work posted to the frame thread. Otherwise it sleeps waiting for
+// events, and a frame draws only what changed in it.
 class SdlWindow {
 public:
     static constexpr int DEFAULT_WIDTH = 450;
     static constexpr int DEFAULT_HEIGHT = 800;
+    static constexpr double FRAME_SECONDS = 1.0 / 60;
     // A frame never advances the scene by more than this, so that a stall (a window drag, a
-    // debugger) does not skip a whole phase.
+    // debugger) does not skip a whole phase; a sleep until a timer is due counts whole.
     static constexpr float MAX_FRAME_SECONDS = 0.25f;
+    // Video drivers that cannot sleep until an event (offscreen, dummy) are asked this often.
+    static constexpr double EVENT_POLL_SECONDS = 0.1;
 
     static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
     SdlWindow(const SdlWindow&) = delete;
@@ -35,9 +42,22 @@ public:
     int Run();
 
 private:
+    // What the events taken before a frame asked for.
+    struct Pending {
+        bool quit = false;
+        bool frame = false;
+        bool everything = false;
+    };
+
     SdlWindow(Scene& scene, SdlLibraries libraries);
     void UpdateViewport();
     void ApplyDeviceSettings();
+    // Waits up to `seconds` for an event (none: only takes those queued), then takes every
+    // queued one.
+    void TakeEvents(double seconds, Pending& pending);
+    bool WaitForEvent(SDL_Event& event, double seconds);
+    void Handle(const SDL_Event& event, Pending& pending);
+    void WakeUp();
 
     Scene& scene;
     SdlLibraries libraries;
@@ -50,6 +70,13 @@ private:
     EventTranslator translator;
     FrameLoop loop;
     Viewport viewport;
+    // SDL's offscreen and dummy drivers only poll when asked to wait; the window then sleeps on
+    // its own wake-up signal between looks at the queue.
+    bool waitsForEvents = true;
+    Uint32 wakeUpEvent = 0;
+    std::mutex wakeUpMutex;
+    std::condition_variable wakeUpSignal;
+    bool wokenUp = false;
 };
 
 }

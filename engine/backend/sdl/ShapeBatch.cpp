@@ -387,11 +387,30 @@ Vector2 ShapeBatch::OnEllipse(Vector2 centre, Vector2 radii, float turn)
     return { centre.x + std::sin(angle) * radii.x, centre.y - std::cos(angle) * radii.y };
 }
 
+std::vector<float> ShapeBatch::ArcTurns(float radius, float fromTurn, float toTurn)
+{
+    // The points between the ends sit where those of the whole circle do, so that an arc that
+    // grows changes only near its end: a ring filling frame by frame redraws a sliver.
+    int whole = CircleSegments(radius);
+    float low = std::min(fromTurn, toTurn), high = std::max(fromTurn, toTurn);
+    std::vector<float> turns { low };
+    // Grid points closer to an end than this would make needlessly short segments.
+    float gap = 0.25f / float(whole);
+    for (long k = long(std::floor(low * float(whole))) + 1; float(k) < high * float(whole); ++k) {
+        float turn = float(k) / float(whole);
+        if (turn - low > gap && high - turn > gap)
+            turns.push_back(turn);
+    }
+    turns.push_back(high);
+    if (toTurn < fromTurn)
+        std::reverse(turns.begin(), turns.end());
+    return turns;
+}
+
 void ShapeBatch::AppendArc(std::vector<Vector2>& out, Vector2 centre, Vector2 radii, float fromTurn, float toTurn)
 {
-    int segments = std::max(2, int(std::ceil(CircleSegments(std::max(radii.x, radii.y)) * std::abs(toTurn - fromTurn))));
-    for (int i = 0; i <= segments; ++i)
-        out.push_back(OnEllipse(centre, radii, fromTurn + (toTurn - fromTurn) * float(i) / float(segments)));
+    for (float turn : ArcTurns(std::max(radii.x, radii.y), fromTurn, toTurn))
+        out.push_back(OnEllipse(centre, radii, turn));
 }
 
 void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, SDL_Color color)
@@ -524,10 +543,10 @@ void ShapeBatch::AddArcBand(Vector2 centre, Vector2 outerRadii, Vector2 innerRad
     if (closed)
         toTurn = fromTurn + 1;
     std::vector<Vector2> outer, inner;
-    AppendArc(outer, centre, outerRadii, fromTurn, toTurn);
-    int segments = int(outer.size()) - 1;
-    for (int i = 0; i <= segments; ++i)
-        inner.push_back(OnEllipse(centre, innerRadii, fromTurn + (toTurn - fromTurn) * float(i) / float(segments)));
+    for (float turn : ArcTurns(std::max(outerRadii.x, outerRadii.y), fromTurn, toTurn)) {
+        outer.push_back(OnEllipse(centre, outerRadii, turn));
+        inner.push_back(OnEllipse(centre, innerRadii, turn));
+    }
     if (closed) {
         outer.pop_back();
         inner.pop_back();

@@ -57,6 +57,9 @@ public:
     static int CircleSegments(float radius);
     // The points of an ellipse arc, both ends included.
     static void AppendArc(std::vector<Vector2>& out, Vector2 centre, Vector2 radii, float fromTurn, float toTurn);
+    // The turns of an arc's points on a circle of `radius`: the two ends, and between them those
+    // of the whole circle's CircleSegments points that fall inside.
+    static std::vector<float> ArcTurns(float radius, float fromTurn, float toTurn);
     static Vector2 OnEllipse(Vector2 centre, Vector2 radii, float turn);
 
 private:

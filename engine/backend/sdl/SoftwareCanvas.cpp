@@ -36,11 +36,11 @@ SoftwareCanvas::~SoftwareCanvas()
         SDL_FreeSurface(surface);
 }
 
-void SoftwareCanvas::Render(const Scene& scene)
+void SoftwareCanvas::Render(const Scene& scene, SceneRenderer::Redraw redraw)
 {
     Viewport viewport = Viewport::Fit(scene.canvasSize, { float(surface->w), float(surface->h) });
-    sceneRenderer->Draw(scene, viewport);
-    SDL_RenderPresent(renderer);
+    if (sceneRenderer->Draw(scene, viewport, redraw))
+        SDL_RenderPresent(renderer);
 }
 
 Result<void> SoftwareCanvas::SavePng(const std::filesystem::path& file) const

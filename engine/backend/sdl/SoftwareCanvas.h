@@ -25,8 +25,9 @@ public:
     SoftwareCanvas& operator=(const SoftwareCanvas&) = delete;
     ~SoftwareCanvas();
 
-    // Draws the scene's canvas fitted into the surface.
-    void Render(const Scene& scene);
+    // Draws the scene's canvas fitted into the surface: what changed since the last Render, or
+    // everything. Either way the surface then holds the whole frame.
+    void Render(const Scene& scene, SceneRenderer::Redraw redraw = SceneRenderer::Redraw::Changes);
     Result<void> SavePng(const std::filesystem::path& file) const;
 
     SDL_Color PixelAt(int x, int y) const;

@@ -310,3 +310,24 @@ TEST_F(EventTranslatorTest, ClosingTheWindowAndResizingAreReported)
     resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
     EXPECT_EQ(translator.Translate(resized), WindowAction::Resized);
 }
+
+TEST_F(EventTranslatorTest, InputAndLostPixelsAskForAFrameAndAPointerThatOnlyMovesDoesNot)
+{
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        WindowAction expected;
+    } cases[] = {
+        { "a press", [] { SDL_Event e {}; e.type = SDL_MOUSEBUTTONDOWN; e.button.button = SDL_BUTTON_LEFT; return e; }(), WindowAction::Input },
+        { "a drag", [] { SDL_Event e {}; e.type = SDL_MOUSEMOTION; e.motion.state = SDL_BUTTON_LMASK; return e; }(), WindowAction::Input },
+        { "a pointer moving with no button down", [] { SDL_Event e {}; e.type = SDL_MOUSEMOTION; return e; }(), WindowAction::None },
+        { "the wheel", [] { SDL_Event e {}; e.type = SDL_MOUSEWHEEL; e.wheel.preciseY = 1; return e; }(), WindowAction::Input },
+        { "a key", [] { SDL_Event e {}; e.type = SDL_KEYDOWN; e.key.keysym.sym = SDLK_a; return e; }(), WindowAction::Input },
+        { "a key let go", [] { SDL_Event e {}; e.type = SDL_KEYUP; e.key.keysym.sym = SDLK_a; return e; }(), WindowAction::None },
+        { "the window uncovered", [] { SDL_Event e {}; e.type = SDL_WINDOWEVENT; e.window.event = SDL_WINDOWEVENT_EXPOSED; return e; }(), WindowAction::Exposed },
+        { "the window restored", [] { SDL_Event e {}; e.type = SDL_WINDOWEVENT; e.window.event = SDL_WINDOWEVENT_RESTORED; return e; }(), WindowAction::Exposed },
+        { "the window losing the focus", [] { SDL_Event e {}; e.type = SDL_WINDOWEVENT; e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; return e; }(), WindowAction::None },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(translator.Translate(c.event), c.expected) << c.what;
+}

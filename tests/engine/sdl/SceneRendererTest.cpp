@@ -260,7 +260,7 @@ TEST_F(SceneRendererTest, UnchangedFrameRendersNoNewText)
     SdlTest::Load(scene, R"({ "name": "Label", "components": { "Text": { "text": "Вдох" } } })");
     canvas->Render(scene);
     std::size_t cached = canvas->Renderer().Texts().Size();
-    canvas->Render(scene);
+    canvas->Render(scene, SceneRenderer::Redraw::Everything);
     EXPECT_EQ(canvas->Renderer().Texts().Size(), cached);
     EXPECT_EQ(canvas->Renderer().LastFrame().textDraws, 1);
 }

@@ -336,6 +336,9 @@ TEST_F(HttpServerTest, LargeBodiesBeyondTheSharedBudgetGet503)
     Start(options);
     TestHttpClient first = Client();
     ASSERT_TRUE(first.SendRaw("PUT /a HTTP/1.1\r\nContent-Length: 60000\r\n\r\nabc"));
+    // The two connections may be served by different event threads; the first head is read
+    // and its body's share reserved before the second one arrives.
+    std::this_thread::sleep_for(100ms);
     TestHttpClient second = Client();
     ASSERT_TRUE(second.SendRaw("PUT /b HTTP/1.1\r\nContent-Length: 60000\r\n\r\n"));
     auto refused = second.ReadResponse();

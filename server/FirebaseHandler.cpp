@@ -2,6 +2,7 @@
 
 #include "server/ETag.h"
 #include "server/QueryFilter.h"
+#include "server/ReadCache.h"
 #include "server/TreeStore.h"
 #include "server/TreeValue.h"
 
@@ -54,19 +55,30 @@ std::string_view OriginHost(std::string_view origin)
     return scheme == std::string_view::npos ? origin : origin.substr(scheme + 3);
 }
 
-// The answer to a successful request: the value in the asked format, 204 for print=silent.
-HttpResponse Answer(const json& rendered, const RequestOptions& options, std::optional<std::string> etag = std::nullopt)
+// The answer to a successful request: the value's text in the asked format, 204 for
+// print=silent.
+HttpResponse AnswerText(std::string text, const RequestOptions& options, std::optional<std::string> etag = std::nullopt)
 {
     HttpResponse response;
     if (options.print == PrintFormat::Silent) {
         response.status = 204;
     } else {
-        response = HttpResponse::Json(200, Dump(rendered, options.print == PrintFormat::Pretty ? 2 : -1));
+        response = HttpResponse::Json(200, std::move(text));
     }
     if (etag)
         response.headers.emplace_back("ETag", *etag);
     response.headers.emplace_back("Cache-Control", "no-cache");
     return response;
+}
+
+std::string Render(const json& value, const RequestOptions& options)
+{
+    return options.print == PrintFormat::Silent ? std::string() : Dump(value, options.print == PrintFormat::Pretty ? 2 : -1);
+}
+
+HttpResponse Answer(const json& rendered, const RequestOptions& options, std::optional<std::string> etag = std::nullopt)
+{
+    return AnswerText(Render(rendered, options), options, std::move(etag));
 }
 
 bool WantsETag(const HttpRequest& request)
@@ -171,10 +183,41 @@ HttpResponse StorageFailure(const Engine::Error& error)
     return Error(500, "Internal error: " + error.message);
 }
 
+HttpResponse Conflict(const json& current)
+{
+    std::string text = Dump(current);
+    auto response = HttpResponse::Json(412, text);
+    response.headers.emplace_back("ETag", ETag::Of(text));
+    return response;
 }
 
-FirebaseHandler::FirebaseHandler(TreeStore& store, std::string authSecret)
+// The parameters that shape a read's answer, in one canonical text: the key of the answer in
+// the read cache beside its location.
+std::string ViewOf(const RequestOptions& options)
+{
+    std::string view = options.print == PrintFormat::Pretty ? "pretty" : "compact";
+    if (options.shallow)
+        view += "\nshallow";
+    if (const auto& query = options.query) {
+        view += "\norder " + std::to_string(int(query->order)) + " " + query->child.Encoded();
+        auto add = [&view](const char* name, const auto& value) {
+            if (value)
+                view += std::string("\n") + name + " " + nlohmann::json(*value).dump();
+        };
+        add("first", query->limitToFirst);
+        add("last", query->limitToLast);
+        add("start", query->startAt);
+        add("end", query->endAt);
+        add("equal", query->equalTo);
+    }
+    return view;
+}
+
+}
+
+FirebaseHandler::FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret)
     : store(store)
+    , cache(cache)
     , authSecret(std::move(authSecret))
 {
 }
@@ -194,7 +237,7 @@ bool FirebaseHandler::Authorized(const Call& call) const
     return call.options.auth && SameSecret(*call.options.auth, authSecret);
 }
 
-HttpResponse FirebaseHandler::Handle(const HttpRequest& request)
+std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const HttpRequest& request)
 {
     // Every location takes the same methods, so any target gets the same answer.
     if (request.method == "OPTIONS") {
@@ -247,19 +290,53 @@ HttpResponse FirebaseHandler::Handle(const HttpRequest& request)
     if (request.Header("if-match") && method != "PUT" && method != "DELETE")
         return Error(400, "if-match can only be used with PUT and DELETE requests.");
 
-    if (method == "GET")
-        return Get(call);
-    if (method == "PUT")
-        return Put(call);
-    if (method == "PATCH")
-        return Patch(call);
-    if (method == "POST")
-        return Post(call);
-    return Delete(call);
+    return call;
+}
+
+std::optional<HttpResponse> FirebaseHandler::AnswerAtOnce(const HttpRequest& request)
+{
+    auto prepared = Prepare(request);
+    if (auto* refused = std::get_if<HttpResponse>(&prepared))
+        return std::move(*refused);
+    const Call* call = std::get_if<Call>(&prepared);
+    if (call->method != "GET" || call->options.print == PrintFormat::Silent)
+        return std::nullopt;
+    auto kept = cache.Find(call->path.Encoded(), ViewOf(call->options));
+    if (!kept)
+        return std::nullopt;
+    std::optional<std::string> etag;
+    if (WantsETag(request)) {
+        if (kept->etag.empty())
+            return std::nullopt;
+        etag = kept->etag;
+    }
+    return AnswerText(*kept->body, call->options, std::move(etag));
+}
+
+void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& respond)
+{
+    auto prepared = Prepare(request);
+    if (auto* refused = std::get_if<HttpResponse>(&prepared))
+        return respond(std::move(*refused));
+    const Call& call = std::get<Call>(prepared);
+    if (call.method == "GET")
+        return respond(Get(call));
+    if (call.method == "PUT")
+        return Put(call, respond);
+    if (call.method == "PATCH")
+        return Patch(call, respond);
+    if (call.method == "POST")
+        return Post(call, respond);
+    return Delete(call, respond);
 }
 
 HttpResponse FirebaseHandler::Get(const Call& call)
 {
+    // Announced before the read begins, so that a write which starts meanwhile keeps this
+    // answer out of the cache.
+    bool keep = call.options.print != PrintFormat::Silent;
+    std::string location = call.path.Encoded();
+    uint64_t ticket = keep ? cache.BeginFill(location) : 0;
     json value;
     auto result = store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
         if (call.options.shallow)
@@ -270,65 +347,73 @@ HttpResponse FirebaseHandler::Get(const Call& call)
             value = KELVARA_TRY(connection.Read(call.path));
         return { };
     });
-    if (!result)
+    if (!result) {
+        cache.CancelFill(ticket);
         return StorageFailure(result.GetError());
+    }
     json rendered = TreeValue::Render(std::move(value));
+    std::string text = Render(rendered, call.options);
     std::optional<std::string> etag;
     if (WantsETag(call.request))
-        etag = ETag::Of(Dump(rendered));
-    return Answer(rendered, call.options, etag);
+        etag = ETag::Of(call.options.print == PrintFormat::Compact ? text : Dump(rendered));
+    if (ticket != 0)
+        cache.EndFill(ticket, ViewOf(call.options), text, etag.value_or(std::string()));
+    return AnswerText(std::move(text), call.options, std::move(etag));
 }
 
-std::optional<HttpResponse> FirebaseHandler::WriteIfMatches(const Call& call, const std::function<Engine::Result<void>(TreeConnection&)>& change)
+void FirebaseHandler::WriteIfMatches(const Call& call, Write change, HttpResponse success, const HttpResponder& respond)
 {
-    const std::string* ifMatch = call.request.Header("if-match");
-    std::optional<json> conflicting;
-    auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
+    const std::string* header = call.request.Header("if-match");
+    std::optional<std::string> ifMatch = header ? std::optional(*header) : std::nullopt;
+    // Filled inside the write when the location holds another version than the one named.
+    auto conflicting = std::make_shared<std::optional<json>>();
+    auto write = [path = call.path, ifMatch, conflicting, change = std::move(change)](TreeConnection& connection) -> Engine::Result<void> {
         if (ifMatch) {
-            json current = TreeValue::Render(KELVARA_TRY(connection.Read(call.path)));
+            json current = TreeValue::Render(KELVARA_TRY(connection.Read(path)));
             if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
-                conflicting = std::move(current);
+                *conflicting = std::move(current);
                 return { };
             }
         }
         return change(connection);
+    };
+    store.Submit(call.path, std::move(write), [respond, conflicting, success = std::move(success)](Engine::Result<void> result) {
+        if (!result)
+            respond(StorageFailure(result.GetError()));
+        else if (*conflicting)
+            respond(Conflict(**conflicting));
+        else
+            respond(success);
     });
-    if (!result)
-        return StorageFailure(result.GetError());
-    if (conflicting) {
-        auto response = HttpResponse::Json(412, Dump(*conflicting));
-        response.headers.emplace_back("ETag", ETag::Of(Dump(*conflicting)));
-        return response;
-    }
-    return std::nullopt;
 }
 
-HttpResponse FirebaseHandler::Put(const Call& call)
+void FirebaseHandler::Put(const Call& call, const HttpResponder& respond)
 {
     auto parsed = ParseBody(call.request.body, call.path.Depth());
     if (!parsed)
-        return Error(400, parsed.GetError().message);
+        return respond(Error(400, parsed.GetError().message));
     auto stored = StoredValue(*parsed, call.path);
     if (!stored)
-        return Error(400, stored.GetError().message);
+        return respond(Error(400, stored.GetError().message));
 
-    if (auto refused = WriteIfMatches(call, [&](TreeConnection& connection) { return connection.Replace(call.path, *stored); }))
-        return *refused;
-    const std::string* ifMatch = call.request.Header("if-match");
-    json rendered = TreeValue::Render(std::move(stored.Value()));
+    // The answer is the value as it will be read back; made now, so that the committing
+    // thread only has to send it.
+    json rendered = TreeValue::Render(stored.Value());
     std::optional<std::string> etag;
-    if (ifMatch || WantsETag(call.request))
+    if (call.request.Header("if-match") || WantsETag(call.request))
         etag = ETag::Of(Dump(rendered));
-    return Answer(rendered, call.options, etag);
+    HttpResponse success = Answer(rendered, call.options, etag);
+    auto replace = [path = call.path, value = std::move(stored.Value())](TreeConnection& connection) { return connection.Replace(path, value); };
+    WriteIfMatches(call, std::move(replace), std::move(success), respond);
 }
 
-HttpResponse FirebaseHandler::Patch(const Call& call)
+void FirebaseHandler::Patch(const Call& call, const HttpResponder& respond)
 {
     auto parsed = ParseBody(call.request.body, call.path.Depth());
     if (!parsed)
-        return Error(400, parsed.GetError().message);
+        return respond(Error(400, parsed.GetError().message));
     if (!parsed->is_object())
-        return Error(400, "Invalid data; couldn't parse JSON object.");
+        return respond(Error(400, "Invalid data; couldn't parse JSON object."));
 
     struct Update {
         DatabasePath path;
@@ -338,56 +423,58 @@ HttpResponse FirebaseHandler::Patch(const Call& call)
     for (const auto& [key, value] : parsed->items()) {
         auto relative = DatabasePath::FromRelative(key);
         if (!relative || relative->IsRoot())
-            return Error(400, "Invalid data; " + (relative ? std::string("an update path is empty") : relative.GetError().message));
+            return respond(Error(400, "Invalid data; " + (relative ? std::string("an update path is empty") : relative.GetError().message)));
         DatabasePath path = call.path.Append(*relative);
         if (path.Depth() > DatabasePath::MAX_DEPTH)
-            return Error(400, "Invalid data; data is nested more than 32 levels deep.");
+            return respond(Error(400, "Invalid data; data is nested more than 32 levels deep."));
         auto stored = StoredValue(value, path);
         if (!stored)
-            return Error(400, stored.GetError().message);
+            return respond(Error(400, stored.GetError().message));
         updates.push_back({ std::move(path), std::move(stored.Value()) });
     }
     std::sort(updates.begin(), updates.end(), [](const Update& left, const Update& right) { return left.path < right.path; });
     for (size_t i = 1; i < updates.size(); ++i) {
         if (updates[i - 1].path.Contains(updates[i].path))
-            return Error(400, "Invalid data; the update paths " + updates[i - 1].path.ToString() + " and " + updates[i].path.ToString() + " overlap.");
+            return respond(Error(400, "Invalid data; the update paths " + updates[i - 1].path.ToString() + " and " + updates[i].path.ToString() + " overlap."));
     }
 
-    auto result = store.Write([&](TreeConnection& connection) -> Engine::Result<void> {
-        for (const auto& update : updates)
-            KELVARA_TRY_VOID(connection.Replace(update.path, update.stored));
+    HttpResponse success = Answer(*parsed, call.options);
+    auto update = [updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
+        for (const auto& one : updates)
+            KELVARA_TRY_VOID(connection.Replace(one.path, one.stored));
         return { };
+    };
+    // Every update path lies below the patched location, so that location covers them all.
+    store.Submit(call.path, std::move(update), [respond, success = std::move(success)](Engine::Result<void> result) {
+        respond(result ? success : StorageFailure(result.GetError()));
     });
-    if (!result)
-        return StorageFailure(result.GetError());
-    return Answer(*parsed, call.options);
 }
 
-HttpResponse FirebaseHandler::Post(const Call& call)
+void FirebaseHandler::Post(const Call& call, const HttpResponder& respond)
 {
     auto parsed = ParseBody(call.request.body, call.path.Depth() + 1);
     if (!parsed)
-        return Error(400, parsed.GetError().message);
+        return respond(Error(400, parsed.GetError().message));
     std::string key = pushIds.Next();
     DatabasePath path = call.path.Child(key);
     auto stored = StoredValue(*parsed, path);
     if (!stored)
-        return Error(400, stored.GetError().message);
-    auto result = store.Write([&](TreeConnection& connection) { return connection.Replace(path, *stored); });
-    if (!result)
-        return StorageFailure(result.GetError());
-    return Answer(json { { "name", key } }, call.options);
+        return respond(Error(400, stored.GetError().message));
+    HttpResponse success = Answer(json { { "name", key } }, call.options);
+    auto add = [path, value = std::move(stored.Value())](TreeConnection& connection) { return connection.Replace(path, value); };
+    store.Submit(path, std::move(add), [respond, success = std::move(success)](Engine::Result<void> result) {
+        respond(result ? success : StorageFailure(result.GetError()));
+    });
 }
 
-HttpResponse FirebaseHandler::Delete(const Call& call)
+void FirebaseHandler::Delete(const Call& call, const HttpResponder& respond)
 {
-    if (auto refused = WriteIfMatches(call, [&](TreeConnection& connection) { return connection.Remove(call.path); }))
-        return *refused;
-    const std::string* ifMatch = call.request.Header("if-match");
     std::optional<std::string> etag;
-    if (ifMatch || WantsETag(call.request))
+    if (call.request.Header("if-match") || WantsETag(call.request))
         etag = ETag::Of("null");
-    return Answer(json(), call.options, etag);
+    HttpResponse success = Answer(json(), call.options, etag);
+    auto remove = [path = call.path](TreeConnection& connection) { return connection.Remove(path); };
+    WriteIfMatches(call, std::move(remove), std::move(success), respond);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "server/HttpServer.h"
 
+#include "server/HttpMailbox.h"
 #include "server/HttpRequestParser.h"
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,11 +38,23 @@ constexpr uint64_t FIRST_CONNECTION_ID = 2;
 constexpr auto LINGER_TIME = std::chrono::seconds(2);
 constexpr auto SHUTDOWN_GRACE = std::chrono::seconds(3);
 constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
+// Deadlines are checked at most this often, so that many connections whose deadlines fall a
+// moment apart are swept together instead of one scan each.
+constexpr auto SWEEP_GRANULARITY = std::chrono::milliseconds(10);
+// Connections taken from the backlog per wake-up, so that a burst of new clients does not
+// hold up the ones already served.
+constexpr int ACCEPT_BURST = 64;
+// Pipelined requests answered on one connection before the others get their turn.
+constexpr int PIPELINE_BURST = 32;
+// Descriptors kept free of connections for the database, the polls and the embedding process.
+constexpr size_t DESCRIPTOR_RESERVE = 128;
+constexpr size_t MIN_CONNECTIONS = 16;
+constexpr int MAX_AUTOMATIC_EVENT_THREADS = 4;
 
 enum class ConnectionState {
     // Waiting for (the rest of) a request.
     Reading,
-    // A worker runs the handler; nothing is read meanwhile.
+    // The handler runs; nothing is read meanwhile.
     Processing,
     // The response is being written.
     Writing,
@@ -68,24 +81,23 @@ struct Connection {
     size_t reservedBodyBytes = 0;
     bool requestStarted = false;
     Clock::time_point requestStart;
+    // When the connection last began to wait for a request; the longest waiting makes room first.
+    Clock::time_point idleSince;
     std::string output;
     size_t outputOffset = 0;
     bool closeAfterWrite = false;
-    // The peer went away while its request was processed; close once the worker is done.
+    // The peer went away while its request was processed; close once the answer comes.
     bool abandoned = false;
     Clock::time_point deadline = Clock::time_point::max();
     uint32_t events = 0;
 };
 
 struct Job {
-    uint64_t connectionId;
     HttpRequest request;
+    HttpResponder respond;
 };
 
-struct Completion {
-    uint64_t connectionId;
-    HttpResponse response;
-};
+enum class Progress { NeedMore, Dispatched, Closed };
 
 const char* ReasonPhrase(int status)
 {
@@ -131,10 +143,12 @@ std::string HttpDate()
     return text;
 }
 
-std::string StripLineBreaks(std::string text)
+void AppendWithoutLineBreaks(std::string& text, const std::string& part)
 {
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    return text;
+    for (char c : part) {
+        if (c != '\r' && c != '\n')
+            text += c;
+    }
 }
 
 HttpResponse ErrorResponse(int status, const std::string& message)
@@ -144,21 +158,34 @@ HttpResponse ErrorResponse(int status, const std::string& message)
     return response;
 }
 
+size_t ConnectionLimit(size_t configured)
+{
+    if (configured > 0)
+        return configured;
+    rlimit limit { };
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    size_t descriptors = size_t(limit.rlim_cur);
+    return descriptors > DESCRIPTOR_RESERVE + MIN_CONNECTIONS ? descriptors - DESCRIPTOR_RESERVE : MIN_CONNECTIONS;
+}
+
 }
 
 struct HttpServer::Impl {
+    struct EventLoop;
+
     HttpServerOptions options;
-    Handler handler;
+    HttpService service;
     AccessLog accessLog;
 
     int listenFd = -1;
-    int epollFd = -1;
-    int wakeFd = -1;
     uint16_t port = 0;
+    size_t connectionLimit = 0;
 
-    std::thread loopThread;
+    std::vector<std::unique_ptr<EventLoop>> loops;
     std::vector<std::thread> workers;
     std::mutex stopMutex;
+    bool serving = false;
     bool stopped = false;
     std::atomic<bool> stopRequested { false };
 
@@ -167,50 +194,83 @@ struct HttpServer::Impl {
     std::deque<Job> jobs;
     bool workersStopping = false;
 
-    std::mutex completionMutex;
-    std::deque<Completion> completions;
+    std::atomic<size_t> openConnections { 0 };
+    std::atomic<size_t> reservedBodyBytes { 0 };
 
-    // Owned by the loop thread.
+    ~Impl();
+
+    Engine::Result<void> Listen();
+    void Work();
+    void Dispatch(Job job);
+    bool ReserveBody(size_t bytes);
+    void ReleaseBody(size_t bytes) { reservedBodyBytes -= bytes; }
+};
+
+// One event thread: its poll, its connections and its mailbox. The first one also accepts and
+// deals the new connections out to all of them in turn.
+struct HttpServer::Impl::EventLoop {
+    Impl& server;
+    size_t index;
+    int epollFd = -1;
+    std::shared_ptr<HttpMailbox> mailbox = std::make_shared<HttpMailbox>();
+    std::thread thread;
+    // The number of connections, read by the accepting thread when it looks for room.
+    std::atomic<size_t> size { 0 };
+    std::atomic<bool> shedRequested { false };
+
+    // Owned by the loop's thread.
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections;
     uint64_t nextId = FIRST_CONNECTION_ID;
-    size_t reservedBodyBytes = 0;
     Clock::time_point nextSweep = Clock::time_point::max();
     bool acceptPaused = false;
     Clock::time_point acceptResume;
+    size_t nextLoop = 0;
     bool shuttingDown = false;
     Clock::time_point shutdownDeadline;
+    // Connections with pipelined requests left over from their last turn.
+    std::vector<uint64_t> resume;
+    std::vector<HttpMailbox::Arrival> arrivals;
+    std::vector<HttpMailbox::Reply> replies;
     std::string cachedDate;
     std::time_t cachedDateSecond = 0;
 
-    ~Impl()
+    EventLoop(Impl& server, size_t index) : server(server), index(index) { }
+    ~EventLoop()
     {
-        for (int fd : { listenFd, epollFd, wakeFd }) {
-            if (fd >= 0)
-                close(fd);
-        }
+        if (epollFd >= 0)
+            close(epollFd);
     }
 
-    Engine::Result<void> Listen();
+    Engine::Result<void> Open();
     void Run();
-    void Work();
-    void Wake();
 
     void Accept(Clock::time_point now);
     void PauseAccepting(Clock::time_point now);
+    void Adopt(HttpMailbox::Arrival arrival, Clock::time_point now);
+    size_t Evict(size_t wanted);
     void OnEvent(uint64_t id, uint32_t events, Clock::time_point now);
-    bool OnReadable(Connection& connection, Clock::time_point now);
-    bool Advance(Connection& connection, Clock::time_point now);
-    bool Respond(Connection& connection, HttpResponse response, Clock::time_point now);
-    bool RespondError(Connection& connection, int status, const std::string& message, Clock::time_point now);
+    bool Receive(Connection& connection, Clock::time_point now);
+    bool Pump(Connection& connection, Clock::time_point now);
+    Progress TryDispatch(Connection& connection, Clock::time_point now);
+    void Respond(Connection& connection, HttpResponse response, Clock::time_point now);
+    void RespondError(Connection& connection, int status, const std::string& message, Clock::time_point now);
     bool Flush(Connection& connection, Clock::time_point now);
     void UpdateInterest(Connection& connection);
     void SetDeadline(Connection& connection, Clock::time_point deadline);
+    void BeginRequest(Connection& connection, Clock::time_point now);
     void Close(Connection& connection);
-    void DrainCompletions(Clock::time_point now);
+    void TakeMail(Clock::time_point now);
+    void Resume(Clock::time_point now);
     void Sweep(Clock::time_point now);
     void BeginShutdown(Clock::time_point now);
-    std::string Serialize(const HttpResponse& response, bool closing, bool headOnly = false);
+    void AppendResponse(std::string& text, const HttpResponse& response, bool closing, bool headOnly);
 };
+
+HttpServer::Impl::~Impl()
+{
+    if (listenFd >= 0)
+        close(listenFd);
+}
 
 Engine::Result<void> HttpServer::Impl::Listen()
 {
@@ -219,8 +279,8 @@ Engine::Result<void> HttpServer::Impl::Listen()
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
     addrinfo* addresses = nullptr;
-    std::string service = std::to_string(options.port);
-    int status = getaddrinfo(options.host.c_str(), service.c_str(), &hints, &addresses);
+    std::string serviceName = std::to_string(options.port);
+    int status = getaddrinfo(options.host.c_str(), serviceName.c_str(), &hints, &addresses);
     if (status != 0)
         return Engine::MakeError("cannot resolve " + options.host + ": " + gai_strerror(status));
 
@@ -233,7 +293,9 @@ Engine::Result<void> HttpServer::Impl::Listen()
         }
         int yes = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (bind(fd, address->ai_addr, address->ai_addrlen) == 0 && listen(fd, 512) == 0) {
+        // The kernel caps the backlog at its own maximum; thousands of clients connecting at
+        // once then wait in it instead of being turned away.
+        if (bind(fd, address->ai_addr, address->ai_addrlen) == 0 && listen(fd, 65535) == 0) {
             listenFd = fd;
             break;
         }
@@ -242,7 +304,7 @@ Engine::Result<void> HttpServer::Impl::Listen()
     }
     freeaddrinfo(addresses);
     if (listenFd < 0)
-        return Engine::MakeError("cannot listen on " + options.host + ":" + service + ": " + failure);
+        return Engine::MakeError("cannot listen on " + options.host + ":" + serviceName + ": " + failure);
 
     sockaddr_storage bound { };
     socklen_t length = sizeof bound;
@@ -250,23 +312,34 @@ Engine::Result<void> HttpServer::Impl::Listen()
     port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                              : reinterpret_cast<sockaddr_in&>(bound).sin_port);
 
-    epollFd = epoll_create1(EPOLL_CLOEXEC);
-    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (epollFd < 0 || wakeFd < 0)
-        return Engine::MakeError(std::string("cannot create the event loop: ") + std::strerror(errno));
-    epoll_event event { };
-    event.events = EPOLLIN;
-    event.data.u64 = LISTEN_TAG;
-    epoll_ctl(epollFd, EPOLL_CTL_ADD, listenFd, &event);
-    event.data.u64 = WAKE_TAG;
-    epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &event);
+    connectionLimit = ConnectionLimit(options.maxConnections);
+    int count = options.eventThreads;
+    if (count <= 0)
+        count = std::clamp(int(std::thread::hardware_concurrency()), 1, MAX_AUTOMATIC_EVENT_THREADS);
+    for (int i = 0; i < count; ++i) {
+        loops.push_back(std::make_unique<EventLoop>(*this, size_t(i)));
+        KELVARA_TRY_VOID(loops.back()->Open());
+    }
     return { };
 }
 
-void HttpServer::Impl::Wake()
+bool HttpServer::Impl::ReserveBody(size_t bytes)
 {
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(wakeFd, &one, sizeof one);
+    size_t current = reservedBodyBytes.load();
+    do {
+        if (bytes > options.maxBufferedBodyBytes - std::min(current, options.maxBufferedBodyBytes))
+            return false;
+    } while (!reservedBodyBytes.compare_exchange_weak(current, current + bytes));
+    return true;
+}
+
+void HttpServer::Impl::Dispatch(Job job)
+{
+    {
+        std::lock_guard lock(jobMutex);
+        jobs.push_back(std::move(job));
+    }
+    jobReady.notify_one();
 }
 
 void HttpServer::Impl::Work()
@@ -281,25 +354,35 @@ void HttpServer::Impl::Work()
             job = std::move(jobs.front());
             jobs.pop_front();
         }
-        HttpResponse response;
         try {
-            response = handler(job.request);
+            service.handle(job.request, job.respond);
         } catch (const std::exception& exception) {
-            response = ErrorResponse(500, std::string("Internal error: ") + exception.what());
+            job.respond(ErrorResponse(500, std::string("Internal error: ") + exception.what()));
         } catch (...) {
-            response = ErrorResponse(500, "Internal error.");
+            job.respond(ErrorResponse(500, "Internal error."));
         }
-        {
-            std::lock_guard lock(completionMutex);
-            completions.push_back({ job.connectionId, std::move(response) });
-        }
-        Wake();
     }
 }
 
-void HttpServer::Impl::Run()
+Engine::Result<void> HttpServer::Impl::EventLoop::Open()
 {
-    epoll_event events[64];
+    epollFd = epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd < 0 || mailbox->WakeFd() < 0)
+        return Engine::MakeError(std::string("cannot create the event loop: ") + std::strerror(errno));
+    epoll_event event { };
+    event.events = EPOLLIN;
+    event.data.u64 = WAKE_TAG;
+    epoll_ctl(epollFd, EPOLL_CTL_ADD, mailbox->WakeFd(), &event);
+    if (index == 0) {
+        event.data.u64 = LISTEN_TAG;
+        epoll_ctl(epollFd, EPOLL_CTL_ADD, server.listenFd, &event);
+    }
+    return { };
+}
+
+void HttpServer::Impl::EventLoop::Run()
+{
+    epoll_event events[128];
     while (true) {
         Clock::time_point now = Clock::now();
         Clock::time_point wakeAt = nextSweep;
@@ -308,34 +391,41 @@ void HttpServer::Impl::Run()
         if (shuttingDown)
             wakeAt = std::min(wakeAt, shutdownDeadline);
         int timeout = -1;
-        if (wakeAt != Clock::time_point::max()) {
+        if (!resume.empty()) {
+            timeout = 0;
+        } else if (wakeAt != Clock::time_point::max()) {
             auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - now) + std::chrono::milliseconds(1);
             timeout = int(std::clamp<int64_t>(wait.count(), 0, 60000));
         }
-        int count = epoll_wait(epollFd, events, 64, timeout);
+        int count = epoll_wait(epollFd, events, 128, timeout);
         if (count < 0 && errno != EINTR)
             break;
         now = Clock::now();
+        bool woken = false;
         for (int i = 0; i < count; ++i) {
             uint64_t tag = events[i].data.u64;
             if (tag == LISTEN_TAG) {
                 Accept(now);
             } else if (tag == WAKE_TAG) {
-                uint64_t value;
-                [[maybe_unused]] ssize_t got = read(wakeFd, &value, sizeof value);
+                mailbox->ClearWake();
+                woken = true;
             } else {
                 OnEvent(tag, events[i].events, now);
             }
         }
-        DrainCompletions(now);
-        if (stopRequested && !shuttingDown)
+        if (woken)
+            TakeMail(now);
+        Resume(now);
+        if (server.stopRequested && !shuttingDown)
             BeginShutdown(now);
-        if (acceptPaused && now >= acceptResume && listenFd >= 0) {
+        if (shedRequested.exchange(false))
+            Evict(std::max<size_t>(1, connections.size() / 16));
+        if (acceptPaused && now >= acceptResume && server.listenFd >= 0) {
             acceptPaused = false;
             epoll_event event { };
             event.events = EPOLLIN;
             event.data.u64 = LISTEN_TAG;
-            epoll_ctl(epollFd, EPOLL_CTL_MOD, listenFd, &event);
+            epoll_ctl(epollFd, EPOLL_CTL_MOD, server.listenFd, &event);
         }
         if (now >= nextSweep)
             Sweep(now);
@@ -346,22 +436,27 @@ void HttpServer::Impl::Run()
         Close(*connections.begin()->second);
 }
 
-void HttpServer::Impl::PauseAccepting(Clock::time_point now)
+void HttpServer::Impl::EventLoop::PauseAccepting(Clock::time_point now)
 {
-    // Out of descriptors: stop polling the listener for a moment instead of spinning on it.
+    // Out of descriptors: every loop sheds some of its waiting connections, and the listener
+    // rests for a moment instead of spinning on it.
     acceptPaused = true;
     acceptResume = now + ACCEPT_PAUSE;
     epoll_event event { };
     event.data.u64 = LISTEN_TAG;
-    epoll_ctl(epollFd, EPOLL_CTL_MOD, listenFd, &event);
+    epoll_ctl(epollFd, EPOLL_CTL_MOD, server.listenFd, &event);
+    for (auto& loop : server.loops) {
+        loop->shedRequested = true;
+        loop->mailbox->Wake();
+    }
 }
 
-void HttpServer::Impl::Accept(Clock::time_point now)
+void HttpServer::Impl::EventLoop::Accept(Clock::time_point now)
 {
-    while (listenFd >= 0) {
+    for (int accepted = 0; accepted < ACCEPT_BURST && server.listenFd >= 0; ++accepted) {
         sockaddr_storage address { };
         socklen_t length = sizeof address;
-        int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd = accept4(server.listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -369,32 +464,76 @@ void HttpServer::Impl::Accept(Clock::time_point now)
                 PauseAccepting(now);
             return;
         }
-        if (connections.size() >= options.maxConnections) {
-            std::string busy = Serialize(ErrorResponse(503, "Too many open connections."), true);
-            [[maybe_unused]] ssize_t sent = send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            close(fd);
-            continue;
-        }
         int yes = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        auto connection = std::make_unique<Connection>();
-        connection->id = nextId++;
-        connection->fd = fd;
-        connection->remoteAddress = FormatAddress(address);
-        epoll_event event { };
-        event.events = EPOLLIN | EPOLLRDHUP;
-        event.data.u64 = connection->id;
-        if (epoll_ctl(epollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
-            close(fd);
-            continue;
+        HttpMailbox::Arrival arrival { fd, FormatAddress(address), false };
+        EventLoop* target = nullptr;
+        if (server.openConnections.fetch_add(1) + 1 > server.connectionLimit) {
+            // The fullest loop most likely holds a connection that can give way.
+            arrival.makeRoom = true;
+            for (auto& loop : server.loops) {
+                if (!target || loop->size > target->size)
+                    target = loop.get();
+            }
+        } else {
+            target = server.loops[nextLoop++ % server.loops.size()].get();
         }
-        connection->events = event.events;
-        SetDeadline(*connection, now + options.idleTimeout);
-        connections.emplace(connection->id, std::move(connection));
+        if (target == this)
+            Adopt(std::move(arrival), now);
+        else
+            target->mailbox->Post(std::move(arrival));
     }
 }
 
-void HttpServer::Impl::OnEvent(uint64_t id, uint32_t events, Clock::time_point now)
+void HttpServer::Impl::EventLoop::Adopt(HttpMailbox::Arrival arrival, Clock::time_point now)
+{
+    auto refuse = [&] {
+        close(arrival.fd);
+        --server.openConnections;
+    };
+    if (shuttingDown)
+        return refuse();
+    if (arrival.makeRoom && Evict(1) == 0) {
+        std::string busy;
+        AppendResponse(busy, ErrorResponse(503, "Too many open connections."), true, false);
+        [[maybe_unused]] ssize_t sent = send(arrival.fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return refuse();
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->id = nextId++;
+    connection->fd = arrival.fd;
+    connection->remoteAddress = std::move(arrival.remoteAddress);
+    epoll_event event { };
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.u64 = connection->id;
+    if (epoll_ctl(epollFd, EPOLL_CTL_ADD, connection->fd, &event) != 0)
+        return refuse();
+    connection->events = event.events;
+    connection->idleSince = now;
+    SetDeadline(*connection, now + server.options.idleTimeout);
+    connections.emplace(connection->id, std::move(connection));
+    ++size;
+}
+
+// Closes up to `wanted` connections that wait for a request (idle ones and ones whose head is
+// still arriving), those that waited longest first. Connections with a request under way stay.
+size_t HttpServer::Impl::EventLoop::Evict(size_t wanted)
+{
+    std::vector<std::pair<Clock::time_point, uint64_t>> waiting;
+    for (auto& [id, connection] : connections) {
+        if (connection->state == ConnectionState::Reading && !connection->headParsed && connection->output.empty())
+            waiting.emplace_back(connection->requestStarted ? connection->requestStart : connection->idleSince, id);
+    }
+    size_t count = std::min(wanted, waiting.size());
+    if (count == 0)
+        return 0;
+    std::nth_element(waiting.begin(), waiting.begin() + ptrdiff_t(count - 1), waiting.end());
+    for (size_t i = 0; i < count; ++i)
+        Close(*connections.at(waiting[i].second));
+    return count;
+}
+
+void HttpServer::Impl::EventLoop::OnEvent(uint64_t id, uint32_t events, Clock::time_point now)
 {
     auto found = connections.find(id);
     if (found == connections.end())
@@ -410,13 +549,17 @@ void HttpServer::Impl::OnEvent(uint64_t id, uint32_t events, Clock::time_point n
         Close(connection);
         return;
     }
-    if ((events & EPOLLOUT) && !Flush(connection, now))
-        return;
+    if (events & EPOLLOUT) {
+        if (!Flush(connection, now))
+            return;
+        if (connection.state == ConnectionState::Reading && !connection.input.empty() && !Pump(connection, now))
+            return;
+    }
     if (events & (EPOLLIN | EPOLLRDHUP))
-        OnReadable(connection, now);
+        Receive(connection, now);
 }
 
-bool HttpServer::Impl::OnReadable(Connection& connection, Clock::time_point now)
+bool HttpServer::Impl::EventLoop::Receive(Connection& connection, Clock::time_point now)
 {
     // A bounded number of reads per wake-up keeps one fast sender from starving the others;
     // the level-triggered poll comes back for the rest.
@@ -440,29 +583,62 @@ bool HttpServer::Impl::OnReadable(Connection& connection, Clock::time_point now)
         if (connection.state == ConnectionState::Draining)
             continue;
         connection.input.append(buffer, size_t(received));
-        if (!connection.requestStarted) {
-            connection.requestStarted = true;
-            connection.requestStart = Clock::now();
-            SetDeadline(connection, now + options.requestTimeout);
-        }
-        if (!Advance(connection, now))
+        if (!connection.requestStarted)
+            BeginRequest(connection, now);
+        if (!Pump(connection, now))
             return false;
+        // A short read emptied the socket; asking again would only hear that it is empty.
+        if (size_t(received) < sizeof buffer)
+            return true;
     }
     return true;
 }
 
-// Moves a reading connection forward with what its input holds: parses the head, checks the
-// body size, and hands a complete request to the workers.
-bool HttpServer::Impl::Advance(Connection& connection, Clock::time_point now)
+void HttpServer::Impl::EventLoop::BeginRequest(Connection& connection, Clock::time_point now)
 {
+    connection.requestStarted = true;
+    connection.requestStart = now;
+    SetDeadline(connection, now + std::min(server.options.headTimeout, server.options.requestTimeout));
+}
+
+// Serves the requests that the connection's input holds, one after the other, as far as they
+// can be answered now.
+bool HttpServer::Impl::EventLoop::Pump(Connection& connection, Clock::time_point now)
+{
+    for (int served = 0; served < PIPELINE_BURST; ++served) {
+        if (connection.state != ConnectionState::Reading)
+            return true;
+        switch (TryDispatch(connection, now)) {
+        case Progress::NeedMore:
+            return true;
+        case Progress::Closed:
+            return false;
+        case Progress::Dispatched:
+            break;
+        }
+        if (connection.state == ConnectionState::Writing && !Flush(connection, now))
+            return false;
+    }
+    if (connection.state == ConnectionState::Reading && !connection.input.empty())
+        resume.push_back(connection.id);
+    return true;
+}
+
+// Moves a reading connection forward with what its input holds: parses the head, checks the
+// body size, and answers a complete request at once or hands it to the workers.
+Progress HttpServer::Impl::EventLoop::TryDispatch(Connection& connection, Clock::time_point now)
+{
+    const HttpServerOptions& options = server.options;
     if (!connection.headParsed) {
         if (connection.input.empty())
-            return true;
+            return Progress::NeedMore;
         HttpHead head = HttpRequestParser::Parse(connection.input, options.maxHeadBytes);
         if (head.outcome == HttpHead::Outcome::Incomplete)
-            return true;
-        if (head.outcome == HttpHead::Outcome::Invalid)
-            return RespondError(connection, head.errorStatus, head.errorMessage, now);
+            return Progress::NeedMore;
+        if (head.outcome == HttpHead::Outcome::Invalid) {
+            RespondError(connection, head.errorStatus, head.errorMessage, now);
+            return Progress::Dispatched;
+        }
         connection.input.erase(0, head.headLength);
         connection.headParsed = true;
         connection.request = std::move(head.request);
@@ -471,20 +647,24 @@ bool HttpServer::Impl::Advance(Connection& connection, Clock::time_point now)
         connection.target = connection.request.target;
         connection.keepAlive = connection.request.keepAlive;
         connection.contentLength = head.contentLength;
-        if (head.contentLength > options.maxBodyBytes)
-            return RespondError(connection, 413, "The request body is larger than " + std::to_string(options.maxBodyBytes) + " bytes.", now);
-        if (head.contentLength > options.maxBufferedBodyBytes - std::min(reservedBodyBytes, options.maxBufferedBodyBytes))
-            return RespondError(connection, 503, "Too many large requests at once; try again later.", now);
+        SetDeadline(connection, connection.requestStart + options.requestTimeout);
+        if (head.contentLength > options.maxBodyBytes) {
+            RespondError(connection, 413, "The request body is larger than " + std::to_string(options.maxBodyBytes) + " bytes.", now);
+            return Progress::Dispatched;
+        }
+        if (!server.ReserveBody(head.contentLength)) {
+            RespondError(connection, 503, "Too many large requests at once; try again later.", now);
+            return Progress::Dispatched;
+        }
         connection.reservedBodyBytes = head.contentLength;
-        reservedBodyBytes += head.contentLength;
         if (head.expectsContinue && connection.request.versionMinor == 1 && connection.input.size() < head.contentLength) {
             connection.output += "HTTP/1.1 100 Continue\r\n\r\n";
             if (!Flush(connection, now))
-                return false;
+                return Progress::Closed;
         }
     }
     if (connection.input.size() < connection.contentLength)
-        return true;
+        return Progress::NeedMore;
 
     if (connection.input.size() == connection.contentLength) {
         connection.request.body = std::move(connection.input);
@@ -495,33 +675,44 @@ bool HttpServer::Impl::Advance(Connection& connection, Clock::time_point now)
     }
     connection.state = ConnectionState::Processing;
     connection.deadline = Clock::time_point::max();
-    UpdateInterest(connection);
-    {
-        std::lock_guard lock(jobMutex);
-        jobs.push_back({ connection.id, std::move(connection.request) });
+    if (server.service.answerAtOnce) {
+        std::optional<HttpResponse> answer;
+        try {
+            answer = server.service.answerAtOnce(connection.request);
+        } catch (const std::exception& exception) {
+            answer = ErrorResponse(500, std::string("Internal error: ") + exception.what());
+        } catch (...) {
+            answer = ErrorResponse(500, "Internal error.");
+        }
+        if (answer) {
+            Respond(connection, std::move(*answer), now);
+            return Progress::Dispatched;
+        }
     }
-    jobReady.notify_one();
-    return true;
+    UpdateInterest(connection);
+    server.Dispatch({ std::move(connection.request), HttpResponder(mailbox, connection.id) });
+    return Progress::Dispatched;
 }
 
-bool HttpServer::Impl::RespondError(Connection& connection, int status, const std::string& message, Clock::time_point now)
+void HttpServer::Impl::EventLoop::RespondError(Connection& connection, int status, const std::string& message, Clock::time_point now)
 {
     if (!connection.requestStarted) {
         connection.requestStarted = true;
-        connection.requestStart = Clock::now();
+        connection.requestStart = now;
     }
-    return Respond(connection, ErrorResponse(status, message), now);
+    Respond(connection, ErrorResponse(status, message), now);
 }
 
-bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Clock::time_point now)
+// Queues the response for writing; the caller flushes it.
+void HttpServer::Impl::EventLoop::Respond(Connection& connection, HttpResponse response, Clock::time_point now)
 {
-    reservedBodyBytes -= connection.reservedBodyBytes;
+    server.ReleaseBody(connection.reservedBodyBytes);
     connection.reservedBodyBytes = 0;
     bool closing = response.closeConnection || !connection.headParsed || !connection.keepAlive || shuttingDown;
-    connection.output += Serialize(response, closing, connection.method == "HEAD");
+    AppendResponse(connection.output, response, closing, connection.method == "HEAD");
     connection.closeAfterWrite = closing;
 
-    if (accessLog) {
+    if (server.accessLog) {
         HttpAccessEntry entry;
         entry.remoteAddress = connection.remoteAddress;
         entry.method = connection.headParsed ? connection.method : "-";
@@ -529,7 +720,7 @@ bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Cl
         entry.status = response.status;
         entry.duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - connection.requestStart);
         try {
-            accessLog(entry);
+            server.accessLog(entry);
         } catch (...) {
             // A failing log must not take the connection down with it.
         }
@@ -542,33 +733,44 @@ bool HttpServer::Impl::Respond(Connection& connection, HttpResponse response, Cl
     connection.method.clear();
     connection.target.clear();
     connection.state = ConnectionState::Writing;
-    SetDeadline(connection, now + options.writeTimeout);
-    return Flush(connection, now);
+    SetDeadline(connection, now + server.options.writeTimeout);
 }
 
-std::string HttpServer::Impl::Serialize(const HttpResponse& response, bool closing, bool headOnly)
+void HttpServer::Impl::EventLoop::AppendResponse(std::string& text, const HttpResponse& response, bool closing, bool headOnly)
 {
     bool withoutBody = response.status == 204 || response.status == 304;
-    std::string text;
-    text.reserve(response.body.size() + 256);
-    text += "HTTP/1.1 " + std::to_string(response.status) + " " + ReasonPhrase(response.status) + "\r\n";
-    for (const auto& [name, value] : response.headers)
-        text += StripLineBreaks(name) + ": " + StripLineBreaks(value) + "\r\n";
-    if (!withoutBody)
-        text += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    text.reserve(text.size() + response.body.size() + 256);
+    text += "HTTP/1.1 ";
+    text += std::to_string(response.status);
+    text += ' ';
+    text += ReasonPhrase(response.status);
+    text += "\r\n";
+    for (const auto& [name, value] : response.headers) {
+        AppendWithoutLineBreaks(text, name);
+        text += ": ";
+        AppendWithoutLineBreaks(text, value);
+        text += "\r\n";
+    }
+    if (!withoutBody) {
+        text += "Content-Length: ";
+        text += std::to_string(response.body.size());
+        text += "\r\n";
+    }
     std::time_t second = std::time(nullptr);
     if (second != cachedDateSecond) {
         cachedDateSecond = second;
         cachedDate = HttpDate();
     }
-    text += "Date: " + cachedDate + "\r\n";
-    text += closing ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    text += "Date: ";
+    text += cachedDate;
+    text += closing ? "\r\nConnection: close\r\n\r\n" : "\r\nConnection: keep-alive\r\n\r\n";
     if (!withoutBody && !headOnly)
         text += response.body;
-    return text;
 }
 
-bool HttpServer::Impl::Flush(Connection& connection, Clock::time_point now)
+// Writes what the output holds. Once a response is out, the connection waits for its next
+// request (which the caller serves when it is already buffered) or shuts its write side.
+bool HttpServer::Impl::EventLoop::Flush(Connection& connection, Clock::time_point now)
 {
     while (connection.outputOffset < connection.output.size()) {
         ssize_t sent = send(connection.fd, connection.output.data() + connection.outputOffset,
@@ -576,7 +778,7 @@ bool HttpServer::Impl::Flush(Connection& connection, Clock::time_point now)
         if (sent > 0) {
             connection.outputOffset += size_t(sent);
             if (connection.state == ConnectionState::Writing)
-                SetDeadline(connection, now + options.writeTimeout);
+                SetDeadline(connection, now + server.options.writeTimeout);
             continue;
         }
         if (sent < 0 && errno == EINTR)
@@ -609,17 +811,16 @@ bool HttpServer::Impl::Flush(Connection& connection, Clock::time_point now)
     connection.state = ConnectionState::Reading;
     UpdateInterest(connection);
     if (connection.input.empty()) {
-        SetDeadline(connection, now + options.idleTimeout);
-        return true;
+        connection.idleSince = now;
+        SetDeadline(connection, now + server.options.idleTimeout);
+    } else {
+        // A pipelined request already waits in the buffer.
+        BeginRequest(connection, now);
     }
-    // A pipelined request already waits in the buffer.
-    connection.requestStarted = true;
-    connection.requestStart = Clock::now();
-    SetDeadline(connection, now + options.requestTimeout);
-    return Advance(connection, now);
+    return true;
 }
 
-void HttpServer::Impl::UpdateInterest(Connection& connection)
+void HttpServer::Impl::EventLoop::UpdateInterest(Connection& connection)
 {
     if (connection.abandoned)
         return;
@@ -637,42 +838,62 @@ void HttpServer::Impl::UpdateInterest(Connection& connection)
     connection.events = wanted;
 }
 
-void HttpServer::Impl::SetDeadline(Connection& connection, Clock::time_point deadline)
+void HttpServer::Impl::EventLoop::SetDeadline(Connection& connection, Clock::time_point deadline)
 {
     connection.deadline = deadline;
     nextSweep = std::min(nextSweep, deadline);
 }
 
-void HttpServer::Impl::Close(Connection& connection)
+void HttpServer::Impl::EventLoop::Close(Connection& connection)
 {
-    reservedBodyBytes -= connection.reservedBodyBytes;
+    server.ReleaseBody(connection.reservedBodyBytes);
     if (!connection.abandoned)
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
     close(connection.fd);
-    connections.erase(connection.id);
+    --server.openConnections;
+    --size;
+    uint64_t id = connection.id;
+    connections.erase(id);
 }
 
-void HttpServer::Impl::DrainCompletions(Clock::time_point now)
+void HttpServer::Impl::EventLoop::TakeMail(Clock::time_point now)
 {
-    std::deque<Completion> ready;
-    {
-        std::lock_guard lock(completionMutex);
-        ready.swap(completions);
-    }
-    for (auto& completion : ready) {
-        auto found = connections.find(completion.connectionId);
+    mailbox->TakeAll(arrivals, replies);
+    for (auto& arrival : arrivals)
+        Adopt(std::move(arrival), now);
+    arrivals.clear();
+    for (auto& reply : replies) {
+        auto found = connections.find(reply.connectionId);
         if (found == connections.end())
             continue;
         Connection& connection = *found->second;
+        if (connection.state != ConnectionState::Processing)
+            continue;
         if (connection.abandoned) {
             Close(connection);
             continue;
         }
-        Respond(connection, std::move(completion.response), now);
+        Respond(connection, std::move(reply.response), now);
+        if (Flush(connection, now) && connection.state == ConnectionState::Reading)
+            Pump(connection, now);
+    }
+    replies.clear();
+}
+
+void HttpServer::Impl::EventLoop::Resume(Clock::time_point now)
+{
+    if (resume.empty())
+        return;
+    std::vector<uint64_t> waiting;
+    waiting.swap(resume);
+    for (uint64_t id : waiting) {
+        auto found = connections.find(id);
+        if (found != connections.end() && found->second->state == ConnectionState::Reading)
+            Pump(*found->second, now);
     }
 }
 
-void HttpServer::Impl::Sweep(Clock::time_point now)
+void HttpServer::Impl::EventLoop::Sweep(Clock::time_point now)
 {
     nextSweep = Clock::time_point::max();
     std::vector<uint64_t> expired;
@@ -689,21 +910,25 @@ void HttpServer::Impl::Sweep(Clock::time_point now)
         if (found == connections.end())
             continue;
         Connection& connection = *found->second;
-        if (connection.state == ConnectionState::Reading && connection.requestStarted)
+        if (connection.state == ConnectionState::Reading && connection.requestStarted) {
             RespondError(connection, 408, "The request took too long to arrive.", now);
-        else
+            Flush(connection, now);
+        } else {
             Close(connection);
+        }
     }
+    if (nextSweep != Clock::time_point::max())
+        nextSweep = std::max(nextSweep, now + SWEEP_GRANULARITY);
 }
 
-void HttpServer::Impl::BeginShutdown(Clock::time_point now)
+void HttpServer::Impl::EventLoop::BeginShutdown(Clock::time_point now)
 {
     shuttingDown = true;
     shutdownDeadline = now + SHUTDOWN_GRACE;
-    if (listenFd >= 0) {
-        epoll_ctl(epollFd, EPOLL_CTL_DEL, listenFd, nullptr);
-        close(listenFd);
-        listenFd = -1;
+    if (index == 0 && server.listenFd >= 0) {
+        epoll_ctl(epollFd, EPOLL_CTL_DEL, server.listenFd, nullptr);
+        close(server.listenFd);
+        server.listenFd = -1;
     }
     std::vector<uint64_t> idle;
     for (auto& [id, connection] : connections) {
@@ -740,15 +965,24 @@ Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(HttpServerOptions
 
 void HttpServer::Serve(Handler handler, AccessLog accessLog)
 {
+    HttpService service;
+    service.handle = [handler = std::move(handler)](const HttpRequest& request, HttpResponder respond) { respond(handler(request)); };
+    Serve(std::move(service), std::move(accessLog));
+}
+
+void HttpServer::Serve(HttpService service, AccessLog accessLog)
+{
     Impl* state = impl.get();
     std::lock_guard lock(state->stopMutex);
-    if (state->stopped || state->loopThread.joinable())
+    if (state->stopped || state->serving)
         return;
-    state->handler = std::move(handler);
+    state->serving = true;
+    state->service = std::move(service);
     state->accessLog = std::move(accessLog);
     for (int i = 0; i < std::max(1, state->options.workerThreads); ++i)
         state->workers.emplace_back([state] { state->Work(); });
-    state->loopThread = std::thread([state] { state->Run(); });
+    for (auto& loop : state->loops)
+        loop->thread = std::thread([loop = loop.get()] { loop->Run(); });
 }
 
 HttpServer::~HttpServer()
@@ -767,15 +1001,17 @@ void HttpServer::Stop()
     if (impl->stopped)
         return;
     impl->stopped = true;
-    if (!impl->loopThread.joinable()) {
+    if (!impl->serving) {
         // Listened but never served: only the socket to close.
         close(impl->listenFd);
         impl->listenFd = -1;
         return;
     }
     impl->stopRequested = true;
-    impl->Wake();
-    impl->loopThread.join();
+    for (auto& loop : impl->loops)
+        loop->mailbox->Wake();
+    for (auto& loop : impl->loops)
+        loop->thread.join();
     {
         std::lock_guard jobsLock(impl->jobMutex);
         impl->workersStopping = true;
@@ -783,6 +1019,8 @@ void HttpServer::Stop()
     impl->jobReady.notify_all();
     for (auto& worker : impl->workers)
         worker.join();
+    for (auto& loop : impl->loops)
+        loop->mailbox->Close();
 }
 
 }

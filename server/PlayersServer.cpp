@@ -2,6 +2,7 @@
 
 #include "server/FirebaseHandler.h"
 #include "server/HttpServer.h"
+#include "server/ReadCache.h"
 #include "server/TreeStore.h"
 
 #include <cstdio>
@@ -39,21 +40,40 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     http.host = options.host;
     http.port = options.port;
     http.workerThreads = workers;
+    http.eventThreads = options.eventThreads;
     http.maxBodyBytes = options.maxBodyBytes;
+    http.maxConnections = options.maxConnections;
+    http.headTimeout = options.headTimeout;
     http.requestTimeout = options.requestTimeout;
     http.idleTimeout = options.idleTimeout;
     // The port is claimed before the database is opened, so a start that cannot listen (the
     // port is taken, the address is not ours) leaves no database file behind.
     auto listening = KELVARA_TRY(HttpServer::Listen(http));
-    server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers));
-    server->handler = std::make_unique<FirebaseHandler>(*server->store, options.authSecret);
+
+    server->cache = std::make_unique<ReadCache>(options.cacheBytes);
+    ReadCache* cache = server->cache.get();
+    auto encoded = [](const std::vector<DatabasePath>& paths) {
+        std::vector<std::string> locations;
+        locations.reserve(paths.size());
+        for (const auto& path : paths)
+            locations.push_back(path.Encoded());
+        return locations;
+    };
+    TreeStore::Observer observer;
+    observer.writesStarting = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesStarting(encoded(paths)); };
+    observer.writesFinished = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesFinished(encoded(paths)); };
+    server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers, std::move(observer)));
+    server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret);
 
     HttpServer::AccessLog accessLog;
     if (options.accessLog) {
         accessLog = [log = options.accessLog](const HttpAccessEntry& entry) { log(AccessLine(entry)); };
     }
     FirebaseHandler* handler = server->handler.get();
-    listening->Serve([handler](const HttpRequest& request) { return handler->Handle(request); }, std::move(accessLog));
+    HttpService service;
+    service.answerAtOnce = [handler](const HttpRequest& request) { return handler->AnswerAtOnce(request); };
+    service.handle = [handler](const HttpRequest& request, HttpResponder respond) { handler->Handle(request, respond); };
+    listening->Serve(std::move(service), std::move(accessLog));
     server->http = std::move(listening);
     return server;
 }
@@ -73,8 +93,10 @@ void PlayersServer::Stop()
 {
     if (http)
         http->Stop();
-    handler.reset();
+    // The store commits the writes still queued before it closes; their answers are dropped.
     store.reset();
+    handler.reset();
+    cache.reset();
 }
 
 }

@@ -14,6 +14,7 @@ namespace Server {
 
 class FirebaseHandler;
 class HttpServer;
+class ReadCache;
 class TreeStore;
 
 struct PlayersServerOptions {
@@ -27,18 +28,30 @@ struct PlayersServerOptions {
     size_t maxBodyBytes = 16 * 1024 * 1024;
     // When set, writes need ?auth=<secret>; reads stay open.
     std::string authSecret;
+    // Threads that read from the database (one SQLite connection each) and parse writes.
     int workerThreads = 4;
+    // Threads that wait on the connections and answer kept reads; 0 picks one a core, at most 4.
+    int eventThreads = 0;
     Durability durability = Durability::Full;
+    // Time for a request's head to arrive after its first byte.
+    std::chrono::milliseconds headTimeout { 5000 };
+    // Time for a whole request to arrive.
     std::chrono::milliseconds requestTimeout { 30000 };
-    std::chrono::milliseconds idleTimeout { 15000 };
+    // Time a kept-alive connection may wait for its next request.
+    std::chrono::milliseconds idleTimeout { 5000 };
+    // Connections open at one time; 0 allows as many as the descriptor limit leaves room for.
+    size_t maxConnections = 0;
+    // Bytes of read answers kept for reads of locations that did not change since.
+    size_t cacheBytes = 64 * 1024 * 1024;
     // One line per answered request: address, method, target (auth hidden), status, duration.
-    // Called on the server's own thread; empty logs nothing.
+    // Called on the server's event threads, possibly on several at once; empty logs nothing.
     std::function<void(std::string_view line)> accessLog;
 };
 
 // The players table server: the Firebase Realtime Database REST protocol over HTTP/1.1,
 // stored in SQLite. Start() returns once the port listens; requests are served on background
-// threads until Stop() or destruction. Several servers may run in one process.
+// threads until Stop() or destruction. Several servers may run in one process, each with a
+// database file of its own: one file is served by one server at a time.
 class PlayersServer {
 public:
     static Engine::Result<std::unique_ptr<PlayersServer>> Start(const PlayersServerOptions& options);
@@ -58,6 +71,7 @@ private:
     PlayersServer();
 
     std::string host;
+    std::unique_ptr<ReadCache> cache;
     std::unique_ptr<TreeStore> store;
     std::unique_ptr<FirebaseHandler> handler;
     std::unique_ptr<HttpServer> http;

@@ -15,30 +15,6 @@ constexpr int LAYOUT_VERSION = 1;
 
 enum class LeafKind { Boolean = 1, Integer = 2, Float = 3, String = 4 };
 
-// A prepared statement, reset and cleared after each use so it never holds a read snapshot open.
-class Statement {
-public:
-    Statement() = default;
-    ~Statement() { sqlite3_finalize(statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Prepare(sqlite3* database, const char* sql)
-    {
-        return sqlite3_prepare_v3(database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK;
-    }
-    sqlite3_stmt* Use()
-    {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return statement;
-    }
-    void Done() { sqlite3_reset(statement); }
-
-private:
-    sqlite3_stmt* statement = nullptr;
-};
-
 // Every key in the range [prefix + "/", prefix + "0") starts with prefix + "/", because "0"
 // follows "/" in byte order.
 std::string RangeStart(const std::string& encoded) { return encoded + '/'; }
@@ -119,11 +95,38 @@ private:
 
 }
 
+// A prepared statement, reset and cleared after each use so it never holds a read snapshot open.
+class TreeConnection::Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool Prepare(sqlite3* database, const char* sql)
+    {
+        return sqlite3_prepare_v3(database, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) == SQLITE_OK;
+    }
+    sqlite3_stmt* Use()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return statement;
+    }
+    void Done() { sqlite3_reset(statement); }
+
+private:
+    sqlite3_stmt* statement = nullptr;
+};
+
 struct TreeConnection::Statements {
     Statement begin;
     Statement beginImmediate;
     Statement commit;
     Statement rollback;
+    Statement savepoint;
+    Statement releaseSavepoint;
+    Statement rollbackToSavepoint;
     Statement selectExact;
     Statement selectRange;
     Statement selectAll;
@@ -193,6 +196,9 @@ Engine::Result<std::unique_ptr<TreeConnection>> TreeConnection::Open(const std::
         { s.beginImmediate, "BEGIN IMMEDIATE" },
         { s.commit, "COMMIT" },
         { s.rollback, "ROLLBACK" },
+        { s.savepoint, "SAVEPOINT write" },
+        { s.releaseSavepoint, "RELEASE write" },
+        { s.rollbackToSavepoint, "ROLLBACK TO write" },
         { s.selectExact, "SELECT kind, value FROM nodes WHERE path = ?1" },
         { s.selectRange, "SELECT path, kind, value FROM nodes WHERE path >= ?1 AND path < ?2 ORDER BY path" },
         { s.selectAll, "SELECT path, kind, value FROM nodes ORDER BY path" },
@@ -224,23 +230,43 @@ Engine::Result<void> TreeConnection::Execute(const char* sql)
     return { };
 }
 
-Engine::Result<void> TreeConnection::Begin(bool forWriting)
+Engine::Result<void> TreeConnection::Step(Statement& statement, std::string_view operation)
 {
-    auto& statement = forWriting ? statements->beginImmediate : statements->begin;
     int status = sqlite3_step(statement.Use());
     statement.Done();
     if (status != SQLITE_DONE)
-        return Failure("cannot begin a transaction");
+        return Failure(operation);
     return { };
+}
+
+Engine::Result<void> TreeConnection::Begin(bool forWriting)
+{
+    return Step(forWriting ? statements->beginImmediate : statements->begin, "cannot begin a transaction");
 }
 
 Engine::Result<void> TreeConnection::Commit()
 {
-    int status = sqlite3_step(statements->commit.Use());
-    statements->commit.Done();
-    if (status != SQLITE_DONE)
-        return Failure("cannot commit");
-    return { };
+    return Step(statements->commit, "cannot commit");
+}
+
+bool TreeConnection::InTransaction() const
+{
+    return !sqlite3_get_autocommit(database);
+}
+
+Engine::Result<void> TreeConnection::Savepoint()
+{
+    return Step(statements->savepoint, "cannot begin a write");
+}
+
+Engine::Result<void> TreeConnection::ReleaseSavepoint()
+{
+    return Step(statements->releaseSavepoint, "cannot finish a write");
+}
+
+Engine::Result<void> TreeConnection::RollbackToSavepoint()
+{
+    return Step(statements->rollbackToSavepoint, "cannot undo a write");
 }
 
 void TreeConnection::Rollback()

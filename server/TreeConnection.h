@@ -57,6 +57,7 @@ public:
 private:
     friend class TreeStore;
     struct Statements;
+    class Statement;
 
     TreeConnection(sqlite3* database, std::unique_ptr<Statements> statements);
     static Engine::Result<std::unique_ptr<TreeConnection>> Open(const std::string& file, Durability durability);
@@ -65,6 +66,12 @@ private:
     Engine::Result<void> Begin(bool forWriting);
     Engine::Result<void> Commit();
     void Rollback();
+    bool InTransaction() const;
+    // One write inside a shared transaction: undone alone when it fails.
+    Engine::Result<void> Savepoint();
+    Engine::Result<void> ReleaseSavepoint();
+    Engine::Result<void> RollbackToSavepoint();
+    Engine::Result<void> Step(Statement& statement, std::string_view operation);
     Engine::Result<void> InsertLeaves(const std::string& encodedPath, const nlohmann::json& value);
     Engine::Result<void> DeleteExact(const std::string& encodedPath);
     Engine::Error Failure(std::string_view operation) const;

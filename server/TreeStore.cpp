@@ -1,10 +1,32 @@
 #include "server/TreeStore.h"
 
+#include "server/FileLock.h"
+
 #include <filesystem>
+#include <future>
 
 namespace Server {
 
-Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& file, Durability durability, int connections)
+namespace {
+
+// Writes in one transaction at most, so that a flood of writes still reaches the disk in
+// steps and the first ones are answered early.
+constexpr size_t MAX_BATCH = 1024;
+// How long a start waits for a server that was just stopped or killed to let go of the file.
+constexpr int LOCK_PATIENCE_MS = 1000;
+
+Engine::Result<void> RunGuarded(const TreeStore::Work& work, TreeConnection& connection)
+{
+    try {
+        return work(connection);
+    } catch (const std::exception& exception) {
+        return Engine::MakeError(std::string("storage failure: ") + exception.what());
+    }
+}
+
+}
+
+Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& file, Durability durability, int readers, Observer observer)
 {
     std::filesystem::path parent = std::filesystem::path(file).parent_path();
     if (!parent.empty()) {
@@ -14,15 +36,30 @@ Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& fi
             return Engine::MakeError("cannot create " + parent.string() + ": " + error.message());
     }
     std::unique_ptr<TreeStore> store(new TreeStore());
-    for (int i = 0; i < std::max(connections, 1); ++i) {
+    // The read answers this process keeps are right only while no other process writes.
+    store->fileLock = KELVARA_TRY(FileLock::Acquire(file, LOCK_PATIENCE_MS));
+    store->observer = std::move(observer);
+    for (int i = 0; i < std::max(readers, 1); ++i) {
         auto connection = KELVARA_TRY(TreeConnection::Open(file, durability));
         store->idle.push_back(connection.get());
         store->connections.push_back(std::move(connection));
     }
+    store->writer = KELVARA_TRY(TreeConnection::Open(file, durability));
+    store->committer = std::thread([raw = store.get()] { raw->CommitLoop(); });
     return store;
 }
 
-TreeStore::~TreeStore() = default;
+TreeStore::~TreeStore()
+{
+    if (committer.joinable()) {
+        {
+            std::lock_guard lock(queueMutex);
+            stopping = true;
+        }
+        queueChanged.notify_all();
+        committer.join();
+    }
+}
 
 TreeConnection& TreeStore::Acquire()
 {
@@ -44,31 +81,121 @@ void TreeStore::Release(TreeConnection& connection)
 
 Engine::Result<void> TreeStore::Read(const Work& work)
 {
-    return Run(work, false);
-}
-
-Engine::Result<void> TreeStore::Write(const Work& work)
-{
-    std::lock_guard writer(writerMutex);
-    return Run(work, true);
-}
-
-Engine::Result<void> TreeStore::Run(const Work& work, bool forWriting)
-{
     TreeConnection& connection = Acquire();
-    Engine::Result<void> result;
-    try {
-        result = connection.Begin(forWriting);
-        if (result)
-            result = work(connection);
-        if (result)
-            result = connection.Commit();
-    } catch (const std::exception& exception) {
-        result = Engine::MakeError(std::string("storage failure: ") + exception.what());
-    }
+    Engine::Result<void> result = connection.Begin(false);
+    if (result)
+        result = RunGuarded(work, connection);
+    if (result)
+        result = connection.Commit();
     connection.Rollback();
     Release(connection);
     return result;
+}
+
+void TreeStore::Submit(DatabasePath location, Work work, Done done)
+{
+    {
+        std::lock_guard lock(queueMutex);
+        queue.push_back({ std::move(location), std::move(work), std::move(done) });
+    }
+    queueChanged.notify_one();
+}
+
+Engine::Result<void> TreeStore::Write(DatabasePath location, const Work& work)
+{
+    std::promise<Engine::Result<void>> outcome;
+    auto answered = outcome.get_future();
+    Submit(std::move(location), work, [&outcome](Engine::Result<void> result) { outcome.set_value(std::move(result)); });
+    return answered.get();
+}
+
+void TreeStore::CommitLoop()
+{
+    std::vector<PendingWrite> batch;
+    while (true) {
+        {
+            std::unique_lock lock(queueMutex);
+            queueChanged.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty())
+                return;
+            // Everything that arrived while the last batch was being synced goes together.
+            while (!queue.empty() && batch.size() < MAX_BATCH) {
+                batch.push_back(std::move(queue.front()));
+                queue.pop_front();
+            }
+        }
+        CommitBatch(batch);
+        batch.clear();
+    }
+}
+
+void TreeStore::CommitBatch(std::vector<PendingWrite>& batch)
+{
+    std::vector<DatabasePath> locations;
+    locations.reserve(batch.size());
+    for (const auto& write : batch)
+        locations.push_back(write.location);
+    if (observer.writesStarting)
+        observer.writesStarting(locations);
+
+    std::vector<Engine::Result<void>> results(batch.size());
+    Engine::Result<void> begun = writer->Begin(true);
+    bool shared = batch.size() > 1;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (!begun) {
+            results[i] = begun.GetError();
+            continue;
+        }
+        Engine::Result<void> result = shared ? writer->Savepoint() : Engine::Result<void>();
+        if (result)
+            result = RunGuarded(batch[i].work, *writer);
+        if (result && shared)
+            result = writer->ReleaseSavepoint();
+        if (result) {
+            results[i] = std::move(result);
+            continue;
+        }
+        results[i] = result.GetError();
+        if (!shared) {
+            writer->Rollback();
+            begun = result.GetError();
+            continue;
+        }
+        if (writer->InTransaction() && writer->RollbackToSavepoint() && writer->ReleaseSavepoint())
+            continue;
+        // Some failures (a full disk, an I/O error) end the whole transaction: the writes
+        // before this one are gone with it, and the rest start a new one.
+        writer->Rollback();
+        for (size_t j = 0; j < i; ++j) {
+            if (results[j])
+                results[j] = Engine::MakeError("the transaction was rolled back: " + result.GetError().message);
+        }
+        begun = writer->Begin(true);
+    }
+    if (begun) {
+        if (observer.committing)
+            observer.committing(batch.size());
+        Engine::Result<void> committed = writer->Commit();
+        if (committed) {
+            ++commits;
+        } else {
+            for (auto& result : results) {
+                if (result)
+                    result = committed.GetError();
+            }
+        }
+    }
+    writer->Rollback();
+
+    if (observer.writesFinished)
+        observer.writesFinished(locations);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        try {
+            batch[i].done(std::move(results[i]));
+        } catch (...) {
+            // One failing answer must not keep the others from theirs.
+        }
+    }
 }
 
 }

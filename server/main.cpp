@@ -3,6 +3,8 @@
 #include "server/PlayersServer.h"
 
 #include <algorithm>
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +64,17 @@ std::optional<unsigned long long> ParseNumber(std::string_view text, unsigned lo
     if (value > largest)
         return std::nullopt;
     return value;
+}
+
+// Every connection takes a descriptor, and the soft limit is often a small fraction of what
+// the process may have.
+void RaiseDescriptorLimit()
+{
+    rlimit limit { };
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 int Fail(const std::string& message)
@@ -154,6 +167,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    RaiseDescriptorLimit();
     auto server = Server::PlayersServer::Start(options);
     if (!server) {
         PrintLine(stderr, "kelvara-players-server: " + server.GetError().message);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <random>
 #include <thread>
@@ -234,23 +236,96 @@ TEST_F(HttpServerTest, ManyClientsAreServedAtOnce)
     EXPECT_EQ(ok, CLIENTS * REQUESTS);
 }
 
-TEST_F(HttpServerTest, ConnectionsOverTheLimitGet503)
+TEST_F(HttpServerTest, AtTheConnectionLimitTheLongestWaitingGivesWayAndOnlyBusyOnesGet503)
 {
     HttpServerOptions options;
     options.maxConnections = 2;
+    // One event thread, so that one thread sees every connection and gives way in age order.
+    options.eventThreads = 1;
     options.idleTimeout = 5s;
     Start(options);
+    TestHttpClient oldest = Client();
+    ASSERT_EQ(oldest.Get("/a").status, 200);
+    std::this_thread::sleep_for(20ms);
+    TestHttpClient younger = Client();
+    ASSERT_TRUE(younger.Connect());
+    std::this_thread::sleep_for(20ms);
+    TestHttpClient newcomer = Client();
+    EXPECT_EQ(newcomer.Get("/b").status, 200);
+    EXPECT_TRUE(oldest.WaitForClose(1s));
+    EXPECT_TRUE(younger.SendRaw("GET /c HTTP/1.1\r\n\r\n"));
+    auto kept = younger.ReadResponse();
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->status, 200);
+
+    // Connections whose bodies are arriving are busy and never give way.
     TestHttpClient first = Client();
+    ASSERT_TRUE(first.SendRaw("PUT /d HTTP/1.1\r\nContent-Length: 4\r\n\r\nab"));
+    std::this_thread::sleep_for(20ms);
     TestHttpClient second = Client();
-    ASSERT_TRUE(first.Connect());
-    ASSERT_TRUE(second.Connect());
-    EXPECT_EQ(first.Get("/a").status, 200);
-    TestHttpClient third = Client();
-    ASSERT_TRUE(third.Connect());
-    auto refused = third.ReadResponse(3s);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->status, 503);
-    EXPECT_EQ(second.Get("/b").status, 200);
+    ASSERT_TRUE(second.SendRaw("PUT /e HTTP/1.1\r\nContent-Length: 4\r\n\r\nab"));
+    std::this_thread::sleep_for(20ms);
+    TestHttpClient refused = Client();
+    ASSERT_TRUE(refused.Connect());
+    auto busy = refused.ReadResponse(3s);
+    ASSERT_TRUE(busy.has_value());
+    EXPECT_EQ(busy->status, 503);
+    ASSERT_TRUE(first.SendRaw("cd"));
+    auto answered = first.ReadResponse();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->Json()["bodyBytes"], 4);
+}
+
+TEST_F(HttpServerTest, HalfSentHeadsTimeOutSoonerThanSlowBodies)
+{
+    HttpServerOptions options;
+    options.headTimeout = 200ms;
+    options.requestTimeout = 2s;
+    Start(options);
+    TestHttpClient halfHead = Client();
+    ASSERT_TRUE(halfHead.SendRaw("GET /x HTTP/1.1\r\nHost: a"));
+    TestHttpClient slowBody = Client();
+    ASSERT_TRUE(slowBody.SendRaw("PUT /x HTTP/1.1\r\nContent-Length: 4\r\n\r\nab"));
+    auto cut = halfHead.ReadResponse(1s);
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_EQ(cut->status, 408);
+    EXPECT_TRUE(halfHead.WaitForClose(3s));
+    // The body had ten times the head's allowance and is still welcome.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(slowBody.SendRaw("cd"));
+    auto answered = slowBody.ReadResponse();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->status, 200);
+}
+
+TEST_F(HttpServerTest, AThousandHeldConnectionsDoNotBlockANewClient)
+{
+    // Each connection takes a descriptor on both ends, all in this process.
+    rlimit limit { };
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 4096 && limit.rlim_max >= 4096) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < 4096)
+        GTEST_SKIP() << "needs 4096 descriptors, the limit is " << limit.rlim_cur;
+    HttpServerOptions options;
+    options.idleTimeout = 10s;
+    options.headTimeout = 10s;
+    Start(options);
+    // Half of them idle, half of them with a head that never ends.
+    std::vector<std::unique_ptr<TestHttpClient>> held;
+    for (int i = 0; i < 1000; ++i) {
+        held.push_back(std::make_unique<TestHttpClient>(server->Port()));
+        ASSERT_TRUE(i % 2 == 0 ? held.back()->Connect() : held.back()->SendRaw("GET /held HTTP/1.1\r\nHost: a")) << i;
+    }
+    TestHttpClient newcomer = Client();
+    EXPECT_EQ(newcomer.Get("/new").status, 200);
+    ASSERT_TRUE(held.front()->SendRaw("GET /idle HTTP/1.1\r\n\r\n"));
+    auto answered = held.front()->ReadResponse();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->Json()["target"], "/idle");
+    EXPECT_EQ(handled, 2);
 }
 
 TEST_F(HttpServerTest, LargeBodiesBeyondTheSharedBudgetGet503)
@@ -261,6 +336,9 @@ TEST_F(HttpServerTest, LargeBodiesBeyondTheSharedBudgetGet503)
     Start(options);
     TestHttpClient first = Client();
     ASSERT_TRUE(first.SendRaw("PUT /a HTTP/1.1\r\nContent-Length: 60000\r\n\r\nabc"));
+    // The two connections may be served by different event threads; the first head is read
+    // and its body's share reserved before the second one arrives.
+    std::this_thread::sleep_for(100ms);
     TestHttpClient second = Client();
     ASSERT_TRUE(second.SendRaw("PUT /b HTTP/1.1\r\nContent-Length: 60000\r\n\r\n"));
     auto refused = second.ReadResponse();

@@ -601,6 +601,72 @@ TEST_F(PlayersServerTest, ConcurrentClientsLoseNoWrite)
     json shared = Read("/shared.json");
     for (int t = 0; t < THREADS; ++t)
         EXPECT_EQ(shared["t" + std::to_string(t)], WRITES - 1);
+
+    // Every answered write was committed: all of them are there after a restart.
+    Start();
+    EXPECT_EQ(Read("/players.json?shallow=true"), players);
+    EXPECT_EQ(Read("/shared.json"), shared);
+}
+
+TEST_F(PlayersServerTest, ReadsAfterAWriteSeeItAtTheLocationItsAncestorsAndItsDescendants)
+{
+    Write("/players/abcd.json", ABCD);
+    Write("/players/efgh.json", ABCD);
+    // Each read twice, so that the second may come from what the first kept.
+    auto readTwice = [&](std::string_view target) {
+        json first = Read(target);
+        EXPECT_EQ(Read(target), first) << target;
+        return first;
+    };
+    const char* targets[] = { "/.json", "/players.json", "/players/abcd.json", "/players/abcd/likes.json", "/players/efgh.json",
+        "/players.json?shallow=true", "/players.json?orderBy=%22likes%22&limitToLast=1", "/players/abcd.json?print=pretty" };
+    for (const char* target : targets)
+        readTwice(target);
+
+    json changed = ABCD;
+    changed["likes"] = 5;
+    Write("/players/abcd.json", changed);
+    EXPECT_EQ(readTwice("/players/abcd.json"), changed);
+    EXPECT_EQ(readTwice("/players.json")["abcd"], changed);
+    EXPECT_EQ(readTwice("/.json")["players"]["abcd"], changed);
+    EXPECT_EQ(readTwice("/players/abcd/likes.json"), 5);
+    EXPECT_EQ(readTwice("/players/efgh.json"), ABCD);
+    EXPECT_EQ(readTwice("/players.json?orderBy=%22likes%22&limitToLast=1"), json({ { "abcd", changed } }));
+    EXPECT_EQ(json::parse(client->Get("/players/abcd.json?print=pretty").body), changed);
+
+    // A write below a kept location, and one above it.
+    Write("/players/abcd/likes.json", 7);
+    EXPECT_EQ(readTwice("/players/abcd.json")["likes"], 7);
+    EXPECT_EQ(readTwice("/players.json?shallow=true"), json({ { "abcd", true }, { "efgh", true } }));
+    EXPECT_EQ(client->Patch("/players.json", R"({"abcd/name": "renamed"})").status, 200);
+    EXPECT_EQ(readTwice("/players/abcd/name.json"), "renamed");
+    EXPECT_EQ(client->Delete("/players.json").status, 200);
+    EXPECT_EQ(readTwice("/players/abcd/likes.json"), nullptr);
+    EXPECT_EQ(readTwice("/players/efgh.json"), nullptr);
+
+    // Tags of kept answers guard conditional writes as before.
+    Write("/players/abcd.json", ABCD);
+    TestSupport::Headers wantTag { { "X-Firebase-ETag", "true" } };
+    std::string tag = client->Get("/players/abcd.json", wantTag).Header("etag");
+    EXPECT_EQ(client->Get("/players/abcd.json", wantTag).Header("etag"), tag);
+    Write("/players/abcd.json", changed);
+    TestResponse stale = client->Put("/players/abcd.json", ABCD.dump(), { { "if-match", tag } });
+    EXPECT_EQ(stale.status, 412);
+    EXPECT_EQ(stale.Json(), changed);
+    TestResponse current = client->Get("/players/abcd.json", wantTag);
+    EXPECT_EQ(current.Header("etag"), stale.Header("etag"));
+    EXPECT_EQ(client->Put("/players/abcd.json", ABCD.dump(), { { "if-match", current.Header("etag") } }).status, 200);
+    EXPECT_EQ(Read("/players/abcd.json"), ABCD);
+}
+
+TEST_F(PlayersServerTest, ASecondServerOnTheSameFileIsRefused)
+{
+    PlayersServerOptions options;
+    options.databaseFile = directory.File("players.db");
+    auto second = PlayersServer::Start(options);
+    ASSERT_FALSE(second.HasValue());
+    EXPECT_EQ(second.GetError().message, options.databaseFile + " is in use by another players server");
+    EXPECT_EQ(client->Put("/players/abcd.json", ABCD.dump()).status, 200);
 }
 
 TEST_F(PlayersServerTest, LargeTableAnswersOnePlayerAndATopList)

@@ -1,0 +1,145 @@
+#include "server/TreeStore.h"
+#include "tests/server/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace Server {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+DatabasePath Path(const std::string& text) { return DatabasePath::FromRelative(text).Value(); }
+
+TreeStore::Work Put(const std::string& path, json value)
+{
+    return [path, value](TreeConnection& connection) { return connection.Replace(Path(path), value); };
+}
+
+}
+
+// A store whose first commit waits for the test's go-ahead, so that the writes submitted
+// meanwhile queue up behind it.
+class TreeStoreTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TreeStore> Open(bool holdFirstCommit)
+    {
+        TreeStore::Observer observer;
+        if (holdFirstCommit) {
+            observer.committing = [this](size_t writes) {
+                std::unique_lock lock(mutex);
+                batchSizes.push_back(writes);
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+            };
+        }
+        auto opened = TreeStore::Open(directory.File("tree.db"), Durability::Full, 2, std::move(observer));
+        EXPECT_TRUE(opened.HasValue()) << opened.GetError().message;
+        return opened ? std::move(opened.Value()) : nullptr;
+    }
+
+    void WaitForFirstCommit()
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [this] { return !batchSizes.empty(); });
+    }
+
+    void Release()
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    json ReadAll(TreeStore& store)
+    {
+        json value;
+        EXPECT_TRUE(store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
+            value = KELVARA_TRY(connection.Read(DatabasePath()));
+            return { };
+        }));
+        return value;
+    }
+
+    TestSupport::TemporaryDirectory directory;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<size_t> batchSizes;
+    bool released = false;
+};
+
+TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBeforeIt)
+{
+    constexpr int WRITES = 50;
+    auto store = Open(true);
+    ASSERT_TRUE(store);
+    std::atomic<int> answered { 0 };
+    auto done = [&](Engine::Result<void> result) {
+        EXPECT_TRUE(result) << result.GetError().message;
+        ++answered;
+    };
+    store->Submit(Path("first"), Put("first", 1), done);
+    WaitForFirstCommit();
+    for (int i = 0; i < WRITES; ++i)
+        store->Submit(Path("p/" + std::to_string(i)), Put("p/" + std::to_string(i), i), done);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(store->Commits(), 0u);
+
+    Release();
+    store.reset();
+    EXPECT_EQ(answered, WRITES + 1);
+    EXPECT_EQ(batchSizes, (std::vector<size_t> { 1, WRITES }));
+
+    auto reopened = Open(false);
+    ASSERT_TRUE(reopened);
+    json all = ReadAll(*reopened);
+    EXPECT_EQ(all["first"], 1);
+    ASSERT_EQ(all["p"].size(), size_t(WRITES));
+    for (int i = 0; i < WRITES; ++i)
+        EXPECT_EQ(all["p"][std::to_string(i)], i);
+}
+
+TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
+{
+    auto store = Open(true);
+    ASSERT_TRUE(store);
+    store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) { });
+    WaitForFirstCommit();
+    std::vector<Engine::Result<void>> results(3);
+    store->Submit(Path("a"), Put("a", 1), [&](Engine::Result<void> result) { results[0] = result; });
+    store->Submit(Path("b"), [](TreeConnection& connection) -> Engine::Result<void> {
+        KELVARA_TRY_VOID(connection.Replace(Path("b"), 2));
+        return Engine::MakeError("refused halfway");
+    }, [&](Engine::Result<void> result) { results[1] = result; });
+    store->Submit(Path("c"), Put("c", 3), [&](Engine::Result<void> result) { results[2] = result; });
+    Release();
+    store.reset();
+    EXPECT_TRUE(results[0]);
+    ASSERT_FALSE(results[1]);
+    EXPECT_EQ(results[1].GetError().message, "refused halfway");
+    EXPECT_TRUE(results[2]);
+
+    auto reopened = Open(false);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(ReadAll(*reopened), json({ { "a", 1 }, { "c", 3 }, { "hold", true } }));
+}
+
+TEST_F(TreeStoreTest, OneFileIsServedByOneStoreAtATime)
+{
+    auto store = Open(false);
+    ASSERT_TRUE(store);
+    auto second = TreeStore::Open(directory.File("tree.db"), Durability::Full, 1);
+    ASSERT_FALSE(second.HasValue());
+    EXPECT_EQ(second.GetError().message, directory.File("tree.db") + " is in use by another players server");
+    store.reset();
+    EXPECT_TRUE(TreeStore::Open(directory.File("tree.db"), Durability::Full, 1).HasValue());
+}
+
+}

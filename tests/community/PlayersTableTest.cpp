@@ -142,13 +142,15 @@ TEST_F(PlayersTableTest, LikesStartedTogetherByTwoClientsBothCount)
     own.likes = 4;
     Put(own);
     SaveUserController::UpdateUserName("mine");
-    // Both reads are answered before either write goes out: the second write meets a changed
-    // record, is refused, and reads again.
+    // When both reads are answered before either write goes out, the second write meets a changed
+    // record, is refused, and reads again; when the server answers the second read after the
+    // first write, there is nothing to refuse. Either way both likes count. (The refusal and the
+    // retries are tested against a scripted server in NetworkFaultTest.)
     list->SetLike();
     list->SetLike();
     Settle();
     EXPECT_EQ(Stored("mine")["likes"], 6);
-    EXPECT_GE(preconditionFailures.load(), 1);
+    EXPECT_LE(preconditionFailures.load(), 1);
 }
 
 TEST_F(PlayersTableTest, AFinishedTrainingPushesTheNewTotal)

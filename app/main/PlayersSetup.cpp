@@ -18,6 +18,8 @@ std::unique_ptr<PlayersSetup> PlayersSetup::Start(const std::string& playersUrl,
     Server::PlayersServerOptions options;
     options.databaseFile = DatabaseFile(dataDirectory).string();
     options.workerThreads = 2;
+    // One user's table: one event thread is plenty.
+    options.eventThreads = 1;
     auto started = Server::PlayersServer::Start(options);
     if (!started) {
         Engine::Log::Error("The embedded players table cannot start: " + started.GetError().message);

@@ -8,7 +8,7 @@ ARGS ?=
 # request heads, query options) goes with every sanitizer test run, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
 
-.PHONY: all configure build run test bench clean
+.PHONY: all configure build run test bench stress clean
 
 all: build
 
@@ -29,6 +29,14 @@ test: build
 
 bench: build
 	@scripts/bench $(BUILD)
+
+# Crash safety under SIGKILL (not part of `test`): the save loop killed STRESS_KILLS times, the
+# players server STRESS_SERVER_KILLS times while four clients write; prints the figures.
+STRESS_KILLS ?= 1000
+STRESS_SERVER_KILLS ?= 20
+stress: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kelvara-stress
+	@$(BUILD)/stress/kelvara-stress --kills $(STRESS_KILLS) --server-kills $(STRESS_SERVER_KILLS)
 
 clean:
 	rm -rf build build-*

@@ -5,8 +5,14 @@ BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
-# request heads, query options) goes with every sanitizer test run, FUZZ_SECONDS each.
+# request heads, query options) goes with every AddressSanitizer test run, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
+# A ctest label: only the tests that carry it are built and run (TESTS=threads: the tests that run
+# threads, for SANITIZE=thread). Empty: every test.
+TESTS ?=
+# Reports of the sanitizers that scripts/*.supp explain and leave out.
+SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp second_deadlock_stack=1"
 
 .PHONY: all configure build run test bench stress clean
 
@@ -23,9 +29,10 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kelvara
 	@scripts/run $(BUILD) $(ARGS)
 
-test: build
-	@$(if $(SANITIZE),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
-	@cd $(BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(TESTS),--target tests_$(TESTS))
+	@$(if $(findstring address,$(SANITIZE)),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
+	@cd $(BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 $(if $(TESTS),-L '^$(TESTS)$$')
 
 bench: build
 	@scripts/bench $(BUILD)

@@ -114,6 +114,6 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(work);
     else if (!passed)
         std::cout << "kelvara-stress: the data directories and logs are kept in " << work.string() << "\n";
-    std::cout << (passed ? "kelvara-stress: passed" : "kelvara-stress: FAILED") << std::endl;
+    std::cout << (passed ? "kelvara-stress: passed in " : "kelvara-stress: FAILED after ") << Seconds(saved.time + served.time) << std::endl;
     return passed ? 0 : 1;
 }

@@ -5,10 +5,16 @@ BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
-# request heads, query options) goes with every sanitizer test run, FUZZ_SECONDS each.
+# request heads, query options) goes with every AddressSanitizer test run, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
+# A ctest label: only the tests that carry it are built and run (TESTS=threads: the tests that run
+# threads, for SANITIZE=thread). Empty: every test.
+TESTS ?=
+# Reports of the sanitizers that scripts/*.supp explain and leave out.
+SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp second_deadlock_stack=1"
 
-.PHONY: all configure build run test bench levels-doc clean
+.PHONY: all configure build run test bench stress levels-doc clean
 
 all: build
 
@@ -23,9 +29,10 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kelvara
 	@scripts/run $(BUILD) $(ARGS)
 
-test: build
-	@$(if $(SANITIZE),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
-	@cd $(BUILD) && LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp ctest --output-on-failure -j $(JOBS) --timeout 600
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(TESTS),--target tests_$(TESTS))
+	@$(if $(findstring address,$(SANITIZE)),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
+	@cd $(BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 $(if $(TESTS),-L '^$(TESTS)$$')
 
 bench: build
 	@scripts/bench $(BUILD)
@@ -33,6 +40,14 @@ bench: build
 # Rewrites docs/levels.md (the ladder's design and table of levels) from content/Trainings.
 levels-doc: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target levels-doc
+
+# Crash safety under SIGKILL (not part of `test`): the save loop killed STRESS_KILLS times, the
+# players server STRESS_SERVER_KILLS times while four clients write; prints the figures.
+STRESS_KILLS ?= 1000
+STRESS_SERVER_KILLS ?= 20
+stress: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kelvara-stress
+	@$(BUILD)/stress/kelvara-stress --kills $(STRESS_KILLS) --server-kills $(STRESS_SERVER_KILLS)
 
 clean:
 	rm -rf build build-*

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -32,8 +33,13 @@ pid_t Start(const std::filesystem::path& program, const std::filesystem::path& d
     std::string path = program.string();
     std::string argument = data.string();
     char* argv[] = { path.data(), argument.data(), nullptr };
+    // The loop reports every batch of saves on its output, which this test does not read.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int status = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ);
+    int status = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     return status == 0 ? pid : -1;
 }
 

@@ -6,13 +6,19 @@
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/services/ThreadPool.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace Engine {
 
@@ -21,6 +27,13 @@ namespace {
 struct Store {
     std::filesystem::path root = "content";
     std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
+    // The names of the regular files in each content folder looked into so far. Content does not
+    // change while the application runs, so each folder is listed once instead of asking the file
+    // system about every asset path; a name missing from a listing is still looked up on disk.
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> listings;
+    // Documents of data assets read ahead by LoadFolder, by resource path, each taken by the
+    // LoadAsset that needs it.
+    std::map<std::string, Result<Json>, std::less<>> prefetched;
     // The data assets entered while the outermost data asset loads, in order. When one fails,
     // those entered after it go with it: they may refer to it.
     std::vector<std::string> entered;
@@ -46,6 +59,123 @@ std::string Normalize(std::string_view path)
     return result;
 }
 
+// The regular files directly in `folder` (a resource path, "" for the root), listed on first use.
+const std::set<std::string, std::less<>>& Listing(const std::string& folder)
+{
+    auto& store = TheStore();
+    if (auto it = store.listings.find(folder); it != store.listings.end())
+        return it->second;
+    std::set<std::string, std::less<>> files;
+    std::string directory = (folder.empty() ? store.root : store.root / folder).string();
+    if (DIR* entries = ::opendir(directory.c_str())) {
+        while (dirent* entry = ::readdir(entries)) {
+            std::string name = entry->d_name;
+            bool regular = entry->d_type == DT_REG;
+            // A link or an entry of a file system that does not tell the type: asked for itself.
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                regular = ::stat((directory + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+            }
+            if (regular)
+                files.insert(std::move(name));
+        }
+        ::closedir(entries);
+    }
+    return store.listings.emplace(folder, std::move(files)).first->second;
+}
+
+enum class Source { None, Wav, Json };
+
+// Which file holds the asset at `path`: its audio clip before its data asset, as the listing of
+// its folder has them. A name with neither in the listing (a file made since) is looked up on disk.
+Source FindSource(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    const auto& files = Listing(slash == std::string::npos ? std::string() : path.substr(0, slash));
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (files.contains(name + ".wav"))
+        return Source::Wav;
+    if (files.contains(name + ".json"))
+        return Source::Json;
+    std::error_code error;
+    auto base = (TheStore().root / path).string();
+    if (std::filesystem::is_regular_file(base + ".wav", error))
+        return Source::Wav;
+    if (std::filesystem::is_regular_file(base + ".json", error))
+        return Source::Json;
+    return Source::None;
+}
+
+std::filesystem::path JsonPath(const std::string& path) { return TheStore().root / (path + ".json"); }
+
+// Whether a text in a data asset may name another asset: resource paths are short, have a
+// folder and hold no spaces. Reading ahead a text that is no reference costs only the read.
+bool MayBeAssetPath(const Json& value)
+{
+    if (!value.is_string())
+        return false;
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.empty() || text.size() > 256 || text.find('/') == std::string::npos)
+        return false;
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// Reads the documents of the data assets at `paths` on the thread pool, then those of the assets
+// their fields name, and so on, so that loading the assets one by one afterwards (in the order
+// and with the results of loading them without this) waits for no file.
+void Prefetch(const std::vector<std::string>& paths)
+{
+    auto& store = TheStore();
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> wave;
+    auto consider = [&](std::string path, std::vector<std::string>& into) {
+        if (path.find("..") != std::string::npos || store.loaded.contains(path) || store.prefetched.contains(path))
+            return;
+        if (seen.insert(path).second && FindSource(path) == Source::Json)
+            into.push_back(std::move(path));
+    };
+    for (const auto& path : paths)
+        consider(path, wave);
+    while (!wave.empty()) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& path : wave)
+            files.push_back(JsonPath(path));
+        std::vector<std::optional<Result<Json>>> documents(wave.size());
+        ThreadPool::Shared().ForEach(wave.size(), [&](std::size_t i) { documents[i] = JsonFile::Read(files[i]); });
+        std::vector<std::string> next;
+        for (std::size_t i = 0; i < wave.size(); ++i) {
+            if (!documents[i])
+                continue;
+            if (*documents[i] && (*documents[i])->is_object()) {
+                for (const auto& field : (*documents[i])->items()) {
+                    if (MayBeAssetPath(field.value()))
+                        consider(Normalize(field.value().get_ref<const std::string&>()), next);
+                    else if (field.value().is_array()) {
+                        for (const auto& item : field.value()) {
+                            if (MayBeAssetPath(item))
+                                consider(Normalize(item.get_ref<const std::string&>()), next);
+                        }
+                    }
+                }
+            }
+            store.prefetched.emplace(wave[i], std::move(*documents[i]));
+        }
+        wave = std::move(next);
+    }
+}
+
+// The document of the data asset at `path`: read ahead, or read now.
+Result<Json> ReadDocument(const std::string& path)
+{
+    auto& store = TheStore();
+    if (auto it = store.prefetched.find(path); it != store.prefetched.end()) {
+        Result<Json> document = std::move(it->second);
+        store.prefetched.erase(it);
+        return document;
+    }
+    return JsonFile::Read(JsonPath(path));
+}
+
 Result<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -59,14 +189,22 @@ Result<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file)
 void Resources::SetContentRoot(const std::filesystem::path& root)
 {
     auto& store = TheStore();
-    if (store.root != root)
+    if (store.root != root) {
         store.loaded.clear();
+        store.listings.clear();
+        store.prefetched.clear();
+    }
     store.root = root;
 }
 
 const std::filesystem::path& Resources::ContentRoot() { return TheStore().root; }
 
-void Resources::Clear() { TheStore().loaded.clear(); }
+void Resources::Clear()
+{
+    TheStore().loaded.clear();
+    TheStore().listings.clear();
+    TheStore().prefetched.clear();
+}
 
 void Resources::LogFailure(const Error& error) { Log::Error(error.message); }
 
@@ -80,8 +218,9 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
         return static_cast<const Asset*>(it->second.get());
 
     auto base = store.root / path;
-    std::error_code error;
-    if (auto wav = std::filesystem::path(base.string() + ".wav"); std::filesystem::is_regular_file(wav, error)) {
+    Source source = FindSource(path);
+    if (source == Source::Wav) {
+        auto wav = std::filesystem::path(base.string() + ".wav");
         auto bytes = KELVARA_TRY(ReadFile(wav));
         auto clip = AudioClip::FromWav(bytes);
         if (!clip)
@@ -95,9 +234,17 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     }
 
     auto file = std::filesystem::path(base.string() + ".json");
-    if (!std::filesystem::is_regular_file(file, error))
+    if (source != Source::Json)
         return MakeError("no asset '" + path + "' in " + store.root.string());
-    auto json = KELVARA_TRY(JsonFile::Read(file));
+    auto document = ReadDocument(path);
+    if (!document) {
+        // Listed once, but gone since.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            return MakeError("no asset '" + path + "' in " + store.root.string());
+        return document.ReleaseError();
+    }
+    Json json = std::move(*document);
     if (!json.is_object())
         return MakeError(file.string() + ": not a JSON object");
     if (!json.contains("type") || !json["type"].is_string())
@@ -139,23 +286,30 @@ std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
 {
     std::string folder = Normalize(rawFolder);
     std::vector<std::string> names;
-    std::error_code error;
-    for (auto& entry : std::filesystem::directory_iterator(TheStore().root / folder, error)) {
-        auto extension = entry.path().extension();
-        if (entry.is_regular_file() && (extension == ".json" || extension == ".wav"))
-            names.push_back(entry.path().stem().string());
+    for (const std::string& file : Listing(folder)) {
+        for (std::string_view extension : { ".json", ".wav" }) {
+            if (file.size() > extension.size() && file.ends_with(extension))
+                names.push_back(file.substr(0, file.size() - extension.size()));
+        }
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (auto& name : names) {
+        if (!folder.empty())
+            name = folder + "/" + name;
+    }
+    Prefetch(names);
     std::vector<const Asset*> assets;
     for (auto& name : names) {
-        auto asset = LoadAsset(folder.empty() ? name : folder + "/" + name);
+        auto asset = LoadAsset(name);
         if (!asset) {
             LogFailure(asset.GetError());
             continue;
         }
         assets.push_back(*asset);
     }
+    // What was read ahead for a text that names no asset after all.
+    TheStore().prefetched.clear();
     return assets;
 }
 

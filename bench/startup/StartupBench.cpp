@@ -2,7 +2,10 @@
 // to its first frame (headless) against only reading the bytes of those files, measured side by
 // side in one process after a warm-up run of each.
 //
-//     startup_bench [--results N] [--levels N] [--runs N]
+//     startup_bench [--results N] [--levels N] [--runs N] [--baseline KELVARA]
+//
+// --baseline measures another build of kelvara (an older one, say) in the same runs, for a
+// before-and-after comparison that sees the same machine load.
 #include "bench/startup/FirstFrameProbe.h"
 #include "bench/startup/ScaleFolders.h"
 
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +31,8 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 struct Options {
     int results = 10'000;
     int levels = 1'000;
-    int runs = 7;
+    int runs = 9;
+    std::string baseline;
 };
 
 struct Bytes {
@@ -88,6 +93,10 @@ bool Parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         std::string option = argv[i];
+        if (option == "--baseline" && i + 1 < argc) {
+            options.baseline = argv[++i];
+            continue;
+        }
         int* target = option == "--results" ? &options.results : option == "--levels" ? &options.levels : option == "--runs" ? &options.runs : nullptr;
         if (!target || i + 1 >= argc)
             return false;
@@ -105,7 +114,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: startup_bench [--results N] [--levels N] [--runs N]\n");
+        std::fprintf(stderr, "usage: startup_bench [--results N] [--levels N] [--runs N] [--baseline KELVARA]\n");
         return 2;
     }
     try {
@@ -114,15 +123,19 @@ int main(int argc, char** argv)
         std::printf("Start-up at scale: %d result files, %d level files with 4 settings assets each (made in %.1f s)\n",
             options.results, options.levels, std::chrono::duration<double>(Clock::now() - made).count());
 
-        Bench::FirstFrameProbe probe(KELVARA_EXECUTABLE,
-            { "--data-dir", folders.DataDirectory().string(), "--content", folders.ContentDirectory().string(), "--lang", "en" },
-            folders.Root());
+        std::vector<std::string> arguments { "--data-dir", folders.DataDirectory().string(), "--content", folders.ContentDirectory().string(), "--lang", "en" };
+        Bench::FirstFrameProbe probe(KELVARA_EXECUTABLE, arguments, folders.Root());
+        std::optional<Bench::FirstFrameProbe> baseline;
+        if (!options.baseline.empty())
+            baseline.emplace(options.baseline, arguments, folders.Root());
         // The warm-up: every file has been read once (and the first run has made the profile).
         Bytes results = ReadAll(folders.ResultFolder());
         Bytes levels = ReadAll(folders.LevelFolder());
         probe.Run();
+        if (baseline)
+            baseline->Run();
 
-        std::vector<double> readResults, readLevels, read, firstFrame, exit;
+        std::vector<double> readResults, readLevels, read, firstFrame, exit, baselineFrame, baselineExit;
         for (int run = 0; run < options.runs; ++run) {
             auto start = Clock::now();
             results = ReadAll(folders.ResultFolder());
@@ -135,6 +148,11 @@ int main(int argc, char** argv)
             auto timing = probe.Run();
             firstFrame.push_back(Milliseconds(timing.toFirstFrame).count());
             exit.push_back(Milliseconds(timing.toExit).count());
+            if (baseline) {
+                timing = baseline->Run();
+                baselineFrame.push_back(Milliseconds(timing.toFirstFrame).count());
+                baselineExit.push_back(Milliseconds(timing.toExit).count());
+            }
         }
 
         double bytes = Median(read), frame = Median(firstFrame);
@@ -143,6 +161,11 @@ int main(int argc, char** argv)
             bytes, results.files, Median(readResults), levels.files, Median(readLevels), double(results.bytes + levels.bytes) / 1e6);
         std::printf("  start to the first frame        %8.1f ms  (to the exit %.1f ms)\n", frame, Median(exit));
         std::printf("  ratio                           %8.2f   (first frame / reading the bytes)\n", frame / bytes);
+        if (baseline) {
+            double before = Median(baselineFrame);
+            std::printf("  baseline start to first frame   %8.1f ms  (to the exit %.1f ms; ratio %.2f)  %s\n", before, Median(baselineExit),
+                before / bytes, options.baseline.c_str());
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup_bench: %s\n", error.what());
         return 1;

@@ -11,10 +11,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <dirent.h>
@@ -24,16 +25,32 @@ namespace Engine {
 
 namespace {
 
+// Hashes texts and views of them alike, so that lookups take a view without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
+template<typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// The names, without extension, of the audio clips and data assets directly in one folder.
+struct FolderListing {
+    TextSet clips;
+    TextSet documents;
+};
+
 struct Store {
     std::filesystem::path root = "content";
-    std::map<std::string, std::unique_ptr<Asset>, std::less<>> loaded;
-    // The names of the regular files in each content folder looked into so far. Content does not
-    // change while the application runs, so each folder is listed once instead of asking the file
-    // system about every asset path; a name missing from a listing is still looked up on disk.
-    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> listings;
+    TextMap<std::unique_ptr<Asset>> loaded;
+    // The folders looked into so far. Content does not change while the application runs, so
+    // each folder is listed once instead of asking the file system about every asset path; a name
+    // missing from a listing is still looked up on disk.
+    TextMap<FolderListing> listings;
     // Documents of data assets read ahead by LoadFolder, by resource path, each taken by the
     // LoadAsset that needs it.
-    std::map<std::string, Result<Json>, std::less<>> prefetched;
+    TextMap<Result<Json>> prefetched;
     // The data assets entered while the outermost data asset loads, in order. When one fails,
     // those entered after it go with it: they may refer to it.
     std::vector<std::string> entered;
@@ -59,54 +76,69 @@ std::string Normalize(std::string_view path)
     return result;
 }
 
-// The regular files directly in `folder` (a resource path, "" for the root), listed on first use.
-const std::set<std::string, std::less<>>& Listing(const std::string& folder)
+// The file of the content folder at resource path `path` with `extension`, as the root joined
+// with it by a path join would read.
+std::string ContentFile(std::string_view path, std::string_view extension)
+{
+    std::string file = TheStore().root.string();
+    if (!file.empty() && file.back() != '/')
+        file += '/';
+    file += path;
+    file += extension;
+    return file;
+}
+
+// The clips and data assets directly in `folder` (a resource path, "" for the root), listed on
+// first use.
+const FolderListing& Listing(std::string_view folder)
 {
     auto& store = TheStore();
     if (auto it = store.listings.find(folder); it != store.listings.end())
         return it->second;
-    std::set<std::string, std::less<>> files;
-    std::string directory = (folder.empty() ? store.root : store.root / folder).string();
+    FolderListing listing;
+    std::string directory = ContentFile(folder, "");
     if (DIR* entries = ::opendir(directory.c_str())) {
         while (dirent* entry = ::readdir(entries)) {
-            std::string name = entry->d_name;
+            std::string_view name = entry->d_name;
+            bool clip = name.size() > 4 && name.ends_with(".wav");
+            bool document = name.size() > 5 && name.ends_with(".json");
+            if (!clip && !document)
+                continue;
             bool regular = entry->d_type == DT_REG;
             // A link or an entry of a file system that does not tell the type: asked for itself.
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
                 struct stat status {};
-                regular = ::stat((directory + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+                std::string file = directory + (directory.empty() || directory.back() == '/' ? "" : "/") + std::string(name);
+                regular = ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
             }
             if (regular)
-                files.insert(std::move(name));
+                (clip ? listing.clips : listing.documents).emplace(name.substr(0, name.size() - (clip ? 4 : 5)));
         }
         ::closedir(entries);
     }
-    return store.listings.emplace(folder, std::move(files)).first->second;
+    return store.listings.emplace(std::string(folder), std::move(listing)).first->second;
 }
 
 enum class Source { None, Wav, Json };
 
 // Which file holds the asset at `path`: its audio clip before its data asset, as the listing of
 // its folder has them. A name with neither in the listing (a file made since) is looked up on disk.
-Source FindSource(const std::string& path)
+Source FindSource(std::string_view path)
 {
     auto slash = path.rfind('/');
-    const auto& files = Listing(slash == std::string::npos ? std::string() : path.substr(0, slash));
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (files.contains(name + ".wav"))
+    const auto& listing = Listing(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (listing.clips.contains(name))
         return Source::Wav;
-    if (files.contains(name + ".json"))
+    if (listing.documents.contains(name))
         return Source::Json;
     std::error_code error;
-    auto base = (TheStore().root / path).string();
-    if (std::filesystem::is_regular_file(base + ".wav", error))
+    if (std::filesystem::is_regular_file(ContentFile(path, ".wav"), error))
         return Source::Wav;
-    if (std::filesystem::is_regular_file(base + ".json", error))
+    if (std::filesystem::is_regular_file(ContentFile(path, ".json"), error))
         return Source::Json;
     return Source::None;
 }
-
-std::filesystem::path JsonPath(const std::string& path) { return TheStore().root / (path + ".json"); }
 
 // Whether a text in a data asset may name another asset: resource paths are short, have a
 // folder and hold no spaces. Reading ahead a text that is no reference costs only the read.
@@ -126,7 +158,7 @@ bool MayBeAssetPath(const Json& value)
 void Prefetch(const std::vector<std::string>& paths)
 {
     auto& store = TheStore();
-    std::set<std::string, std::less<>> seen;
+    TextSet seen;
     std::vector<std::string> wave;
     auto consider = [&](std::string path, std::vector<std::string>& into) {
         if (path.find("..") != std::string::npos || store.loaded.contains(path) || store.prefetched.contains(path))
@@ -139,7 +171,7 @@ void Prefetch(const std::vector<std::string>& paths)
     while (!wave.empty()) {
         std::vector<std::filesystem::path> files;
         for (const auto& path : wave)
-            files.push_back(JsonPath(path));
+            files.emplace_back(ContentFile(path, ".json"));
         std::vector<std::optional<Result<Json>>> documents(wave.size());
         ThreadPool::Shared().ForEach(wave.size(), [&](std::size_t i) { documents[i] = JsonFile::Read(files[i]); });
         std::vector<std::string> next;
@@ -173,7 +205,7 @@ Result<Json> ReadDocument(const std::string& path)
         store.prefetched.erase(it);
         return document;
     }
-    return JsonFile::Read(JsonPath(path));
+    return JsonFile::Read(ContentFile(path, ".json"));
 }
 
 Result<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file)
@@ -217,10 +249,9 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     if (auto it = store.loaded.find(path); it != store.loaded.end())
         return static_cast<const Asset*>(it->second.get());
 
-    auto base = store.root / path;
     Source source = FindSource(path);
     if (source == Source::Wav) {
-        auto wav = std::filesystem::path(base.string() + ".wav");
+        std::filesystem::path wav = ContentFile(path, ".wav");
         auto bytes = KELVARA_TRY(ReadFile(wav));
         auto clip = AudioClip::FromWav(bytes);
         if (!clip)
@@ -233,9 +264,9 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
         return result;
     }
 
-    auto file = std::filesystem::path(base.string() + ".json");
     if (source != Source::Json)
         return MakeError("no asset '" + path + "' in " + store.root.string());
+    std::string file = ContentFile(path, ".json");
     auto document = ReadDocument(path);
     if (!document) {
         // Listed once, but gone since.
@@ -246,13 +277,13 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     }
     Json json = std::move(*document);
     if (!json.is_object())
-        return MakeError(file.string() + ": not a JSON object");
+        return MakeError(file + ": not a JSON object");
     if (!json.contains("type") || !json["type"].is_string())
-        return MakeError(file.string() + ": needs a \"type\"");
+        return MakeError(file + ": needs a \"type\"");
     auto typeName = json["type"].get<std::string>();
     const TypeInfo* info = TypeRegistry::Find(typeName);
     if (!info || !info->createAsset)
-        return MakeError(file.string() + ": unknown asset type '" + typeName + "'");
+        return MakeError(file + ": unknown asset type '" + typeName + "'");
 
     auto asset = info->createAsset();
     asset->path = path;
@@ -265,7 +296,7 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     ++store.loading;
     json.erase("type");
     LoadContext context;
-    context.location = "asset '" + path + "' (" + file.string() + ")";
+    context.location = "asset '" + path + "' (" + file + ")";
     auto loaded = LoadRecordFields(*info, info->fromAsset(raw), json, context);
     if (loaded)
         loaded = context.ResolveDeferred();
@@ -285,13 +316,9 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
 std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
 {
     std::string folder = Normalize(rawFolder);
-    std::vector<std::string> names;
-    for (const std::string& file : Listing(folder)) {
-        for (std::string_view extension : { ".json", ".wav" }) {
-            if (file.size() > extension.size() && file.ends_with(extension))
-                names.push_back(file.substr(0, file.size() - extension.size()));
-        }
-    }
+    const auto& listing = Listing(folder);
+    std::vector<std::string> names(listing.clips.begin(), listing.clips.end());
+    names.insert(names.end(), listing.documents.begin(), listing.documents.end());
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     for (auto& name : names) {

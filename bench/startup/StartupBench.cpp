@@ -64,11 +64,18 @@ void ReadFolder(const std::string& folder, Bytes& total)
             continue;
         struct stat status {};
         ::fstat(fd, &status);
-        if (buffer.size() < std::size_t(status.st_size) + 1)
-            buffer.resize(std::size_t(status.st_size) + 1);
+        std::size_t size = std::size_t(status.st_size);
+        if (buffer.size() < size + 1)
+            buffer.resize(size + 1);
+        // One read: a short read once the whole size is in is the end of the file.
+        std::size_t filled = 0;
         ssize_t count = 0;
-        while ((count = ::read(fd, buffer.data(), buffer.size())) > 0)
-            total.bytes += std::size_t(count);
+        while ((count = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            filled += std::size_t(count);
+            if (filled >= size && std::size_t(count) < buffer.size())
+                break;
+        }
+        total.bytes += filled;
         ::close(fd);
         ++total.files;
     }

@@ -41,6 +41,20 @@ struct FolderListing {
     TextSet documents;
 };
 
+// Documents of data assets read ahead by LoadFolder, each taken by the LoadAsset that needs it:
+// the slot in `documents` of every resource path looked at, NONE for one not read ahead.
+struct ReadAhead {
+    static constexpr std::size_t NONE = std::size_t(-1);
+    TextMap<std::size_t> slots;
+    std::vector<std::optional<Result<Json>>> documents;
+
+    void Clear()
+    {
+        slots.clear();
+        documents.clear();
+    }
+};
+
 struct Store {
     std::filesystem::path root = "content";
     TextMap<std::unique_ptr<Asset>> loaded;
@@ -48,9 +62,7 @@ struct Store {
     // each folder is listed once instead of asking the file system about every asset path; a name
     // missing from a listing is still looked up on disk.
     TextMap<FolderListing> listings;
-    // Documents of data assets read ahead by LoadFolder, by resource path, each taken by the
-    // LoadAsset that needs it.
-    TextMap<Result<Json>> prefetched;
+    ReadAhead readAhead;
     // The data assets entered while the outermost data asset loads, in order. When one fails,
     // those entered after it go with it: they may refer to it.
     std::vector<std::string> entered;
@@ -152,58 +164,77 @@ bool MayBeAssetPath(const Json& value)
     return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
+// The resource paths that `document`'s fields (or lists in them) may name.
+std::vector<std::string> NamedPaths(const Json& document)
+{
+    std::vector<std::string> named;
+    if (!document.is_object())
+        return named;
+    for (const auto& field : document.items()) {
+        if (MayBeAssetPath(field.value()))
+            named.push_back(Normalize(field.value().get_ref<const std::string&>()));
+        else if (field.value().is_array()) {
+            for (const auto& item : field.value()) {
+                if (MayBeAssetPath(item))
+                    named.push_back(Normalize(item.get_ref<const std::string&>()));
+            }
+        }
+    }
+    return named;
+}
+
 // Reads the documents of the data assets at `paths` on the thread pool, then those of the assets
 // their fields name, and so on, so that loading the assets one by one afterwards (in the order
 // and with the results of loading them without this) waits for no file.
 void Prefetch(const std::vector<std::string>& paths)
 {
     auto& store = TheStore();
-    TextSet seen;
+    auto& ahead = store.readAhead;
     std::vector<std::string> wave;
-    auto consider = [&](std::string path, std::vector<std::string>& into) {
-        if (path.find("..") != std::string::npos || store.loaded.contains(path) || store.prefetched.contains(path))
+    // Puts `path` into `into` unless it is loaded, known already or no data asset; its document
+    // will take the next free slot.
+    auto consider = [&](std::string_view path, std::vector<std::string>& into) {
+        if (path.find("..") != std::string_view::npos || store.loaded.contains(path) || ahead.slots.contains(path))
             return;
-        if (seen.insert(path).second && FindSource(path) == Source::Json)
-            into.push_back(std::move(path));
+        bool document = FindSource(path) == Source::Json;
+        auto slot = ahead.slots.emplace(std::string(path), document ? ahead.documents.size() + into.size() : ReadAhead::NONE).first;
+        if (document)
+            into.push_back(slot->first);
     };
     for (const auto& path : paths)
         consider(path, wave);
+    const std::string root = ContentFile("", "");
     while (!wave.empty()) {
-        std::vector<std::filesystem::path> files;
-        for (const auto& path : wave)
-            files.emplace_back(ContentFile(path, ".json"));
-        std::vector<std::optional<Result<Json>>> documents(wave.size());
-        ThreadPool::Shared().ForEach(wave.size(), [&](std::size_t i) { documents[i] = JsonFile::Read(files[i]); });
+        std::size_t first = ahead.documents.size();
+        ahead.documents.resize(first + wave.size());
+        std::vector<std::vector<std::string>> named(wave.size());
+        ThreadPool::Shared().ForEach(wave.size(), [&](std::size_t i) {
+            auto document = JsonFile::Read(std::filesystem::path(root + wave[i] + ".json"));
+            if (document)
+                named[i] = NamedPaths(*document);
+            ahead.documents[first + i] = std::move(document);
+        });
         std::vector<std::string> next;
-        for (std::size_t i = 0; i < wave.size(); ++i) {
-            if (!documents[i])
-                continue;
-            if (*documents[i] && (*documents[i])->is_object()) {
-                for (const auto& field : (*documents[i])->items()) {
-                    if (MayBeAssetPath(field.value()))
-                        consider(Normalize(field.value().get_ref<const std::string&>()), next);
-                    else if (field.value().is_array()) {
-                        for (const auto& item : field.value()) {
-                            if (MayBeAssetPath(item))
-                                consider(Normalize(item.get_ref<const std::string&>()), next);
-                        }
-                    }
-                }
-            }
-            store.prefetched.emplace(wave[i], std::move(*documents[i]));
+        for (const auto& names : named) {
+            for (const auto& path : names)
+                consider(path, next);
         }
         wave = std::move(next);
     }
 }
 
-// The document of the data asset at `path`: read ahead, or read now.
+// The document of the data asset at `path`: read ahead (once), or read now.
 Result<Json> ReadDocument(const std::string& path)
 {
-    auto& store = TheStore();
-    if (auto it = store.prefetched.find(path); it != store.prefetched.end()) {
-        Result<Json> document = std::move(it->second);
-        store.prefetched.erase(it);
-        return document;
+    auto& ahead = TheStore().readAhead;
+    if (auto it = ahead.slots.find(path); it != ahead.slots.end() && it->second != ReadAhead::NONE) {
+        auto& slot = ahead.documents[it->second];
+        it->second = ReadAhead::NONE;
+        if (slot) {
+            Result<Json> document = std::move(*slot);
+            slot.reset();
+            return document;
+        }
     }
     return JsonFile::Read(ContentFile(path, ".json"));
 }
@@ -224,7 +255,7 @@ void Resources::SetContentRoot(const std::filesystem::path& root)
     if (store.root != root) {
         store.loaded.clear();
         store.listings.clear();
-        store.prefetched.clear();
+        store.readAhead.Clear();
     }
     store.root = root;
 }
@@ -235,7 +266,7 @@ void Resources::Clear()
 {
     TheStore().loaded.clear();
     TheStore().listings.clear();
-    TheStore().prefetched.clear();
+    TheStore().readAhead.Clear();
 }
 
 void Resources::LogFailure(const Error& error) { Log::Error(error.message); }
@@ -336,7 +367,7 @@ std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
         assets.push_back(*asset);
     }
     // What was read ahead for a text that names no asset after all.
-    TheStore().prefetched.clear();
+    TheStore().readAhead.Clear();
     return assets;
 }
 

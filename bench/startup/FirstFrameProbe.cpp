@@ -21,12 +21,16 @@ std::runtime_error Failure(const std::string& what) { return std::runtime_error(
 
 }
 
-FirstFrameProbe::FirstFrameProbe(std::filesystem::path executable, std::vector<std::string> arguments, const std::filesystem::path& folder)
+FirstFrameProbe::FirstFrameProbe(std::filesystem::path executable, std::vector<std::string> arguments, const std::filesystem::path& folder,
+    const std::vector<std::string>& checks)
     : executable(std::move(executable))
     , arguments(std::move(arguments))
 {
-    auto script = folder / "first-frame.kvs";
-    std::ofstream(script) << "# The steps of a script start after the scene's first frame.\nlog " << MARKER << '\n';
+    auto script = folder / (this->executable.filename().string() + "-" + std::to_string(checks.size()) + "-first-frame.kvs");
+    std::ofstream out(script);
+    out << "# The steps of a script start after the scene's first frame.\nlog " << MARKER << '\n';
+    for (const auto& check : checks)
+        out << check << '\n';
     this->arguments.insert(this->arguments.end(), { "--headless", "--script", script.string() });
 }
 

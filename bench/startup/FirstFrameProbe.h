@@ -20,8 +20,10 @@ public:
         std::chrono::nanoseconds toExit {};
     };
 
-    // `arguments` follow the executable; the script is written into `folder`.
-    FirstFrameProbe(std::filesystem::path executable, std::vector<std::string> arguments, const std::filesystem::path& folder);
+    // `arguments` follow the executable; the script is written into `folder`. `checks` are script
+    // steps run after the marker (so not timed to it) that fail the run when the start went wrong.
+    FirstFrameProbe(std::filesystem::path executable, std::vector<std::string> arguments, const std::filesystem::path& folder,
+        const std::vector<std::string>& checks = {});
 
     // One run. Throws when the process cannot be started, exits with another status than 0 or
     // never prints the marker; the message holds the process's output.

@@ -129,18 +129,22 @@ int main(int argc, char** argv)
         Bench::ScaleFolders folders(options.results, options.levels);
         std::printf("Start-up at scale: %d result files, %d level files with 4 settings assets each (made in %.1f s)\n",
             options.results, options.levels, std::chrono::duration<double>(Clock::now() - made).count());
+        std::fflush(stdout);
 
         std::vector<std::string> arguments { "--data-dir", folders.DataDirectory().string(), "--content", folders.ContentDirectory().string(), "--lang", "en" };
         Bench::FirstFrameProbe probe(KELVARA_EXECUTABLE, arguments, folders.Root());
         std::optional<Bench::FirstFrameProbe> baseline;
         if (!options.baseline.empty())
             baseline.emplace(options.baseline, arguments, folders.Root());
-        // The warm-up: every file has been read once (and the first run has made the profile).
+        // The warm-up: every file has been read once (and the first run has made the profile). Its
+        // runs also check that the whole ladder is on the level list.
         Bytes results = ReadAll(folders.ResultFolder());
         Bytes levels = ReadAll(folders.LevelFolder());
-        probe.Run();
+        std::vector<std::string> checks { "expect-text //Levels/Level1/Number 1",
+            "expect-text //Levels/Level" + std::to_string(options.levels) + "/Number " + std::to_string(options.levels) };
+        Bench::FirstFrameProbe(KELVARA_EXECUTABLE, arguments, folders.Root(), checks).Run();
         if (baseline)
-            baseline->Run();
+            Bench::FirstFrameProbe(options.baseline, arguments, folders.Root(), checks).Run();
 
         std::vector<double> readResults, readLevels, read, firstFrame, exit, baselineFrame, baselineExit;
         for (int run = 0; run < options.runs; ++run) {

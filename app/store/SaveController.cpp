@@ -15,6 +15,9 @@ namespace Controller::Save {
 
 namespace {
 
+// The resource path of the level assets.
+constexpr std::string_view CATALOGUE = "Trainings";
+
 // The record files that exist but could not be read at start (permission denied, an input/output
 // error), and those of them whose refused save has been logged. Frame thread only.
 std::set<std::filesystem::path>& HeldSet()
@@ -57,7 +60,13 @@ void SaveController::SetUp()
     if (!ApplicationPath.IsSet())
         SetUpFolders();
     if (!AllTrainings.IsSet())
-        AllTrainings.Set(Engine::Resources::LoadAll<Model::TrainingData>("Trainings"));
+        AllTrainings.Set(Engine::Resources::LoadAll<Model::TrainingData>(CATALOGUE));
+}
+
+void SaveController::ReadCatalogueAhead()
+{
+    if (!AllTrainings.IsSet())
+        Engine::Resources::ReadAhead(CATALOGUE);
 }
 
 void SaveController::SetUpFolders()

@@ -38,6 +38,11 @@ public:
     // the first use.
     static inline LazyStatic<std::vector<const Model::TrainingData*>> AllTrainings { &SetUp };
 
+    // Starts reading the level catalogue's files on the thread pool, for its load at the first
+    // use of the class to take. The start calls it before the scene loads, so that the files are
+    // read while the scene is built.
+    static void ReadCatalogueAhead();
+
     // Queues a write of record `f` into `folder` (one of the three above), as the file named by
     // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the
     // calling thread, so the worker never reads a record that the frame thread is changing; the

@@ -9,9 +9,11 @@
 #include "engine/services/ThreadPool.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -55,6 +57,18 @@ struct ReadAhead {
     }
 };
 
+// A read ahead of one folder that runs in the background from Resources::ReadAhead until a
+// LoadFolder of that folder takes what it gathered.
+struct BackgroundRead {
+    std::string folder;
+    std::string root;
+    TextMap<FolderListing> listings;
+    ReadAhead ahead;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+};
+
 struct Store {
     std::filesystem::path root = "content";
     TextMap<std::unique_ptr<Asset>> loaded;
@@ -63,6 +77,8 @@ struct Store {
     // missing from a listing is still looked up on disk.
     TextMap<FolderListing> listings;
     ReadAhead readAhead;
+    // The read ahead that Resources::ReadAhead started in the background, until LoadFolder takes it.
+    std::shared_ptr<BackgroundRead> background;
     // The data assets entered while the outermost data asset loads, in order. When one fails,
     // those entered after it go with it: they may refer to it.
     std::vector<std::string> entered;
@@ -88,69 +104,43 @@ std::string Normalize(std::string_view path)
     return result;
 }
 
-// The file of the content folder at resource path `path` with `extension`, as the root joined
-// with it by a path join would read.
-std::string ContentFile(std::string_view path, std::string_view extension)
+// The content root as a prefix of file names: "content/".
+std::string RootPrefix()
 {
-    std::string file = TheStore().root.string();
-    if (!file.empty() && file.back() != '/')
-        file += '/';
-    file += path;
-    file += extension;
-    return file;
+    std::string prefix = TheStore().root.string();
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    return prefix;
 }
 
-// The clips and data assets directly in `folder` (a resource path, "" for the root), listed on
-// first use.
-const FolderListing& Listing(std::string_view folder)
+// The clips and data assets directly in `directory`.
+FolderListing ListFolder(const std::string& directory)
 {
-    auto& store = TheStore();
-    if (auto it = store.listings.find(folder); it != store.listings.end())
-        return it->second;
     FolderListing listing;
-    std::string directory = ContentFile(folder, "");
-    if (DIR* entries = ::opendir(directory.c_str())) {
-        while (dirent* entry = ::readdir(entries)) {
-            std::string_view name = entry->d_name;
-            bool clip = name.size() > 4 && name.ends_with(".wav");
-            bool document = name.size() > 5 && name.ends_with(".json");
-            if (!clip && !document)
-                continue;
-            bool regular = entry->d_type == DT_REG;
-            // A link or an entry of a file system that does not tell the type: asked for itself.
-            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-                struct stat status {};
-                std::string file = directory + (directory.empty() || directory.back() == '/' ? "" : "/") + std::string(name);
-                regular = ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-            }
-            if (regular)
-                (clip ? listing.clips : listing.documents).emplace(name.substr(0, name.size() - (clip ? 4 : 5)));
+    DIR* entries = ::opendir(directory.c_str());
+    if (!entries)
+        return listing;
+    while (dirent* entry = ::readdir(entries)) {
+        std::string_view name = entry->d_name;
+        bool clip = name.size() > 4 && name.ends_with(".wav");
+        bool document = name.size() > 5 && name.ends_with(".json");
+        if (!clip && !document)
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        // A link or an entry of a file system that does not tell the type: asked for itself.
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            std::string file = directory + (directory.empty() || directory.back() == '/' ? "" : "/") + std::string(name);
+            regular = ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
         }
-        ::closedir(entries);
+        if (regular)
+            (clip ? listing.clips : listing.documents).emplace(name.substr(0, name.size() - (clip ? 4 : 5)));
     }
-    return store.listings.emplace(std::string(folder), std::move(listing)).first->second;
+    ::closedir(entries);
+    return listing;
 }
 
 enum class Source { None, Wav, Json };
-
-// Which file holds the asset at `path`: its audio clip before its data asset, as the listing of
-// its folder has them. A name with neither in the listing (a file made since) is looked up on disk.
-Source FindSource(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    const auto& listing = Listing(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (listing.clips.contains(name))
-        return Source::Wav;
-    if (listing.documents.contains(name))
-        return Source::Json;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(ContentFile(path, ".wav"), error))
-        return Source::Wav;
-    if (std::filesystem::is_regular_file(ContentFile(path, ".json"), error))
-        return Source::Json;
-    return Source::None;
-}
 
 // Whether a text in a data asset may name another asset: resource paths are short, have a
 // folder and hold no spaces. Reading ahead a text that is no reference costs only the read.
@@ -183,44 +173,139 @@ std::vector<std::string> NamedPaths(const Json& document)
     return named;
 }
 
-// Reads the documents of the data assets at `paths` on the thread pool, then those of the assets
-// their fields name, and so on, so that loading the assets one by one afterwards (in the order
-// and with the results of loading them without this) waits for no file.
-void Prefetch(const std::vector<std::string>& paths)
-{
-    auto& store = TheStore();
-    auto& ahead = store.readAhead;
-    std::vector<std::string> wave;
+// Finds and reads content files under one root, into listings and a read ahead of its caller's:
+// the store's on the frame thread, or those of a background read.
+class ContentReader {
+public:
+    ContentReader(std::string root, TextMap<FolderListing>& listings, ReadAhead& ahead, const TextMap<std::unique_ptr<Asset>>* loaded)
+        : root(std::move(root))
+        , listings(listings)
+        , ahead(ahead)
+        , loaded(loaded)
+    {
+    }
+
+    // The file of resource path `path` with `extension`, as the root joined with it would read.
+    std::string File(std::string_view path, std::string_view extension) const
+    {
+        std::string file = root;
+        file += path;
+        file += extension;
+        return file;
+    }
+
+    // The clips and data assets directly in `folder` (a resource path, "" for the root), listed
+    // on first use.
+    const FolderListing& Listing(std::string_view folder)
+    {
+        if (auto it = listings.find(folder); it != listings.end())
+            return it->second;
+        return listings.emplace(std::string(folder), ListFolder(File(folder, ""))).first->second;
+    }
+
+    // Which file holds the asset at `path`: its audio clip before its data asset, as the listing
+    // of its folder has them. A name with neither in the listing (a file made since) is looked up
+    // on disk.
+    Source FindSource(std::string_view path)
+    {
+        auto slash = path.rfind('/');
+        const auto& listing = Listing(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash));
+        std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (listing.clips.contains(name))
+            return Source::Wav;
+        if (listing.documents.contains(name))
+            return Source::Json;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(File(path, ".wav"), error))
+            return Source::Wav;
+        if (std::filesystem::is_regular_file(File(path, ".json"), error))
+            return Source::Json;
+        return Source::None;
+    }
+
+    // The resource paths of the clips and data assets directly in `folder`, in file-name order.
+    std::vector<std::string> AssetsIn(const std::string& folder)
+    {
+        const auto& listing = Listing(folder);
+        std::vector<std::string> names(listing.clips.begin(), listing.clips.end());
+        names.insert(names.end(), listing.documents.begin(), listing.documents.end());
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (auto& name : names) {
+            if (!folder.empty())
+                name = folder + "/" + name;
+        }
+        return names;
+    }
+
+    // Reads the documents of the data assets at `paths` on the thread pool, then those of the
+    // assets their fields name, and so on, so that loading the assets one by one afterwards (in
+    // the order and with the results of loading them without this) waits for no file.
+    void Prefetch(const std::vector<std::string>& paths)
+    {
+        std::vector<std::string> wave;
+        for (const auto& path : paths)
+            Consider(path, wave);
+        while (!wave.empty()) {
+            std::size_t first = ahead.documents.size();
+            ahead.documents.resize(first + wave.size());
+            std::vector<std::vector<std::string>> named(wave.size());
+            ThreadPool::Shared().ForEach(wave.size(), [&](std::size_t i) {
+                auto document = JsonFile::Read(std::filesystem::path(File(wave[i], ".json")));
+                if (document)
+                    named[i] = NamedPaths(*document);
+                ahead.documents[first + i] = std::move(document);
+            });
+            std::vector<std::string> next;
+            for (const auto& names : named) {
+                for (const auto& path : names)
+                    Consider(path, next);
+            }
+            wave = std::move(next);
+        }
+    }
+
+private:
     // Puts `path` into `into` unless it is loaded, known already or no data asset; its document
     // will take the next free slot.
-    auto consider = [&](std::string_view path, std::vector<std::string>& into) {
-        if (path.find("..") != std::string_view::npos || store.loaded.contains(path) || ahead.slots.contains(path))
+    void Consider(std::string_view path, std::vector<std::string>& into)
+    {
+        if (path.find("..") != std::string_view::npos || (loaded && loaded->contains(path)) || ahead.slots.contains(path))
             return;
         bool document = FindSource(path) == Source::Json;
         auto slot = ahead.slots.emplace(std::string(path), document ? ahead.documents.size() + into.size() : ReadAhead::NONE).first;
         if (document)
             into.push_back(slot->first);
-    };
-    for (const auto& path : paths)
-        consider(path, wave);
-    const std::string root = ContentFile("", "");
-    while (!wave.empty()) {
-        std::size_t first = ahead.documents.size();
-        ahead.documents.resize(first + wave.size());
-        std::vector<std::vector<std::string>> named(wave.size());
-        ThreadPool::Shared().ForEach(wave.size(), [&](std::size_t i) {
-            auto document = JsonFile::Read(std::filesystem::path(root + wave[i] + ".json"));
-            if (document)
-                named[i] = NamedPaths(*document);
-            ahead.documents[first + i] = std::move(document);
-        });
-        std::vector<std::string> next;
-        for (const auto& names : named) {
-            for (const auto& path : names)
-                consider(path, next);
-        }
-        wave = std::move(next);
     }
+
+    std::string root;
+    TextMap<FolderListing>& listings;
+    ReadAhead& ahead;
+    const TextMap<std::unique_ptr<Asset>>* loaded;
+};
+
+// The reader of the store, on the frame thread.
+ContentReader StoreReader()
+{
+    auto& store = TheStore();
+    return ContentReader(RootPrefix(), store.listings, store.readAhead, &store.loaded);
+}
+
+// Takes what a background read of `folder` gathered, waiting for it to finish: its listings join
+// the store's and its documents become the store's read ahead.
+void TakeBackgroundRead(const std::string& folder)
+{
+    auto& store = TheStore();
+    auto background = store.background;
+    if (!background || background->folder != folder || background->root != RootPrefix())
+        return;
+    store.background.reset();
+    std::unique_lock lock(background->mutex);
+    background->finished.wait(lock, [&] { return background->done; });
+    for (auto& [name, listing] : background->listings)
+        store.listings.try_emplace(name, std::move(listing));
+    if (store.readAhead.slots.empty())
+        store.readAhead = std::move(background->ahead);
 }
 
 // The document of the data asset at `path`: read ahead (once), or read now.
@@ -236,7 +321,7 @@ Result<Json> ReadDocument(const std::string& path)
             return document;
         }
     }
-    return JsonFile::Read(ContentFile(path, ".json"));
+    return JsonFile::Read(StoreReader().File(path, ".json"));
 }
 
 Result<std::vector<std::uint8_t>> ReadFile(const std::filesystem::path& file)
@@ -256,6 +341,7 @@ void Resources::SetContentRoot(const std::filesystem::path& root)
         store.loaded.clear();
         store.listings.clear();
         store.readAhead.Clear();
+        store.background.reset();
     }
     store.root = root;
 }
@@ -267,6 +353,27 @@ void Resources::Clear()
     TheStore().loaded.clear();
     TheStore().listings.clear();
     TheStore().readAhead.Clear();
+    TheStore().background.reset();
+}
+
+void Resources::ReadAhead(std::string_view rawFolder)
+{
+    auto& store = TheStore();
+    if (store.background)
+        return;
+    auto background = std::make_shared<BackgroundRead>();
+    background->folder = Normalize(rawFolder);
+    background->root = RootPrefix();
+    store.background = background;
+    ThreadPool::Shared().Run([background] {
+        // Nothing of the store is touched here: the reader lists and reads into the background
+        // read's own state, which the frame thread takes only once `done` is set.
+        ContentReader reader(background->root, background->listings, background->ahead, nullptr);
+        reader.Prefetch(reader.AssetsIn(background->folder));
+        std::lock_guard lock(background->mutex);
+        background->done = true;
+        background->finished.notify_all();
+    });
 }
 
 void Resources::LogFailure(const Error& error) { Log::Error(error.message); }
@@ -280,9 +387,10 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     if (auto it = store.loaded.find(path); it != store.loaded.end())
         return static_cast<const Asset*>(it->second.get());
 
-    Source source = FindSource(path);
+    ContentReader reader = StoreReader();
+    Source source = reader.FindSource(path);
     if (source == Source::Wav) {
-        std::filesystem::path wav = ContentFile(path, ".wav");
+        std::filesystem::path wav = reader.File(path, ".wav");
         auto bytes = KELVARA_TRY(ReadFile(wav));
         auto clip = AudioClip::FromWav(bytes);
         if (!clip)
@@ -297,7 +405,7 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
 
     if (source != Source::Json)
         return MakeError("no asset '" + path + "' in " + store.root.string());
-    std::string file = ContentFile(path, ".json");
+    std::string file = reader.File(path, ".json");
     auto document = ReadDocument(path);
     if (!document) {
         // Listed once, but gone since.
@@ -347,16 +455,10 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
 std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
 {
     std::string folder = Normalize(rawFolder);
-    const auto& listing = Listing(folder);
-    std::vector<std::string> names(listing.clips.begin(), listing.clips.end());
-    names.insert(names.end(), listing.documents.begin(), listing.documents.end());
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    for (auto& name : names) {
-        if (!folder.empty())
-            name = folder + "/" + name;
-    }
-    Prefetch(names);
+    TakeBackgroundRead(folder);
+    ContentReader reader = StoreReader();
+    auto names = reader.AssetsIn(folder);
+    reader.Prefetch(names);
     std::vector<const Asset*> assets;
     for (auto& name : names) {
         auto asset = LoadAsset(name);

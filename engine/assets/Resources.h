@@ -50,6 +50,10 @@ public:
     }
 
     static std::vector<const Asset*> LoadFolder(std::string_view folder);
+    // Starts reading what a LoadFolder of `folder` reads ahead on the thread pool, in the
+    // background, so that the files are read while the start does other work; the LoadFolder then
+    // waits for it and takes it. A second call before that LoadFolder does nothing.
+    static void ReadAhead(std::string_view folder);
     // Forgets every loaded asset (tests that switch content folders).
     static void Clear();
 

@@ -86,9 +86,9 @@ protected:
     int sink = 0;
 };
 
-// Loading a folder reads its documents, and those they name, ahead on the thread pool; what it
-// loads, in which order, with which references and which errors, is what loading its assets one
-// by one gives.
+// Loading a folder reads its documents, and those they name, ahead on the thread pool (or takes
+// what a background read of it gathered); what it loads, in which order, with which references
+// and which errors, is what loading its assets one by one gives.
 TEST_F(ResourcesTest, LoadingAFolderGivesWhatLoadingItsAssetsOneByOneGives)
 {
     for (int i = 0; i < 60; ++i) {
@@ -118,6 +118,14 @@ TEST_F(ResourcesTest, LoadingAFolderGivesWhatLoadingItsAssetsOneByOneGives)
     auto folderLoad = Resources::LoadFolder("levels");
     std::string ahead = Describe(folderLoad, errors);
 
+    // Read in the background first, while other assets load, then taken by the folder's load.
+    Resources::Clear();
+    errors.clear();
+    Resources::ReadAhead("levels");
+    ASSERT_TRUE(Resources::LoadAsset("levels/more/S107"));
+    EXPECT_EQ(Resources::LoadFolder("levels/more/deeper").size(), 1u);
+    std::string background = Describe(Resources::LoadFolder("levels"), errors);
+
     Resources::Clear();
     errors.clear();
     std::vector<const Asset*> oneByOne;
@@ -129,10 +137,24 @@ TEST_F(ResourcesTest, LoadingAFolderGivesWhatLoadingItsAssetsOneByOneGives)
             errors.push_back(asset.GetError().message);
     }
     EXPECT_EQ(ahead, Describe(oneByOne, errors));
+    EXPECT_EQ(background, ahead);
     EXPECT_EQ(folderLoad.size(), 54u);
     EXPECT_EQ(errors.size(), 6u);
     EXPECT_NE(ahead.find("levels/L129 next=levels/L128 settings=levels/more/S129 caption=levels/more/S129/not-a-reference value=29 extras="),
         std::string::npos) << ahead;
+}
+
+// A background read belongs to its content folder: a load under another root reads for itself.
+TEST_F(ResourcesTest, ABackgroundReadOfAnotherContentFolderIsNotTaken)
+{
+    Write(folder.path / "one" / "steps" / "A.json", R"({"type": "Step", "value": 1})");
+    Write(folder.path / "two" / "steps" / "A.json", R"({"type": "Step", "value": 2})");
+    Resources::SetContentRoot(folder.path / "one");
+    Resources::ReadAhead("steps");
+    Resources::SetContentRoot(folder.path / "two");
+    auto steps = Resources::LoadFolder("steps");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(dynamic_cast<const Step*>(steps[0])->value, 2);
 }
 
 TEST_F(ResourcesTest, AnAudioClipComesBeforeADataAssetOfTheSameName)

@@ -69,6 +69,12 @@ struct BackgroundRead {
     bool done = false;
 };
 
+// What a folder's load is done with.
+struct SpentDocuments {
+    std::vector<Json> documents;
+    ReadAhead ahead;
+};
+
 struct Store {
     std::filesystem::path root = "content";
     TextMap<std::unique_ptr<Asset>> loaded;
@@ -79,6 +85,9 @@ struct Store {
     ReadAhead readAhead;
     // The read ahead that Resources::ReadAhead started in the background, until LoadFolder takes it.
     std::shared_ptr<BackgroundRead> background;
+    // While a folder loads: the documents of the assets loaded, freed on the thread pool when it
+    // is done instead of one by one on the frame thread.
+    std::optional<std::vector<Json>> spent;
     // The data assets entered while the outermost data asset loads, in order. When one fails,
     // those entered after it go with it: they may refer to it.
     std::vector<std::string> entered;
@@ -447,6 +456,8 @@ Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
     }
     if (store.loading == 0)
         store.entered.clear();
+    if (store.spent)
+        store.spent->push_back(std::move(json));
     if (!loaded)
         return loaded.ReleaseError();
     return static_cast<const Asset*>(raw);
@@ -459,6 +470,10 @@ std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
     ContentReader reader = StoreReader();
     auto names = reader.AssetsIn(folder);
     reader.Prefetch(names);
+    auto& store = TheStore();
+    bool outermost = !store.spent;
+    if (outermost)
+        store.spent.emplace();
     std::vector<const Asset*> assets;
     for (auto& name : names) {
         auto asset = LoadAsset(name);
@@ -468,8 +483,13 @@ std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
         }
         assets.push_back(*asset);
     }
-    // What was read ahead for a text that names no asset after all.
-    TheStore().readAhead.Clear();
+    if (outermost) {
+        // The documents, with what was read ahead for a text that names no asset after all.
+        auto spent = std::make_shared<SpentDocuments>(std::move(*store.spent), std::move(store.readAhead));
+        store.spent.reset();
+        ThreadPool::Shared().Run([spent] { *spent = {}; });
+    }
+    store.readAhead.Clear();
     return assets;
 }
 

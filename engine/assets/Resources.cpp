@@ -485,7 +485,7 @@ std::vector<const Asset*> Resources::LoadFolder(std::string_view rawFolder)
     }
     if (outermost) {
         // The documents, with what was read ahead for a text that names no asset after all.
-        auto spent = std::make_shared<SpentDocuments>(std::move(*store.spent), std::move(store.readAhead));
+        auto spent = std::make_shared<SpentDocuments>(SpentDocuments { std::move(*store.spent), std::move(store.readAhead) });
         store.spent.reset();
         ThreadPool::Shared().Run([spent] { *spent = {}; });
     }

@@ -7,6 +7,7 @@
 #include "app/main/PlayersSetup.h"
 #include "app/main/Settings.h"
 #include "app/shell/ShellSettings.h"
+#include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Log.h"
@@ -133,6 +134,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The level catalogue is the largest set of files a start reads: it is read while the
+    // scene loads.
+    Controller::Save::SaveController::ReadCatalogueAhead();
     Main::RegisterAppTypes();
     auto players = Main::PlayersSetup::Start(Main::Settings::Current().playersUrl, dataDirectory);
     bool headless = line.headless || !line.script.empty();

@@ -81,6 +81,10 @@ Engine::Result<std::vector<std::uint8_t>> RecordFile::Read(const std::filesystem
         if (count == 0)
             break;
         filled += std::size_t(count);
+        // A read that stops short once the file's whole size is in is at its end: no further
+        // read is needed to be told so. A file that grew meanwhile fills the extra byte.
+        if (filled >= size && filled < bytes.size())
+            break;
     }
     ::close(fd);
     bytes.resize(filled);

@@ -41,7 +41,8 @@ public:
     // Refuses content larger than any record, as damage of the file's content.
     static Engine::Result<void> CheckSize(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
     // The open(2) that Read goes through. Tests replace it to make an open fail; an empty function
-    // restores the system's.
+    // restores the system's. Reads run on the thread pool's workers too, so it must be safe to call
+    // from several threads, and is set only while no read runs.
     static void SetOpenFunction(Engine::AtomicFile::OpenFunction open);
 
     // Deletes `file`; a file that does not exist is no failure.

@@ -15,6 +15,9 @@ namespace Controller::Save {
 
 namespace {
 
+// The resource path of the level assets.
+constexpr std::string_view CATALOGUE = "Trainings";
+
 // The record files that exist but could not be read at start (permission denied, an input/output
 // error), and those of them whose refused save has been logged. Frame thread only.
 std::set<std::filesystem::path>& HeldSet()
@@ -62,7 +65,13 @@ void SaveController::SetUp()
 
 std::vector<const Model::TrainingData*> SaveController::LoadCatalogue()
 {
-    return Engine::Resources::LoadAll<Model::TrainingData>("Trainings");
+    return Engine::Resources::LoadAll<Model::TrainingData>(CATALOGUE);
+}
+
+void SaveController::ReadCatalogueAhead()
+{
+    if (!AllTrainings.IsSet())
+        Engine::Resources::ReadAhead(CATALOGUE);
 }
 
 void SaveController::SetUpFolders()
@@ -114,7 +123,7 @@ void SaveController::DeleteFile(const Serialize& f, const std::string& folder)
     RecordWriter::Remove(std::move(file));
 }
 
-void SaveController::ReadFolder(const std::string& folder, const FileReader& read)
+std::vector<std::filesystem::path> SaveController::ListFolder(const std::string& folder)
 {
     std::filesystem::path directory = std::filesystem::path(*ApplicationPath) / folder;
     CreateFolder(directory);
@@ -122,29 +131,52 @@ void SaveController::ReadFolder(const std::string& folder, const FileReader& rea
     auto files = RecordFile::List(directory);
     if (!files) {
         Engine::Log::Error(files.GetError().message);
-        return;
+        return {};
     }
-    for (const auto& file : *files) {
-        auto bytes = RecordFile::Read(file);
+    return std::move(*files);
+}
+
+void SaveController::ReadFiles(const std::vector<std::filesystem::path>& files, const FileDecoder& decode)
+{
+    struct Outcome {
+        // Set when the file could not be read at all; the file may be fine.
+        std::optional<Engine::Error> unreachable;
+        // Set when the content could not be decoded.
+        std::optional<Engine::Error> damaged;
+    };
+    std::vector<Outcome> outcomes(files.size());
+    Engine::ThreadPool::Shared().ForEach(files.size(), [&](std::size_t index) {
+        auto bytes = RecordFile::Read(files[index]);
         if (!bytes) {
+            outcomes[index].unreachable = bytes.ReleaseError();
+            return;
+        }
+        auto stored = RecordFile::CheckSize(files[index], *bytes);
+        if (stored)
+            stored = decode(index, *bytes);
+        if (!stored)
+            outcomes[index].damaged = stored.ReleaseError();
+    });
+
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const auto& file = files[index];
+        const Outcome& outcome = outcomes[index];
+        if (outcome.unreachable) {
             // The file may be fine and only out of reach for now: it is neither set aside nor
             // written over while the process runs.
             HeldSet().insert(file);
-            Engine::Log::Error("skipped the record file " + file.string() + " (" + bytes.GetError().message
+            Engine::Log::Error("skipped the record file " + file.string() + " (" + outcome.unreachable->message
                 + "); it is left as it is and not written over");
             continue;
         }
-        auto stored = RecordFile::CheckSize(file, *bytes);
-        if (stored)
-            stored = read(file, *bytes);
-        if (stored)
+        if (!outcome.damaged)
             continue;
         auto setAside = RecordFile::SetAside(file);
         if (setAside) {
-            Engine::Log::Warning("skipped the unreadable record file " + file.string() + " (" + stored.GetError().message
+            Engine::Log::Warning("skipped the unreadable record file " + file.string() + " (" + outcome.damaged->message
                 + "); it is kept as " + setAside->filename().string());
         } else {
-            Engine::Log::Warning("skipped the unreadable record file " + file.string() + " (" + stored.GetError().message
+            Engine::Log::Warning("skipped the unreadable record file " + file.string() + " (" + outcome.damaged->message
                 + "); " + setAside.GetError().message);
         }
     }

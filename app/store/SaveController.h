@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
     // up the record folders (tools that only read the levels).
     static std::vector<const Model::TrainingData*> LoadCatalogue();
 
+    // Starts reading the level catalogue's files on the thread pool, for its load at the first
+    // use of the class to take. The start calls it before the scene loads, so that the files are
+    // read while the scene is built.
+    static void ReadCatalogueAhead();
+
     // Queues a write of record `f` into `folder` (one of the three above), as the file named by
     // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the
     // calling thread, so the worker never reads a record that the frame thread is changing; the
@@ -56,17 +62,26 @@ public:
     // left out, so it is not read again and no later save overwrites it. A file that cannot be
     // opened or read at all is not damaged: it is logged, left out and kept as it is, and SaveFile
     // and DeleteFile leave it alone for the rest of the process (see HeldFiles). A missing folder
-    // is created. Runs on the calling thread.
+    // is created. The files are read and decoded on the calling thread and the thread pool's free
+    // workers; the log lines, the renames and the order of the records are those of reading the
+    // files one by one.
     template<typename T>
     static std::vector<T> Deserialize(const std::string& folder)
     {
-        std::vector<T> records;
-        ReadFolder(folder, [&](const std::filesystem::path& file, std::span<const std::uint8_t> bytes) -> Engine::Result<void> {
+        auto files = ListFolder(folder);
+        std::vector<std::optional<T>> decoded(files.size());
+        ReadFiles(files, [&](std::size_t index, std::span<const std::uint8_t> bytes) -> Engine::Result<void> {
             auto record = KELVARA_TRY(T::Decode(bytes));
-            AdoptFileName(record, file);
-            records.push_back(std::move(record));
+            AdoptFileName(record, files[index]);
+            decoded[index] = std::move(record);
             return {};
         });
+        std::vector<T> records;
+        records.reserve(files.size());
+        for (auto& record : decoded) {
+            if (record)
+                records.push_back(std::move(*record));
+        }
         return records;
     }
 
@@ -82,10 +97,16 @@ public:
     static void ResetForTests();
 
 private:
-    using FileReader = std::function<Engine::Result<void>(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+    // Decodes the content of the file at `index`; called from several threads at once.
+    using FileDecoder = std::function<Engine::Result<void>(std::size_t index, std::span<const std::uint8_t> bytes)>;
 
     static void SetUpFolders();
-    static void ReadFolder(const std::string& folder, const FileReader& read);
+    // The record files of `folder` (created when missing) in listing order, after deleting the
+    // temporary files that writes of ended processes left there.
+    static std::vector<std::filesystem::path> ListFolder(const std::string& folder);
+    // Reads and decodes `files` in parallel, then deals with the failures in order: a file that
+    // could not be read is held, one that could not be decoded is set aside, each with a log line.
+    static void ReadFiles(const std::vector<std::filesystem::path>& files, const FileDecoder& decode);
     // A stored record that left its file name out is named after the file it came from, so that
     // its next save replaces that file.
     static void AdoptFileName(Serialize& record, const std::filesystem::path& file);

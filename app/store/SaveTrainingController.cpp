@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace Controller::Save {
 
@@ -47,21 +49,24 @@ Training* RepairSelection(std::vector<Training>& list)
 void SaveTrainingController::SetUp()
 {
     auto list = SaveController::Deserialize<Training>(SaveController::Trainings);
+    // Where the records of each level are in the list, so that a long ladder with many stored
+    // records is joined in one pass. A record made for an asset joins it too: a later asset of the
+    // same level gives its data to that record.
+    std::unordered_map<std::int32_t, std::vector<std::size_t>> recordsOfLevel;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        recordsOfLevel[list[i].level].push_back(i);
     for (const Model::TrainingData* asset : *SaveController::AllTrainings) {
-        bool matched = false;
-        for (Training& record : list) {
-            if (record.level == asset->Level()) {
-                record.data = asset;
-                matched = true;
-            }
-        }
-        if (matched)
+        if (auto found = recordsOfLevel.find(asset->Level()); found != recordsOfLevel.end()) {
+            for (std::size_t i : found->second)
+                list[i].data = asset;
             continue;
+        }
         Training record = CreateTraining(*asset);
         if (list.empty()) {
             record.isOpen = true;
             record.isSelected = true;
         }
+        recordsOfLevel[record.level].push_back(list.size());
         list.push_back(std::move(record));
     }
     DropRecordsWithoutLevelData(list);

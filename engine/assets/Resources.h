@@ -13,7 +13,9 @@ namespace Engine {
 // Loads authored content from the content folder by resource path: "Trainings/Level01" names
 // content/Trainings/Level01.json (a data asset whose "type" names a registered asset type) or
 // content/Trainings/Level01.wav (an audio clip). Assets are loaded once and live until the
-// process ends or the content folder changes.
+// process ends or the content folder changes. Content is taken not to change while the
+// application runs: each folder is listed once and its listing answers which files exist (a name
+// missing from it is still looked for on disk). Frame thread only.
 class Resources {
 public:
     static void SetContentRoot(const std::filesystem::path& root);
@@ -34,7 +36,8 @@ public:
     }
 
     // Every asset of type T directly in `folder`, in file-name order. Unreadable files are logged
-    // and left out.
+    // and left out. The data assets' documents, and those of the assets they name, are read
+    // ahead on the thread pool; the assets are then loaded in order, as one LoadAsset each would.
     template<typename T>
     static std::vector<const T*> LoadAll(std::string_view folder)
     {
@@ -47,6 +50,10 @@ public:
     }
 
     static std::vector<const Asset*> LoadFolder(std::string_view folder);
+    // Starts reading what a LoadFolder of `folder` reads ahead on the thread pool, in the
+    // background, so that the files are read while the start does other work; the LoadFolder then
+    // waits for it and takes it. A second call before that LoadFolder does nothing.
+    static void ReadAhead(std::string_view folder);
     // Forgets every loaded asset (tests that switch content folders).
     static void Clear();
 

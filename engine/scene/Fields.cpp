@@ -10,16 +10,18 @@ Result<void> LoadRecordFields(const TypeInfo& info, void* self, const Json& valu
 {
     if (!value.is_object())
         return context.Fail("expected an object of fields, got " + value.dump());
-    std::string location = context.location;
+    // The field's part is appended to the location and cut off again, so that the location's
+    // storage is reused from field to field.
+    std::size_t base = context.location.size();
     for (auto& [key, fieldValue] : value.items()) {
         if (key.starts_with("//"))
             continue;
         const FieldInfo* field = info.FindField(key);
         if (!field)
-            return MakeError(location + ": unknown field '" + key + "'");
-        context.location = location + ", field '" + key + "'";
+            return MakeError(context.location + ": unknown field '" + key + "'");
+        context.location.append(", field '").append(key).append("'");
         auto loaded = field->load(self, fieldValue, context);
-        context.location = location;
+        context.location.resize(base);
         if (!loaded)
             return loaded;
     }

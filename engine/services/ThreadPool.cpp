@@ -3,10 +3,46 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string>
 
 namespace Engine {
+
+namespace {
+
+// The indices of one ForEach, handed out one at a time to every thread that helps. Helpers that
+// start after the last index was handed out find nothing to do and never touch `body`.
+struct Batch {
+    std::atomic<std::size_t> next = 0;
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* body = nullptr;
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t finished = 0;
+
+    void Drain()
+    {
+        std::size_t ran = 0;
+        for (std::size_t index; (index = next.fetch_add(1)) < count; ++ran) {
+            try {
+                (*body)(index);
+            } catch (const std::exception& exception) {
+                Log::Error(std::string("background job failed: ") + exception.what());
+            } catch (...) {
+                Log::Error("background job failed with an unknown exception");
+            }
+        }
+        if (ran == 0)
+            return;
+        std::lock_guard lock(mutex);
+        finished += ran;
+        if (finished == count)
+            done.notify_all();
+    }
+};
+
+}
 
 ThreadPool::ThreadPool(int count)
 {
@@ -47,6 +83,21 @@ void ThreadPool::Run(Job job)
         queue.push_back(std::move(job));
     }
     wake.notify_one();
+}
+
+void ThreadPool::ForEach(std::size_t count, const std::function<void(std::size_t)>& body)
+{
+    if (count == 0)
+        return;
+    auto batch = std::make_shared<Batch>();
+    batch->count = count;
+    batch->body = &body;
+    std::size_t helpers = std::min(workers.size(), count - 1);
+    for (std::size_t i = 0; i < helpers; ++i)
+        Run([batch] { batch->Drain(); });
+    batch->Drain();
+    std::unique_lock lock(batch->mutex);
+    batch->done.wait(lock, [&] { return batch->finished == batch->count; });
 }
 
 void ThreadPool::WaitIdle()

@@ -55,6 +55,13 @@ public:
         }
     }
 
+    // Calls `body(i)` once for every i below `count`, on the calling thread and on whichever
+    // workers are free meanwhile, and returns when every call has returned. The calls run at the
+    // same time, in no order: `body` must be safe to call from several threads and should write
+    // only what belongs to its index. A busy pool only means that the calling thread does more of
+    // the work. An exception thrown by `body` is logged and that index is counted as done.
+    void ForEach(std::size_t count, const std::function<void(std::size_t index)>& body);
+
     // Blocks until the queue is empty and no job is running. Continuations of the finished jobs
     // are in the frame thread's inbox by then.
     void WaitIdle();

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
+
+#include <fcntl.h>
 
 namespace Controller::Save {
 namespace {
@@ -224,6 +227,55 @@ TEST_F(SaveControllerTest, RecordsComeBackInDirectoryListingOrder)
     ASSERT_EQ(read.size(), listed->size());
     for (std::size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i].fileName + ".data", (*listed)[i].filename().string());
+}
+
+// The files are read and decoded on several threads; the records still come back in listing
+// order, and the files that were held or set aside are logged in that order too.
+TEST_F(SaveControllerTest, ManyFilesReadTogetherKeepTheListingOrderOfRecordsAndFailures)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Diagram");
+    std::set<std::filesystem::path> outOfReach;
+    for (int i = 0; i < 600; ++i) {
+        Diagram entry("d" + std::to_string(i * 7919 % 1009));
+        entry.value = float(i);
+        auto file = folder / (entry.fileName + ".data");
+        StoreSandbox::WriteBytes(file, i % 9 == 4 ? std::vector<std::uint8_t> { 0, 1, 0 } : Encoded(entry));
+        if (i % 23 == 5)
+            outOfReach.insert(file);
+    }
+    RecordFile::SetOpenFunction([outOfReach](const std::filesystem::path& path, int flags, mode_t mode) {
+        if (outOfReach.contains(path)) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+    auto listed = RecordFile::List(folder);
+    ASSERT_TRUE(listed);
+
+    auto read = SaveController::Deserialize<Diagram>(SaveController::Diagram);
+
+    std::vector<std::string> expectedRecords, expectedSkips;
+    for (const auto& file : *listed) {
+        bool damaged = StoreSandbox::ReadBytes(file.string() + ".unreadable").size() == 3;
+        if (outOfReach.contains(file) || damaged)
+            expectedSkips.push_back(file.filename().string());
+        else
+            expectedRecords.push_back(file.stem().string());
+    }
+    std::vector<std::string> records, skips;
+    for (const auto& record : read)
+        records.push_back(record.fileName);
+    for (const auto& line : sandbox.Lines()) {
+        auto at = line.text.find("record file ");
+        if (at != std::string::npos)
+            skips.push_back(std::filesystem::path(line.text.substr(at + 12, line.text.find(" (") - at - 12)).filename().string());
+    }
+    EXPECT_EQ(records, expectedRecords);
+    EXPECT_EQ(skips, expectedSkips);
+    EXPECT_EQ(read.size(), 600u - expectedSkips.size());
+    EXPECT_EQ(SaveController::HeldFiles(SaveController::Diagram).size(), outOfReach.size());
 }
 
 TEST_F(SaveControllerTest, UnreadableFilesAreSetAsideAndTheReadableOnesKept)

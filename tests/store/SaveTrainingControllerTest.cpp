@@ -170,6 +170,22 @@ TEST_F(SaveTrainingControllerTest, EveryRecordOfALevelGetsItsData)
     EXPECT_EQ(SaveTrainingController::GetSelectedTraining()->fileName, "2");
 }
 
+// A long ladder with records stored for some of its levels, in no order, and a level that two
+// assets share: every level gets one record (the shared one the later asset's data), sorted.
+TEST_F(SaveTrainingControllerTest, ALongLadderJoinsItsStoredRecordsAndAssetsOfOneLevelShareTheirRecord)
+{
+    auto levels = LevelsUpTo(500);
+    levels.push_back(250);
+    auto catalogue = sandbox.UseCatalogue(levels);
+    for (std::int32_t level = 1; level <= 500; level += 3)
+        Store(level * 7 % 500 + 1, true, level == 1, true);
+    ASSERT_EQ(Levels(), LevelsUpTo(500));
+    for (const Training& record : SaveTrainingController::List)
+        EXPECT_EQ(record.data, record.level == 250 ? catalogue.back() : catalogue[std::size_t(record.level - 1)]) << record.level;
+    EXPECT_EQ(Levels(&Training::isReached).size(), 167u);
+    EXPECT_EQ(Levels(&Training::isOpen), Levels(&Training::isReached)) << "nothing opens by itself once records are stored";
+}
+
 TEST_F(SaveTrainingControllerTest, GetSelectedTrainingReturnsTheFirstSelectedRecordOrNone)
 {
     sandbox.UseCatalogue(LevelsUpTo(4));

@@ -119,6 +119,75 @@ TEST_F(ThreadPoolTest, DestroyingThePoolFinishesQueuedJobs)
     EXPECT_EQ(ran, 20);
 }
 
+TEST_F(ThreadPoolTest, ForEachRunsEveryIndexOnceOnTheCallerAndTheWorkers)
+{
+    ThreadPool pool(3);
+    constexpr std::size_t COUNT = 5000;
+    std::vector<std::atomic<int>> calls(COUNT);
+    const auto caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable helping;
+    bool helped = false;
+    bool waited = false;
+    pool.ForEach(COUNT, [&](std::size_t index) {
+        std::unique_lock lock(mutex);
+        if (std::this_thread::get_id() != caller) {
+            helped = true;
+            helping.notify_all();
+        } else if (!waited) {
+            // The caller's first call holds on until a worker has joined in.
+            waited = true;
+            helping.wait_for(lock, 10s, [&] { return helped; });
+        }
+        lock.unlock();
+        ++calls[index];
+    });
+    EXPECT_TRUE(std::all_of(calls.begin(), calls.end(), [](const std::atomic<int>& count) { return count == 1; }));
+    EXPECT_TRUE(helped);
+    // Nothing of the batch is left running or queued.
+    pool.WaitIdle();
+
+    bool called = false;
+    pool.ForEach(0, [&](std::size_t) { called = true; });
+    EXPECT_FALSE(called);
+}
+
+TEST_F(ThreadPoolTest, ForEachFinishesOnTheCallerWhileEveryWorkerIsBusy)
+{
+    ThreadPool pool(1);
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    pool.Run([released] { released.wait(); });
+    std::vector<int> done(100, 0);
+    pool.ForEach(done.size(), [&](std::size_t index) { done[index] = 1; });
+    EXPECT_EQ(std::count(done.begin(), done.end(), 1), 100);
+    release.set_value();
+    // The helper queued behind the busy job finds nothing left and touches nothing.
+    pool.WaitIdle();
+}
+
+TEST_F(ThreadPoolTest, ForEachLogsAThrowingCallAndCountsItDone)
+{
+    std::vector<std::string> errors;
+    std::mutex errorsMutex;
+    int sink = Log::AddSink([&](LogLevel level, std::string_view line) {
+        std::lock_guard lock(errorsMutex);
+        if (level == LogLevel::Error)
+            errors.emplace_back(line);
+    });
+    ThreadPool pool(2);
+    std::atomic<int> ran { 0 };
+    pool.ForEach(50, [&](std::size_t index) {
+        if (index == 17)
+            throw std::runtime_error("broken file 17");
+        ++ran;
+    });
+    Log::RemoveSink(sink);
+    EXPECT_EQ(ran, 49);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken file 17"), std::string::npos);
+}
+
 TEST_F(ThreadPoolTest, SharedPoolHasOneToFourWorkers)
 {
     ThreadPool& shared = ThreadPool::Shared();

@@ -6,6 +6,8 @@
 #include "engine/scene/TypeInfo.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Engine {
 
@@ -174,16 +176,16 @@ void Scene::VisitActive(SceneObject& object, const std::function<bool(SceneObjec
     }
 }
 
-void Scene::CollectRunnable(SceneObject& object, std::vector<Component*>& out)
+void Scene::CollectFrameList(SceneObject& object)
 {
-    if (!object.active || object.isTemplate)
+    if (!object.active || object.isTemplate || object.MarkedInSubtree(TreeMark::Frame) == 0)
         return;
     for (auto& component : object.components) {
-        if (component->enabled && component->awoken && component->alive)
-            out.push_back(component.get());
+        if (component->HasTreeMark(TreeMark::Frame) && component->awoken && component->alive)
+            frameList.push_back(component.get());
     }
     for (auto& child : object.children)
-        CollectRunnable(*child, out);
+        CollectFrameList(*child);
 }
 
 void Scene::Step(float deltaTime)
@@ -193,13 +195,25 @@ void Scene::Step(float deltaTime)
     Time::time += deltaTime;
     ++Time::frameCount;
 
+    if (frameListDirty) {
+        frameList.clear();
+        CollectFrameList(*root);
+        frameListDirty = false;
+    }
+    // What runs this frame is fixed at its start: components enabled, woken or made during the
+    // frame wait for the next one.
     runnable.clear();
-    CollectRunnable(*root, runnable);
+    for (auto* component : frameList) {
+        if (component->enabled && component->awoken && component->alive)
+            runnable.push_back(component);
+    }
     // The tree may change while components run; each one is checked again before its call.
     for (auto* component : runnable) {
         if (!component->started && component->alive && component->enabled && component->object->IsActiveInHierarchy()) {
             component->started = true;
             component->Start();
+            if (!HasHook(component->hooks, FrameHooks::Update))
+                component->object->ClearFrameMark(*component);
         }
     }
     for (auto* component : runnable) {
@@ -276,16 +290,35 @@ void Scene::FreeDestroyed()
             };
             destroySteps(*object);
         }
-        for (auto* object : batch) {
-            // A parent destroyed in the same batch frees its children with it.
+        // A parent destroyed in the same batch frees its children with it. The others leave
+        // their parents in one pass per parent (a list may drop thousands of rows at once) and
+        // are freed in the order they were destroyed in.
+        std::unordered_map<const SceneObject*, std::size_t> slots;
+        std::vector<SceneObject*> parents;
+        std::unordered_set<const SceneObject*> parentsSeen;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            SceneObject* object = batch[i];
             bool insideAnother = false;
             for (auto* node = object->parent; node; node = node->parent) {
                 if (node->destroyRequested)
                     insideAnother = true;
             }
-            if (!insideAnother && object->parent)
-                object->parent->Detach(*object);
+            if (insideAnother || !object->parent || slots.contains(object))
+                continue;
+            slots[object] = i;
+            if (parentsSeen.insert(object->parent).second)
+                parents.push_back(object->parent);
         }
+        std::vector<std::unique_ptr<SceneObject>> freed(batch.size());
+        for (auto* parent : parents) {
+            auto taken = parent->DetachWhere([&](const SceneObject& child) { return slots.contains(&child); });
+            for (auto& child : taken) {
+                std::size_t slot = slots[child.get()];
+                freed[slot] = std::move(child);
+            }
+        }
+        for (auto& object : freed)
+            object.reset();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,7 @@ public:
 
     // One frame: Start for new components, Update for every active one, the frame services
     // (tweens, network polling), routines, deferred destroys, then the frame thread's inbox.
+    // Only components whose type has a Start or Update are visited, and only in active branches.
     void Step(float deltaTime);
 
     // Work that runs once per frame after the updates, with the frame's delta.
@@ -90,8 +92,9 @@ public:
     bool IsWakingSuspended() const { return wakeSuspended > 0; }
 
 private:
+    friend class SceneObject;
     static void VisitActive(SceneObject& object, const std::function<bool(SceneObject&)>& visit);
-    void CollectRunnable(SceneObject& object, std::vector<Component*>& out);
+    void CollectFrameList(SceneObject& object);
     void ResumeRoutines();
     void PruneRoutines();
     void FreeDestroyed();
@@ -105,7 +108,14 @@ private:
     std::vector<std::function<void(float)>> frameServices;
     std::vector<RunningRoutine> routines;
     std::vector<SceneObject*> pendingDestroy;
+    // The woken components with frame hooks still due in active branches, in tree order; made
+    // again at the start of a frame after the tree changed where such components are.
+    std::vector<Component*> frameList;
+    bool frameListDirty = true;
+    // The components of frameList that run this frame.
     std::vector<Component*> runnable;
+    // Counts changes that can turn an object's hierarchy activity (SceneObject caches it).
+    std::uint64_t hierarchyVersion = 1;
     int wakeSuspended = 0;
 };
 

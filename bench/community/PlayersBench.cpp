@@ -38,26 +38,55 @@ void BM_BuildRows(benchmark::State& state)
 }
 BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond);
 
+// The players server in this process holding the 10,000-player table, and the page.
+struct ServedPage {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kelvara-players-bench-" + std::to_string(::getpid()));
+    std::unique_ptr<Server::PlayersServer> server;
+    PlayersPage page;
+
+    ServedPage()
+    {
+        std::filesystem::remove_all(folder);
+        Server::PlayersServerOptions options;
+        options.databaseFile = (folder / "players.db").string();
+        options.durability = Server::Durability::Normal;
+        auto started = Server::PlayersServer::Start(options);
+        if (!started)
+            throw std::runtime_error(started.GetError().message);
+        server = std::move(started.Value());
+        DatabaseManager::data = server->BaseUrl();
+        bool written = false;
+        Engine::HttpClient::Shared().Put(DatabaseManager::PlayersUrl(), PlayersPage::TableText()).Then([&](const Engine::HttpResponse& r) { written = r.IsSuccess(); });
+        page.Settle();
+        if (!written)
+            throw std::runtime_error("the table was not written");
+    }
+    ~ServedPage()
+    {
+        server->Stop();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+// The GET alone: the server's answer and its transfer, nothing parsed.
+void BM_GetTable(benchmark::State& state)
+{
+    ServedPage served;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        Engine::HttpClient::Shared().Get(DatabaseManager::PlayersUrl()).Then([&](const Engine::HttpResponse& r) { bytes = r.body.size(); });
+        served.page.Settle();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_GetTable)->Unit(benchmark::kMillisecond);
+
 // The whole load as the page does it: GET from the players server in this process, parse, order,
-// build the rows, with the page's frames running while it waits.
+// build the rows (replacing those of the last load), with the page's frames running while it waits.
 void BM_LoadFromServer(benchmark::State& state)
 {
-    auto folder = std::filesystem::temp_directory_path() / ("kelvara-players-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    Server::PlayersServerOptions options;
-    options.databaseFile = (folder / "players.db").string();
-    options.durability = Server::Durability::Normal;
-    auto started = Server::PlayersServer::Start(options);
-    if (!started)
-        throw std::runtime_error(started.GetError().message);
-    auto server = std::move(started.Value());
-    DatabaseManager::data = server->BaseUrl();
-    PlayersPage page;
-    bool written = false;
-    Engine::HttpClient::Shared().Put(DatabaseManager::PlayersUrl(), PlayersPage::TableText()).Then([&](const Engine::HttpResponse& r) { written = r.IsSuccess(); });
-    page.Settle();
-    if (!written)
-        throw std::runtime_error("the table was not written");
+    ServedPage served;
+    PlayersPage& page = served.page;
     long long frames = 0;
     for (auto _ : state) {
         long long before = page.loop.FrameCount();
@@ -67,8 +96,6 @@ void BM_LoadFromServer(benchmark::State& state)
     }
     state.counters["rows"] = double(page.list->users.size());
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
-    server->Stop();
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LoadFromServer)->Unit(benchmark::kMillisecond);
 

@@ -38,6 +38,20 @@ void BM_BuildRows(benchmark::State& state)
 }
 BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond);
 
+// Replacing every row with the frame that frees the old ones.
+void BM_ReplaceRows(benchmark::State& state)
+{
+    auto records = *NetworkController::ParseTable(PlayersPage::TableText());
+    PlayersPage page;
+    page.list->InitializationOfList(records);
+    page.loop.Step(0.016f);
+    for (auto _ : state) {
+        page.list->InitializationOfList(records);
+        page.loop.Step(0.016f);
+    }
+}
+BENCHMARK(BM_ReplaceRows)->Unit(benchmark::kMillisecond);
+
 // The players server in this process holding the 10,000-player table, and the page.
 struct ServedPage {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kelvara-players-bench-" + std::to_string(::getpid()));

@@ -6,8 +6,6 @@
 #include "engine/scene/TypeInfo.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace Engine {
 
@@ -86,11 +84,16 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
     return (parent ? *parent : *root).AddChild(std::move(name));
 }
 
-SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent)
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent) { return Instantiate(original, parent, nullptr, nullptr); }
+
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent, const Component* wanted, Component** wantedCopy)
 {
     SuspendWaking();
-    CopyContext context;
-    std::vector<std::pair<const Component*, Component*>> pairs;
+    // The scratch storage of the last copy is reused: a list builds thousands of rows in a row.
+    CopyContext& context = copyContext;
+    std::vector<std::pair<const Component*, Component*>>& pairs = copiedComponents;
+    context.Clear();
+    pairs.clear();
 
     std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copyTree = [&](const SceneObject& source) {
         auto copy = std::make_unique<SceneObject>(*this, source.name);
@@ -99,15 +102,19 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
         copy->transform = placement;
         copy->active = source.active;
         copy->isTemplate = source.isTemplate;
-        context.objects[&source] = copy.get();
+        copy->components.reserve(source.components.size());
+        copy->children.reserve(source.children.size());
+        context.AddObject(&source, copy.get());
         for (auto& component : source.components) {
             const TypeInfo* info = component->Info();
             if (!info || !info->addTo)
                 continue;
             Component& added = info->addTo(*copy);
             added.enabled = component->enabled;
-            context.components[component.get()] = &added;
+            context.AddComponent(component.get(), &added);
             pairs.emplace_back(component.get(), &added);
+            if (component.get() == wanted)
+                *wantedCopy = &added;
         }
         for (auto& child : source.children)
             copy->Attach(copyTree(*child));
@@ -116,6 +123,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
 
     auto copy = copyTree(original);
     copy->isTemplate = false;
+    context.Seal();
     for (auto& [source, target] : pairs) {
         const TypeInfo* info = source->Info();
         void* from = info->fromComponent(const_cast<Component*>(source));
@@ -123,6 +131,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
         for (auto& field : info->fields)
             field.copy(from, to, context);
     }
+    pairs.clear();
+    context.Clear();
     SceneObject& ref = *copy;
     parent.Attach(std::move(copy));
     ResumeWaking();
@@ -293,9 +303,7 @@ void Scene::FreeDestroyed()
         // A parent destroyed in the same batch frees its children with it. The others leave
         // their parents in one pass per parent (a list may drop thousands of rows at once) and
         // are freed in the order they were destroyed in.
-        std::unordered_map<const SceneObject*, std::size_t> slots;
         std::vector<SceneObject*> parents;
-        std::unordered_set<const SceneObject*> parentsSeen;
         for (std::size_t i = 0; i < batch.size(); ++i) {
             SceneObject* object = batch[i];
             bool insideAnother = false;
@@ -303,19 +311,17 @@ void Scene::FreeDestroyed()
                 if (node->destroyRequested)
                     insideAnother = true;
             }
-            if (insideAnother || !object->parent || slots.contains(object))
+            if (insideAnother || !object->parent)
                 continue;
-            slots[object] = i;
-            if (parentsSeen.insert(object->parent).second)
-                parents.push_back(object->parent);
+            object->freeSlot = i + 1;
+            parents.push_back(object->parent);
         }
+        std::sort(parents.begin(), parents.end(), std::less<SceneObject*>());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
         std::vector<std::unique_ptr<SceneObject>> freed(batch.size());
         for (auto* parent : parents) {
-            auto taken = parent->DetachWhere([&](const SceneObject& child) { return slots.contains(&child); });
-            for (auto& child : taken) {
-                std::size_t slot = slots[child.get()];
-                freed[slot] = std::move(child);
-            }
+            for (auto& child : parent->DetachWhere([](const SceneObject& child) { return child.freeSlot != 0; }))
+                freed[child->freeSlot - 1] = std::move(child);
         }
         for (auto& object : freed)
             object.reset();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/scene/CopyContext.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
 #include <cstdint>
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,17 +41,14 @@ public:
     // point into the copy; references outside keep their targets. The copies' creation steps run
     // before this returns when the copy is active.
     SceneObject& Instantiate(const SceneObject& original, SceneObject& parent);
+    // The copy of `original`'s object; returns the copy of `original` itself.
     template<typename T>
     T& Instantiate(const T& original, SceneObject& parent)
     {
-        SceneObject& copy = Instantiate(original.Object(), parent);
-        auto originals = original.Object().template GetComponents<T>();
-        auto copies = copy.GetComponents<T>();
-        for (std::size_t i = 0; i < originals.size(); ++i) {
-            if (originals[i] == &original)
-                return *copies[i];
-        }
-        return *copies.front();
+        Component* copy = nullptr;
+        Instantiate(original.Object(), parent, &original, &copy);
+        assert(copy && "Engine::Scene::Instantiate(): the component's type is not registered, so it is not copied");
+        return *dynamic_cast<T*>(copy);
     }
 
     // Marks the object and its subtree; they are freed at the end of the current frame.
@@ -93,6 +92,8 @@ public:
 
 private:
     friend class SceneObject;
+    // Also finds the copy of one component of the copied tree.
+    SceneObject& Instantiate(const SceneObject& original, SceneObject& parent, const Component* wanted, Component** wantedCopy);
     static void VisitActive(SceneObject& object, const std::function<bool(SceneObject&)>& visit);
     void CollectFrameList(SceneObject& object);
     void ResumeRoutines();
@@ -108,6 +109,9 @@ private:
     std::vector<std::function<void(float)>> frameServices;
     std::vector<RunningRoutine> routines;
     std::vector<SceneObject*> pendingDestroy;
+    // Instantiate's scratch storage, kept for the next copy.
+    CopyContext copyContext;
+    std::vector<std::pair<const Component*, Component*>> copiedComponents;
     // The woken components with frame hooks still due in active branches, in tree order; made
     // again at the start of a frame after the tree changed where such components are.
     std::vector<Component*> frameList;

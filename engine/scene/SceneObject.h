@@ -104,6 +104,9 @@ private:
     bool active = true;
     bool isTemplate = false;
     bool destroyRequested = false;
+    // Where the frame's end frees this object among those destroyed with it (1 for the first),
+    // 0 while it is not leaving.
+    std::size_t freeSlot = 0;
     mutable bool activeInHierarchy = false;
     // The scene's hierarchy version activeInHierarchy was worked out at; 0 is never current.
     mutable std::uint64_t activeVersion = 0;

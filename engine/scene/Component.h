@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Event.h"
+#include "engine/core/LifeSource.h"
 #include "engine/scene/RectTransform.h"
 
 #include <cstdint>
@@ -54,8 +55,8 @@ public:
     template<typename T> T* GetComponentInParent() const;
 
     // True from the end of the frame in which the object was destroyed.
-    bool IsDestroyed() const { return !alive; }
-    LifeToken GetLifeToken() const { return alive; }
+    bool IsDestroyed() const { return life.Ended(); }
+    LifeToken GetLifeToken() const { return life.Token(); }
     bool IsActiveAndEnabled() const;
 
     // Runs a routine owned by this component: it stops when the component is destroyed.
@@ -75,7 +76,7 @@ private:
 
     SceneObject* object = nullptr;
     const TypeInfo* type = nullptr;
-    std::shared_ptr<const char> alive = std::make_shared<const char>(0);
+    LifeSource life;
     FrameHooks hooks = FrameHooks::All;
     std::uint8_t marks = 0;
     bool awoken = false;

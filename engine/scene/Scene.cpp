@@ -60,9 +60,9 @@ Scene::~Scene()
     // Destruction steps run for the whole tree before anything is freed.
     std::function<void(SceneObject&)> destroyAll = [&](SceneObject& object) {
         for (auto& component : object.components) {
-            if (component->awoken && component->alive) {
+            if (component->awoken && !component->life.Ended()) {
                 component->OnDestroy();
-                component->alive.reset();
+                component->life.End();
             }
         }
         for (std::size_t i = 0; i < object.children.size(); ++i)
@@ -191,7 +191,7 @@ void Scene::CollectFrameList(SceneObject& object)
     if (!object.active || object.isTemplate || object.MarkedInSubtree(TreeMark::Frame) == 0)
         return;
     for (auto& component : object.components) {
-        if (component->HasTreeMark(TreeMark::Frame) && component->awoken && component->alive)
+        if (component->HasTreeMark(TreeMark::Frame) && component->awoken && !component->life.Ended())
             frameList.push_back(component.get());
     }
     for (auto& child : object.children)
@@ -214,12 +214,12 @@ void Scene::Step(float deltaTime)
     // frame wait for the next one.
     runnable.clear();
     for (auto* component : frameList) {
-        if (component->enabled && component->awoken && component->alive)
+        if (component->enabled && component->awoken && !component->life.Ended())
             runnable.push_back(component);
     }
     // The tree may change while components run; each one is checked again before its call.
     for (auto* component : runnable) {
-        if (!component->started && component->alive && component->enabled && component->object->IsActiveInHierarchy()) {
+        if (!component->started && !component->life.Ended() && component->enabled && component->object->IsActiveInHierarchy()) {
             component->started = true;
             component->Start();
             if (!HasHook(component->hooks, FrameHooks::Update))
@@ -227,7 +227,7 @@ void Scene::Step(float deltaTime)
         }
     }
     for (auto* component : runnable) {
-        if (component->alive && component->started && component->enabled && component->object->IsActiveInHierarchy())
+        if (!component->life.Ended() && component->started && component->enabled && component->object->IsActiveInHierarchy())
             component->Update();
     }
     for (std::size_t i = 0; i < frameServices.size(); ++i)
@@ -289,10 +289,10 @@ void Scene::FreeDestroyed()
         for (auto* object : batch) {
             std::function<void(SceneObject&)> destroySteps = [&](SceneObject& node) {
                 for (auto& component : node.components) {
-                    if (component->alive) {
+                    if (!component->life.Ended()) {
                         if (component->awoken)
                             component->OnDestroy();
-                        component->alive.reset();
+                        component->life.End();
                     }
                 }
                 for (std::size_t i = 0; i < node.children.size(); ++i)

@@ -18,7 +18,7 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 SceneObject::~SceneObject()
 {
     // Before the children and components go, so that none of them can reach this object again.
-    alive.reset();
+    life.End();
 }
 
 SceneObject& SceneObject::AddChild(std::string childName)

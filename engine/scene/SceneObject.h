@@ -65,7 +65,7 @@ public:
 
     bool IsDestroyRequested() const { return destroyRequested; }
     // Expires when the object is freed (at the end of the frame it was destroyed in); Ref keeps it.
-    LifeToken GetLifeToken() const { return alive; }
+    LifeToken GetLifeToken() const { return life.Token(); }
 
     template<typename T> T& AddComponent();
     // `hooks` are the frame hooks the component's type overrides (FrameHooksOf).
@@ -110,7 +110,7 @@ private:
     mutable bool activeInHierarchy = false;
     // The scene's hierarchy version activeInHierarchy was worked out at; 0 is never current.
     mutable std::uint64_t activeVersion = 0;
-    std::shared_ptr<const char> alive = std::make_shared<const char>(0);
+    LifeSource life;
 };
 
 template<typename T>

@@ -40,8 +40,9 @@ public:
     bool number_integer(number_integer_t value) override { return Put(value); }
     bool number_unsigned(number_unsigned_t value) override { return Put(value); }
     bool number_float(number_float_t value, const string_t&) override { return Put(value); }
-    bool string(string_t& value) override { return Put(std::move(value)); }
-    bool binary(binary_t& value) override { return Put(nlohmann::json::binary(std::move(value))); }
+    // Copied, not moved: the lexer keeps reusing the text's buffer for the next token.
+    bool string(string_t& value) override { return Put(value); }
+    bool binary(binary_t& value) override { return Put(nlohmann::json::binary(value)); }
 
     bool start_object(std::size_t) override { return Open(nlohmann::json::object()); }
     bool start_array(std::size_t) override { return Open(nlohmann::json::array()); }
@@ -51,9 +52,9 @@ public:
     bool key(string_t& value) override
     {
         if (open.empty())
-            topKey = std::move(value);
+            topKey = value;
         else
-            innerKey = std::move(value);
+            innerKey = value;
         return true;
     }
 

@@ -123,7 +123,7 @@ void BM_FrameWithRows(benchmark::State& state)
     for (auto _ : state)
         page.scene.Step(0.016f);
 }
-BENCHMARK(BM_FrameWithRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithRows)->Unit(benchmark::kMicrosecond);
 
 // A whole frame of the application's loop with 10,000 rows: the scene's step and the layouts
 // (drawing not included).
@@ -136,7 +136,7 @@ void BM_FrameLoopWithRows(benchmark::State& state)
     for (auto _ : state)
         page.loop.Step(0.016f);
 }
-BENCHMARK(BM_FrameLoopWithRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLoopWithRows)->Unit(benchmark::kMicrosecond);
 
 // What a pointer press looks up: the widget under a point inside the list, scrolled half way.
 void BM_RaycastRows(benchmark::State& state)

@@ -95,8 +95,26 @@ void BM_GetTable(benchmark::State& state)
 }
 BENCHMARK(BM_GetTable)->Unit(benchmark::kMillisecond);
 
-// The whole load as the page does it: GET from the players server in this process, parse, order,
-// build the rows (replacing those of the last load), with the page's frames running while it waits.
+// The first load of a fresh page: GET from the players server in this process, parse, order and
+// build the rows, with the page's frames running while it waits; no old rows to remove.
+void BM_FirstLoadFromServer(benchmark::State& state)
+{
+    ServedPage served;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<PlayersPage>();
+        state.ResumeTiming();
+        page->list->LoadList();
+        page->Settle();
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstLoadFromServer)->Unit(benchmark::kMillisecond);
+
+// The whole load as the page does it on a refresh: as above, and the rows of the last load are
+// removed at the end of the frame that builds the new ones.
 void BM_LoadFromServer(benchmark::State& state)
 {
     ServedPage served;

@@ -24,16 +24,19 @@ namespace {
 // Reads a players table in one pass, keeping each top-level member's value as its own small JSON
 // value in the order of the text. A table of thousands of players is never held as one object,
 // whose sorted map and later lookups by key cost more than the reading itself.
-class TableReader : public nlohmann::json_sax<nlohmann::json> {
+// Records are order-keeping objects: with a handful of members a short list beats a tree.
+using RecordJson = nlohmann::ordered_json;
+
+class TableReader : public nlohmann::json_sax<RecordJson> {
 public:
     struct Member {
         std::string key;
-        nlohmann::json value;
+        RecordJson value;
     };
     // The members in the order of their first appearance, each with its last value.
     std::vector<Member> members;
     // The type of the whole answer when it is not an object (a table is one).
-    std::optional<nlohmann::json::value_t> otherType;
+    std::optional<RecordJson::value_t> otherType;
 
     bool null() override { return Put(nullptr); }
     bool boolean(bool value) override { return Put(value); }
@@ -42,10 +45,10 @@ public:
     bool number_float(number_float_t value, const string_t&) override { return Put(value); }
     // Copied, not moved: the lexer keeps reusing the text's buffer for the next token.
     bool string(string_t& value) override { return Put(value); }
-    bool binary(binary_t& value) override { return Put(nlohmann::json::binary(value)); }
+    bool binary(binary_t& value) override { return Put(RecordJson::binary(value)); }
 
-    bool start_object(std::size_t) override { return Open(nlohmann::json::object()); }
-    bool start_array(std::size_t) override { return Open(nlohmann::json::array()); }
+    bool start_object(std::size_t) override { return Open(RecordJson::object()); }
+    bool start_array(std::size_t) override { return Open(RecordJson::array()); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
 
@@ -61,7 +64,7 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
-    bool Put(nlohmann::json value)
+    bool Put(RecordJson value)
     {
         if (!inTable) {
             if (!otherType && !ignoredDepth)
@@ -74,7 +77,7 @@ private:
             Store(std::move(value));
             return true;
         }
-        nlohmann::json& parent = *open.back();
+        RecordJson& parent = *open.back();
         if (parent.is_array())
             parent.push_back(std::move(value));
         else
@@ -82,7 +85,7 @@ private:
         return true;
     }
 
-    bool Open(nlohmann::json container)
+    bool Open(RecordJson container)
     {
         if (!inTable) {
             // The answer itself: only an object is a table; anything else is read to its end
@@ -101,13 +104,13 @@ private:
             open.push_back(&current);
             return true;
         }
-        nlohmann::json& parent = *open.back();
+        RecordJson& parent = *open.back();
         // Pointers to open containers stay valid: an array only grows after its last element closed.
         if (parent.is_array()) {
             parent.push_back(std::move(container));
             open.push_back(&parent.back());
         } else {
-            nlohmann::json& slot = parent[innerKey];
+            RecordJson& slot = parent[innerKey];
             slot = std::move(container);
             open.push_back(&slot);
         }
@@ -130,7 +133,7 @@ private:
         return true;
     }
 
-    void Store(nlohmann::json value)
+    void Store(RecordJson value)
     {
         auto [slot, fresh] = slots.try_emplace(topKey, members.size());
         if (fresh)
@@ -143,8 +146,8 @@ private:
     int ignoredDepth = 0;
     std::string topKey;
     std::string innerKey;
-    nlohmann::json current;
-    std::vector<nlohmann::json*> open;
+    RecordJson current;
+    std::vector<RecordJson*> open;
     std::unordered_map<std::string, std::size_t> slots;
 };
 
@@ -184,10 +187,10 @@ void NetworkController::LoadList()
 Engine::Result<std::vector<UserData>> NetworkController::ParseTable(std::string_view text)
 {
     TableReader reader;
-    if (!nlohmann::json::sax_parse(text, &reader))
+    if (!RecordJson::sax_parse(text, &reader))
         return Engine::MakeError("the answer is not JSON");
     if (reader.otherType)
-        return Engine::MakeError("the answer holds no table of players, got " + std::string(nlohmann::json(*reader.otherType).type_name()));
+        return Engine::MakeError("the answer holds no table of players, got " + std::string(RecordJson(*reader.otherType).type_name()));
     std::vector<UserData> records;
     records.reserve(reader.members.size());
     // A repeated member counts once, at its first place, with its last value.

@@ -14,55 +14,142 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 
 using Controller::Save::SaveUserController;
 
 namespace {
 
-// The member names of the object that `text` (valid JSON) holds, in the order they are written.
-std::vector<std::string> TopLevelKeys(std::string_view text)
-{
-    std::vector<std::string> keys;
-    std::size_t i = text.find('{');
-    if (i == std::string_view::npos)
-        return keys;
-    ++i;
-    auto skipString = [&](std::size_t at) {
-        // `at` is just after the opening quote; returns the index just after the closing one.
-        while (at < text.size() && text[at] != '"')
-            at += text[at] == '\\' ? 2 : 1;
-        return at + 1;
+// Reads a players table in one pass, keeping each top-level member's value as its own small JSON
+// value in the order of the text. A table of thousands of players is never held as one object,
+// whose sorted map and later lookups by key cost more than the reading itself.
+// Records are order-keeping objects: with a handful of members a short list beats a tree.
+using RecordJson = nlohmann::ordered_json;
+
+class TableReader : public nlohmann::json_sax<RecordJson> {
+public:
+    struct Member {
+        std::string key;
+        RecordJson value;
     };
-    int depth = 0;
-    bool expectKey = true;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '"') {
-            std::size_t end = skipString(i + 1);
-            if (depth == 0 && expectKey) {
-                std::string_view quoted = text.substr(i, end - i);
-                if (quoted.find('\\') == std::string_view::npos)
-                    keys.emplace_back(quoted.substr(1, quoted.size() - 2));
-                else
-                    keys.push_back(nlohmann::json::parse(quoted).get<std::string>());
-                expectKey = false;
-            }
-            i = end;
-            continue;
-        }
-        if (c == '{' || c == '[')
-            ++depth;
-        else if (c == '}' || c == ']')
-            --depth;
-        else if (c == ',' && depth == 0)
-            expectKey = true;
-        if (depth < 0)
-            break;
-        ++i;
+    // The members in the order of their first appearance, each with its last value.
+    std::vector<Member> members;
+    // The type of the whole answer when it is not an object (a table is one).
+    std::optional<RecordJson::value_t> otherType;
+
+    bool null() override { return Put(nullptr); }
+    bool boolean(bool value) override { return Put(value); }
+    bool number_integer(number_integer_t value) override { return Put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Put(value); }
+    // Copied, not moved: the lexer keeps reusing the text's buffer for the next token.
+    bool string(string_t& value) override { return Put(value); }
+    bool binary(binary_t& value) override { return Put(RecordJson::binary(value)); }
+
+    bool start_object(std::size_t) override { return Open(RecordJson::object()); }
+    bool start_array(std::size_t) override { return Open(RecordJson::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& value) override
+    {
+        if (open.empty())
+            topKey = value;
+        else
+            innerKey = value;
+        return true;
     }
-    return keys;
-}
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Put(RecordJson value)
+    {
+        if (!inTable) {
+            if (!otherType && !ignoredDepth)
+                otherType = value.type();
+            return true;
+        }
+        if (ignoredDepth)
+            return true;
+        if (open.empty()) {
+            Store(std::move(value));
+            return true;
+        }
+        RecordJson& parent = *open.back();
+        if (parent.is_array())
+            parent.push_back(std::move(value));
+        else
+            parent[innerKey] = std::move(value);
+        return true;
+    }
+
+    bool Open(RecordJson container)
+    {
+        if (!inTable) {
+            // The answer itself: only an object is a table; anything else is read to its end
+            // to tell an unreadable text from a readable one of the wrong kind.
+            if (!otherType && !ignoredDepth && container.is_object()) {
+                inTable = true;
+                return true;
+            }
+            if (!otherType && !ignoredDepth)
+                otherType = container.type();
+            ++ignoredDepth;
+            return true;
+        }
+        if (open.empty()) {
+            current = std::move(container);
+            open.push_back(&current);
+            return true;
+        }
+        RecordJson& parent = *open.back();
+        // Pointers to open containers stay valid: an array only grows after its last element closed.
+        if (parent.is_array()) {
+            parent.push_back(std::move(container));
+            open.push_back(&parent.back());
+        } else {
+            RecordJson& slot = parent[innerKey];
+            slot = std::move(container);
+            open.push_back(&slot);
+        }
+        return true;
+    }
+
+    bool Close()
+    {
+        if (!inTable) {
+            --ignoredDepth;
+            return true;
+        }
+        if (open.empty()) {
+            inTable = false;
+            return true;
+        }
+        open.pop_back();
+        if (open.empty())
+            Store(std::move(current));
+        return true;
+    }
+
+    void Store(RecordJson value)
+    {
+        auto [slot, fresh] = slots.try_emplace(topKey, members.size());
+        if (fresh)
+            members.push_back({ topKey, std::move(value) });
+        else
+            members[slot->second].value = std::move(value);
+    }
+
+    bool inTable = false;
+    int ignoredDepth = 0;
+    std::string topKey;
+    std::string innerKey;
+    RecordJson current;
+    std::vector<RecordJson*> open;
+    std::unordered_map<std::string, std::size_t> slots;
+};
 
 }
 
@@ -99,24 +186,18 @@ void NetworkController::LoadList()
 
 Engine::Result<std::vector<UserData>> NetworkController::ParseTable(std::string_view text)
 {
-    // A plain (sorted) object parses in n log n where an order-keeping one costs n squared for a
-    // large table; the order of the answer's members is read from the text afterwards.
-    auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded())
+    TableReader reader;
+    if (!RecordJson::sax_parse(text, &reader))
         return Engine::MakeError("the answer is not JSON");
-    if (!json.is_object())
-        return Engine::MakeError("the answer holds no table of players, got " + std::string(json.type_name()));
-    std::vector<std::string> keys = TopLevelKeys(text);
+    if (reader.otherType)
+        return Engine::MakeError("the answer holds no table of players, got " + std::string(RecordJson(*reader.otherType).type_name()));
     std::vector<UserData> records;
-    records.reserve(json.size());
-    std::unordered_set<std::string_view> seen;
-    for (auto& key : keys) {
-        // A repeated member counts once, at its first place, with its last value.
-        if (!seen.insert(key).second)
-            continue;
-        auto record = UserData::FromJson(json.at(key));
+    records.reserve(reader.members.size());
+    // A repeated member counts once, at its first place, with its last value.
+    for (auto& member : reader.members) {
+        auto record = UserData::FromJson(member.value);
         if (!record)
-            return Engine::MakeError("player \"" + key + "\": " + record.GetError().message);
+            return Engine::MakeError("player \"" + member.key + "\": " + record.GetError().message);
         records.push_back(std::move(*record));
     }
     std::stable_sort(records.begin(), records.end(), [](const UserData& a, const UserData& b) { return a.time > b.time; });

@@ -32,8 +32,14 @@ void UserItem::Initialization(const UserData& data)
 
 void UserItem::UpdateData(const UserData& data)
 {
-    if (descriptionText)
-        descriptionText->SetText("<b>" + Caption(0) + " " + ConvertTime(data.time) + "</b> \n" + Caption(1) + " <b>" + std::to_string(data.likes) + "</b>");
+    if (!descriptionText)
+        return;
+    // Built in one buffer: a list fills thousands of rows at once.
+    std::string text;
+    text.reserve(64);
+    text.append("<b>").append(Caption(0)).append(" ").append(ConvertTime(data.time)).append("</b> \n");
+    text.append(Caption(1)).append(" <b>").append(std::to_string(data.likes)).append("</b>");
+    descriptionText->SetText(std::move(text));
 }
 
 std::string UserItem::Caption(std::size_t index) const
@@ -67,15 +73,15 @@ std::string UserItem::Initials(std::string_view userName)
     auto points = Engine::Utf8::Decode(userName);
     if (points.empty())
         return {};
-    std::vector<char32_t> initials { points[0] };
+    std::string initials = Engine::Utf8::Encode(points[0]);
     auto space = std::find(points.begin(), points.end(), U' ');
     if (space != points.end()) {
         if (space + 1 != points.end())
-            initials.push_back(*(space + 1));
+            initials += Engine::Utf8::Encode(*(space + 1));
     } else if (points.size() > 1) {
-        initials.push_back(points[1]);
+        initials += Engine::Utf8::Encode(points[1]);
     }
-    return Engine::Utf8::ToUpper(Engine::Utf8::Encode(initials));
+    return Engine::Utf8::ToUpper(initials);
 }
 
 void UserItem::GeneratorAvatarTitle(std::string_view userName, Engine::Text* label)

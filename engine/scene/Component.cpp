@@ -7,7 +7,7 @@ namespace Engine {
 
 RectTransform& Component::Rect() const { return object->transform; }
 
-bool Component::IsActiveAndEnabled() const { return enabled && alive && object->IsActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const { return enabled && !life.Ended() && object->IsActiveInHierarchy(); }
 
 void Component::StartRoutine(Routine routine) { object->GetScene().StartRoutine(*this, std::move(routine)); }
 

@@ -639,7 +639,7 @@ TypeInfo& TypeRegistry::RegisterComponent(std::string name)
     info.fromComponent = [](Component* component) -> void* { return static_cast<T*>(component); };
     if constexpr (!std::is_abstract_v<T>) {
         info.addTo = [&info](SceneObject& object) -> Component& {
-            return object.AddComponent(std::make_unique<T>(), &info);
+            return object.AddComponent(std::make_unique<T>(), &info, FrameHooksOf<T>());
         };
     }
     if constexpr (Describable<T>) {

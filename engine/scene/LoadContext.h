@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/scene/CopyContext.h"
 #include "engine/scene/TypeInfo.h"
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -26,24 +26,6 @@ public:
     Error Fail(std::string_view reason) const { return MakeError(location + ": " + std::string(reason)); }
     // Runs the deferred resolutions in order, stopping at the first failure.
     Result<void> ResolveDeferred();
-};
-
-// Maps originals to copies while Instantiate copies an object tree.
-class CopyContext {
-public:
-    std::unordered_map<const SceneObject*, SceneObject*> objects;
-    std::unordered_map<const Component*, Component*> components;
-
-    SceneObject* Remap(SceneObject* original) const
-    {
-        auto it = objects.find(original);
-        return it == objects.end() ? original : it->second;
-    }
-    template<typename T> T* RemapComponent(T* original) const
-    {
-        auto it = components.find(original);
-        return it == components.end() ? original : dynamic_cast<T*>(it->second);
-    }
 };
 
 }

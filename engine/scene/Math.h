@@ -44,6 +44,8 @@ struct Rect {
     Vector2 Max() const { return { x + width, y + height }; }
     Vector2 Center() const { return { x + width / 2, y + height / 2 }; }
     bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+    // Whether the two share some area; rectangles that only touch do not.
+    bool Overlaps(const Rect& o) const { return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height; }
     Rect Intersect(const Rect& o) const
     {
         float left = std::max(x, o.x), top = std::max(y, o.y);

@@ -27,17 +27,18 @@ Vector2 RectTransform::ParentSize() const
     return { 0, 0 };
 }
 
-Rect RectTransform::LocalRect() const
+Rect RectTransform::LocalRectIn(Vector2 parentSize) const
 {
-    Vector2 parentSize = ParentSize();
     Vector2 min = anchorMin * parentSize + offsetMin;
     Vector2 max = anchorMax * parentSize + offsetMax;
     return { min.x, min.y, max.x - min.x, max.y - min.y };
 }
 
-Vector2 RectTransform::Size() const
+Vector2 RectTransform::Size() const { return SizeIn(ParentSize()); }
+
+Vector2 RectTransform::SizeIn(Vector2 parentSize) const
 {
-    Rect local = LocalRect();
+    Rect local = LocalRectIn(parentSize);
     return { local.width, local.height };
 }
 
@@ -72,21 +73,25 @@ float RectTransform::WorldRotation() const
     return rotation;
 }
 
-Rect RectTransform::WorldRect() const
+RectTransform::ParentSpace RectTransform::AsParent() const { return { WorldRect(), WorldScale(), Size() }; }
+
+RectTransform::ParentSpace RectTransform::OwnersParentSpace() const
 {
-    Rect local = LocalRect();
+    // The top objects sit in the canvas itself, unscaled.
+    if (owner && owner->Parent() && owner->Parent()->Parent())
+        return owner->Parent()->transform.AsParent();
+    return { {}, { 1, 1 }, ParentSize() };
+}
+
+Rect RectTransform::WorldRect() const { return WorldRectIn(OwnersParentSpace()); }
+
+Rect RectTransform::WorldRectIn(const ParentSpace& parent) const
+{
+    Rect local = LocalRectIn(parent.size);
     Vector2 pivotPoint = Vector2 { local.x, local.y } + Vector2 { local.width, local.height } * pivot + localPosition;
     // The parent's space maps to the canvas through the parent's own world rectangle and scale.
-    Vector2 parentOrigin { 0, 0 };
-    Vector2 parentScale { 1, 1 };
-    if (owner && owner->Parent() && owner->Parent()->Parent()) {
-        const RectTransform& parentTransform = owner->Parent()->transform;
-        Rect parentWorld = parentTransform.WorldRect();
-        parentOrigin = parentWorld.Min();
-        parentScale = parentTransform.WorldScale();
-    }
-    Vector2 scale = parentScale * localScale;
-    Vector2 worldPivot = parentOrigin + pivotPoint * parentScale;
+    Vector2 scale = parent.worldScale * localScale;
+    Vector2 worldPivot = parent.world.Min() + pivotPoint * parent.worldScale;
     Vector2 size = Vector2 { local.width, local.height } * scale;
     Vector2 min = worldPivot - size * pivot;
     return { min.x, min.y, size.x, size.y };

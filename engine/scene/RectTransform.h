@@ -23,13 +23,28 @@ public:
 
     // The unscaled size of this rectangle in its parent's space.
     Vector2 Size() const;
+    // The same for a parent whose unscaled size is `parentSize` (known already to a walk over
+    // many siblings).
+    Vector2 SizeIn(Vector2 parentSize) const;
     // Sets the size around the pivot, keeping the anchors.
     void SetSize(Vector2 size);
     // Places a fixed-size rectangle with both anchors at `anchor` and its pivot at `position`.
     void Place(Vector2 anchor, Vector2 position, Vector2 size);
 
+    // What children need of their parent to find their own rectangles on the canvas.
+    struct ParentSpace {
+        Rect world;
+        Vector2 worldScale { 1, 1 };
+        Vector2 size;
+    };
+    // This rectangle as the parent of its children.
+    ParentSpace AsParent() const;
+
     // The rectangle on the canvas, with every scale above applied.
     Rect WorldRect() const;
+    // The same inside a parent whose space is known, without walking up the tree again: a walk
+    // over thousands of rows works out their parent once.
+    Rect WorldRectIn(const ParentSpace& parent) const;
     // The combined scale of this object and its parents.
     Vector2 WorldScale() const;
     float WorldRotation() const;
@@ -42,8 +57,9 @@ public:
 private:
     friend class SceneObject;
     friend class Scene;
-    Rect LocalRect() const;
+    Rect LocalRectIn(Vector2 parentSize) const;
     Vector2 ParentSize() const;
+    ParentSpace OwnersParentSpace() const;
     SceneObject* owner = nullptr;
 };
 

@@ -61,9 +61,9 @@ Scene::~Scene()
     // Destruction steps run for the whole tree before anything is freed.
     std::function<void(SceneObject&)> destroyAll = [&](SceneObject& object) {
         for (auto& component : object.components) {
-            if (component->awoken && component->alive) {
+            if (component->awoken && !component->life.Ended()) {
                 component->OnDestroy();
-                component->alive.reset();
+                component->life.End();
             }
         }
         for (std::size_t i = 0; i < object.children.size(); ++i)
@@ -85,11 +85,16 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent)
     return (parent ? *parent : *root).AddChild(std::move(name));
 }
 
-SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent)
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent) { return Instantiate(original, parent, nullptr, nullptr); }
+
+SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent, const Component* wanted, Component** wantedCopy)
 {
     SuspendWaking();
-    CopyContext context;
-    std::vector<std::pair<const Component*, Component*>> pairs;
+    // The scratch storage of the last copy is reused: a list builds thousands of rows in a row.
+    CopyContext& context = copyContext;
+    std::vector<std::pair<const Component*, Component*>>& pairs = copiedComponents;
+    context.Clear();
+    pairs.clear();
 
     std::function<std::unique_ptr<SceneObject>(const SceneObject&)> copyTree = [&](const SceneObject& source) {
         auto copy = std::make_unique<SceneObject>(*this, source.name);
@@ -98,15 +103,19 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
         copy->transform = placement;
         copy->active = source.active;
         copy->isTemplate = source.isTemplate;
-        context.objects[&source] = copy.get();
+        copy->components.reserve(source.components.size());
+        copy->children.reserve(source.children.size());
+        context.AddObject(&source, copy.get());
         for (auto& component : source.components) {
             const TypeInfo* info = component->Info();
             if (!info || !info->addTo)
                 continue;
             Component& added = info->addTo(*copy);
             added.enabled = component->enabled;
-            context.components[component.get()] = &added;
+            context.AddComponent(component.get(), &added);
             pairs.emplace_back(component.get(), &added);
+            if (component.get() == wanted)
+                *wantedCopy = &added;
         }
         for (auto& child : source.children)
             copy->Attach(copyTree(*child));
@@ -115,6 +124,7 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
 
     auto copy = copyTree(original);
     copy->isTemplate = false;
+    context.Seal();
     for (auto& [source, target] : pairs) {
         const TypeInfo* info = source->Info();
         void* from = info->fromComponent(const_cast<Component*>(source));
@@ -122,6 +132,8 @@ SceneObject& Scene::Instantiate(const SceneObject& original, SceneObject& parent
         for (auto& field : info->fields)
             field.copy(from, to, context);
     }
+    pairs.clear();
+    context.Clear();
     SceneObject& ref = *copy;
     parent.Attach(std::move(copy));
     ResumeWaking();
@@ -175,16 +187,16 @@ void Scene::VisitActive(SceneObject& object, const std::function<bool(SceneObjec
     }
 }
 
-void Scene::CollectRunnable(SceneObject& object, std::vector<Component*>& out)
+void Scene::CollectFrameList(SceneObject& object)
 {
-    if (!object.active || object.isTemplate)
+    if (!object.active || object.isTemplate || object.MarkedInSubtree(TreeMark::Frame) == 0)
         return;
     for (auto& component : object.components) {
-        if (component->enabled && component->awoken && component->alive)
-            out.push_back(component.get());
+        if (component->HasTreeMark(TreeMark::Frame) && component->awoken && !component->life.Ended())
+            frameList.push_back(component.get());
     }
     for (auto& child : object.children)
-        CollectRunnable(*child, out);
+        CollectFrameList(*child);
 }
 
 void Scene::Step(float deltaTime)
@@ -194,17 +206,29 @@ void Scene::Step(float deltaTime)
     Time::time += deltaTime;
     ++Time::frameCount;
 
+    if (frameListDirty) {
+        frameList.clear();
+        CollectFrameList(*root);
+        frameListDirty = false;
+    }
+    // What runs this frame is fixed at its start: components enabled, woken or made during the
+    // frame wait for the next one.
     runnable.clear();
-    CollectRunnable(*root, runnable);
+    for (auto* component : frameList) {
+        if (component->enabled && component->awoken && !component->life.Ended())
+            runnable.push_back(component);
+    }
     // The tree may change while components run; each one is checked again before its call.
     for (auto* component : runnable) {
-        if (!component->started && component->alive && component->enabled && component->object->IsActiveInHierarchy()) {
+        if (!component->started && !component->life.Ended() && component->enabled && component->object->IsActiveInHierarchy()) {
             component->started = true;
             component->Start();
+            if (!HasHook(component->hooks, FrameHooks::Update))
+                component->object->ClearFrameMark(*component);
         }
     }
     for (auto* component : runnable) {
-        if (component->alive && component->started && component->enabled && component->object->IsActiveInHierarchy())
+        if (!component->life.Ended() && component->started && component->enabled && component->object->IsActiveInHierarchy())
             component->Update();
     }
     for (std::size_t i = 0; i < frameServices.size(); ++i)
@@ -278,10 +302,10 @@ void Scene::FreeDestroyed()
         for (auto* object : batch) {
             std::function<void(SceneObject&)> destroySteps = [&](SceneObject& node) {
                 for (auto& component : node.components) {
-                    if (component->alive) {
+                    if (!component->life.Ended()) {
                         if (component->awoken)
                             component->OnDestroy();
-                        component->alive.reset();
+                        component->life.End();
                     }
                 }
                 for (std::size_t i = 0; i < node.children.size(); ++i)
@@ -289,16 +313,31 @@ void Scene::FreeDestroyed()
             };
             destroySteps(*object);
         }
-        for (auto* object : batch) {
-            // A parent destroyed in the same batch frees its children with it.
+        // A parent destroyed in the same batch frees its children with it. The others leave
+        // their parents in one pass per parent (a list may drop thousands of rows at once) and
+        // are freed in the order they were destroyed in.
+        std::vector<SceneObject*> parents;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            SceneObject* object = batch[i];
             bool insideAnother = false;
             for (auto* node = object->parent; node; node = node->parent) {
                 if (node->destroyRequested)
                     insideAnother = true;
             }
-            if (!insideAnother && object->parent)
-                object->parent->Detach(*object);
+            if (insideAnother || !object->parent)
+                continue;
+            object->freeSlot = i + 1;
+            parents.push_back(object->parent);
         }
+        std::sort(parents.begin(), parents.end(), std::less<SceneObject*>());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        std::vector<std::unique_ptr<SceneObject>> freed(batch.size());
+        for (auto* parent : parents) {
+            for (auto& child : parent->DetachWhere([](const SceneObject& child) { return child.freeSlot != 0; }))
+                freed[child->freeSlot - 1] = std::move(child);
+        }
+        for (auto& object : freed)
+            object.reset();
     }
 }
 

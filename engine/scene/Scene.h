@@ -1,10 +1,13 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/scene/CopyContext.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
+#include <cstdint>
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,17 +41,14 @@ public:
     // point into the copy; references outside keep their targets. The copies' creation steps run
     // before this returns when the copy is active.
     SceneObject& Instantiate(const SceneObject& original, SceneObject& parent);
+    // The copy of `original`'s object; returns the copy of `original` itself.
     template<typename T>
     T& Instantiate(const T& original, SceneObject& parent)
     {
-        SceneObject& copy = Instantiate(original.Object(), parent);
-        auto originals = original.Object().template GetComponents<T>();
-        auto copies = copy.GetComponents<T>();
-        for (std::size_t i = 0; i < originals.size(); ++i) {
-            if (originals[i] == &original)
-                return *copies[i];
-        }
-        return *copies.front();
+        Component* copy = nullptr;
+        Instantiate(original.Object(), parent, &original, &copy);
+        assert(copy && "Engine::Scene::Instantiate(): the component's type is not registered, so it is not copied");
+        return *dynamic_cast<T*>(copy);
     }
 
     // Marks the object and its subtree; they are freed at the end of the current frame.
@@ -75,6 +75,7 @@ public:
 
     // One frame: Start for new components, Update for every active one, the frame services
     // (tweens, network polling), routines, deferred destroys, then the frame thread's inbox.
+    // Only components whose type has a Start or Update are visited, and only in active branches.
     void Step(float deltaTime);
 
     // Work that runs once per frame after the updates, with the frame's delta.
@@ -93,8 +94,11 @@ public:
     bool IsWakingSuspended() const { return wakeSuspended > 0; }
 
 private:
+    friend class SceneObject;
+    // Also finds the copy of one component of the copied tree.
+    SceneObject& Instantiate(const SceneObject& original, SceneObject& parent, const Component* wanted, Component** wantedCopy);
     static void VisitActive(SceneObject& object, const std::function<bool(SceneObject&)>& visit);
-    void CollectRunnable(SceneObject& object, std::vector<Component*>& out);
+    void CollectFrameList(SceneObject& object);
     void ResumeRoutines();
     void PruneRoutines();
     void FreeDestroyed();
@@ -108,7 +112,17 @@ private:
     std::vector<std::function<void(float)>> frameServices;
     std::vector<RunningRoutine> routines;
     std::vector<SceneObject*> pendingDestroy;
+    // Instantiate's scratch storage, kept for the next copy.
+    CopyContext copyContext;
+    std::vector<std::pair<const Component*, Component*>> copiedComponents;
+    // The woken components with frame hooks still due in active branches, in tree order; made
+    // again at the start of a frame after the tree changed where such components are.
+    std::vector<Component*> frameList;
+    bool frameListDirty = true;
+    // The components of frameList that run this frame.
     std::vector<Component*> runnable;
+    // Counts changes that can turn an object's hierarchy activity (SceneObject caches it).
+    std::uint64_t hierarchyVersion = 1;
     int wakeSuspended = 0;
 };
 

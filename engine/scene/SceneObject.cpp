@@ -18,7 +18,7 @@ SceneObject::SceneObject(Scene& scene, std::string name)
 SceneObject::~SceneObject()
 {
     // Before the children and components go, so that none of them can reach this object again.
-    alive.reset();
+    life.End();
 }
 
 SceneObject& SceneObject::AddChild(std::string childName)
@@ -33,7 +33,9 @@ SceneObject& SceneObject::AddChild(std::string childName)
 void SceneObject::Attach(std::unique_ptr<SceneObject> child)
 {
     child->parent = this;
+    AddMarked(child->marked, 1);
     children.push_back(std::move(child));
+    HierarchyChanged();
 }
 
 std::unique_ptr<SceneObject> SceneObject::Detach(SceneObject& child)
@@ -44,8 +46,34 @@ std::unique_ptr<SceneObject> SceneObject::Detach(SceneObject& child)
     auto owned = std::move(*it);
     children.erase(it);
     owned->parent = nullptr;
+    AddMarked(owned->marked, -1);
+    HierarchyChanged();
     return owned;
 }
+
+void SceneObject::AddMarked(const std::array<int, TREE_MARKS>& counts, int sign)
+{
+    if (counts == std::array<int, TREE_MARKS> {})
+        return;
+    for (SceneObject* node = this; node; node = node->parent) {
+        for (std::size_t i = 0; i < TREE_MARKS; ++i)
+            node->marked[i] += sign * counts[i];
+    }
+    if (counts[std::size_t(TreeMark::Frame)] != 0)
+        scene->frameListDirty = true;
+}
+
+void SceneObject::ClearFrameMark(Component& component)
+{
+    if (!component.HasTreeMark(TreeMark::Frame))
+        return;
+    component.marks &= std::uint8_t(~Component::MarkBit(TreeMark::Frame));
+    std::array<int, TREE_MARKS> one {};
+    one[std::size_t(TreeMark::Frame)] = 1;
+    AddMarked(one, -1);
+}
+
+void SceneObject::HierarchyChanged() { ++scene->hierarchyVersion; }
 
 void SceneObject::SetParent(SceneObject& newParent)
 {
@@ -78,6 +106,9 @@ void SceneObject::SetSiblingIndex(int index)
         return;
     auto& siblings = parent->children;
     int from = SiblingIndex();
+    // The frame step runs components in tree order.
+    if (MarkedInSubtree(TreeMark::Frame) > 0)
+        scene->frameListDirty = true;
     index = std::clamp(index, 0, int(siblings.size()) - 1);
     auto owned = std::move(siblings[from]);
     siblings.erase(siblings.begin() + from);
@@ -119,11 +150,11 @@ std::string SceneObject::Path() const
 
 bool SceneObject::IsActiveInHierarchy() const
 {
-    for (const SceneObject* node = this; node; node = node->parent) {
-        if (!node->active || node->isTemplate)
-            return false;
+    if (activeVersion != scene->hierarchyVersion) {
+        activeInHierarchy = active && !isTemplate && (!parent || parent->IsActiveInHierarchy());
+        activeVersion = scene->hierarchyVersion;
     }
-    return true;
+    return activeInHierarchy;
 }
 
 bool SceneObject::IsInTemplate() const
@@ -140,16 +171,36 @@ void SceneObject::SetActive(bool value)
     if (active == value)
         return;
     active = value;
+    HierarchyChanged();
+    if (MarkedInSubtree(TreeMark::Frame) > 0)
+        scene->frameListDirty = true;
     if (value)
         WakeTree();
 }
 
-Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type)
+void SceneObject::SetTemplate(bool value)
+{
+    if (isTemplate == value)
+        return;
+    isTemplate = value;
+    HierarchyChanged();
+    if (MarkedInSubtree(TreeMark::Frame) > 0)
+        scene->frameListDirty = true;
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo* type, FrameHooks hooks)
 {
     Component& ref = *component;
     ref.object = this;
     ref.type = type ? type : TypeRegistry::Of(std::type_index(typeid(ref)));
+    ref.hooks = hooks;
+    if (hooks != FrameHooks::None)
+        ref.SetTreeMark(TreeMark::Frame);
+    std::array<int, TREE_MARKS> counts {};
+    for (std::size_t i = 0; i < TREE_MARKS; ++i)
+        counts[i] = ref.HasTreeMark(TreeMark(i)) ? 1 : 0;
     components.push_back(std::move(component));
+    AddMarked(counts, 1);
     if (!scene->IsWakingSuspended() && IsActiveInHierarchy() && !ref.awoken) {
         ref.awoken = true;
         ref.Awake();
@@ -167,6 +218,8 @@ void SceneObject::WakeTree()
         if (component->awoken)
             continue;
         component->awoken = true;
+        if (component->HasTreeMark(TreeMark::Frame))
+            scene->frameListDirty = true;
         component->Awake();
         if (!IsActiveInHierarchy())
             return;

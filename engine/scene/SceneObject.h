@@ -3,7 +3,9 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/RectTransform.h"
 
+#include <array>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,6 +48,8 @@ public:
     std::string Path() const;
 
     bool ActiveSelf() const { return active; }
+    // Whether this object and all above it are active and none is a template. Kept from one call
+    // to the next until an activation, a template switch or a move in the tree changes it.
     bool IsActiveInHierarchy() const;
     // Activating an object runs the creation steps of components that have not had them yet.
     void SetActive(bool value);
@@ -53,15 +57,19 @@ public:
     // A template is kept out of the running scene: it never wakes, is never found, and its
     // copies (Instantiate) are ordinary objects.
     bool IsTemplate() const { return isTemplate; }
-    void SetTemplate(bool value) { isTemplate = value; }
+    void SetTemplate(bool value);
     bool IsInTemplate() const;
+
+    // How many components of this subtree, this object's included, carry `mark`.
+    int MarkedInSubtree(TreeMark mark) const { return marked[std::size_t(mark)]; }
 
     bool IsDestroyRequested() const { return destroyRequested; }
     // Expires when the object is freed (at the end of the frame it was destroyed in); Ref keeps it.
-    LifeToken GetLifeToken() const { return alive; }
+    LifeToken GetLifeToken() const { return life.Token(); }
 
     template<typename T> T& AddComponent();
-    Component& AddComponent(std::unique_ptr<Component> component, const TypeInfo* type);
+    // `hooks` are the frame hooks the component's type overrides (FrameHooksOf).
+    Component& AddComponent(std::unique_ptr<Component> component, const TypeInfo* type, FrameHooks hooks = FrameHooks::All);
 
     template<typename T> T* GetComponent() const;
     template<typename T> std::vector<T*> GetComponents() const;
@@ -78,15 +86,31 @@ private:
     friend class Scene;
     void Attach(std::unique_ptr<SceneObject> child);
     std::unique_ptr<SceneObject> Detach(SceneObject& child);
+    // Takes every child for which `take` holds out of the children in one pass, keeping the order
+    // of the others; returns them in their old order.
+    template<typename Predicate> std::vector<std::unique_ptr<SceneObject>> DetachWhere(Predicate take);
+    // Adds `sign` times `counts` to the marked counts of this object and everything above it.
+    void AddMarked(const std::array<int, TREE_MARKS>& counts, int sign);
+    // The component's frame hooks are all done (a started component without Update).
+    void ClearFrameMark(Component& component);
+    // Called for every change that can turn an object's hierarchy activity.
+    void HierarchyChanged();
 
     Scene* scene;
     SceneObject* parent = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children;
     std::vector<std::unique_ptr<Component>> components;
+    std::array<int, TREE_MARKS> marked {};
     bool active = true;
     bool isTemplate = false;
     bool destroyRequested = false;
-    std::shared_ptr<const char> alive = std::make_shared<const char>(0);
+    // Where the frame's end frees this object among those destroyed with it (1 for the first),
+    // 0 while it is not leaving.
+    std::size_t freeSlot = 0;
+    mutable bool activeInHierarchy = false;
+    // The scene's hierarchy version activeInHierarchy was worked out at; 0 is never current.
+    mutable std::uint64_t activeVersion = 0;
+    LifeSource life;
 };
 
 template<typename T>
@@ -94,8 +118,30 @@ T& SceneObject::AddComponent()
 {
     auto component = std::make_unique<T>();
     T& ref = *component;
-    AddComponent(std::move(component), nullptr);
+    AddComponent(std::move(component), nullptr, FrameHooksOf<T>());
     return ref;
+}
+
+template<typename Predicate>
+std::vector<std::unique_ptr<SceneObject>> SceneObject::DetachWhere(Predicate take)
+{
+    std::vector<std::unique_ptr<SceneObject>> taken;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (take(*children[i]))
+            taken.push_back(std::move(children[i]));
+        else if (i != kept++)
+            children[kept - 1] = std::move(children[i]);
+    }
+    children.resize(kept);
+    if (taken.empty())
+        return taken;
+    for (auto& child : taken) {
+        child->parent = nullptr;
+        AddMarked(child->marked, -1);
+    }
+    HierarchyChanged();
+    return taken;
 }
 
 template<typename T>

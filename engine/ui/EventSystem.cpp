@@ -61,8 +61,11 @@ void Visit(const SceneObject& object, Vector2 point, SceneObject*& topmost)
     // A scroll view clips its content: nothing outside it can be hit through it.
     if (object.GetComponent<ScrollView>() && !inside)
         return;
-    for (auto& child : object.Children())
-        Visit(*child, point, topmost);
+    auto culling = ScrollView::CullingFor(object);
+    for (auto& child : object.Children()) {
+        if (!culling || culling->Shows(*child))
+            Visit(*child, point, topmost);
+    }
 }
 
 Component* HandlerOf(SceneObject* object)

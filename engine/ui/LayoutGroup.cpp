@@ -21,15 +21,16 @@ void LayoutGroup::Rebuild()
         if (child->ActiveSelf() && !child->IsTemplate())
             placed.push_back(child.get());
     }
+    // The children's sizes are taken in this group's size, worked out once above.
     for (std::size_t i = 0; i < placed.size(); ++i) {
-        Vector2 childSize = placed[i]->transform.Size();
+        Vector2 childSize = placed[i]->transform.SizeIn(size);
         total += (vertical ? childSize.y : childSize.x) + (i > 0 ? spacing : 0);
     }
     if (centerChildren)
         cursor = std::max(cursor, ((vertical ? size.y : size.x) - total) / 2);
     for (auto* child : placed) {
         RectTransform& rect = child->transform;
-        Vector2 childSize = rect.Size();
+        Vector2 childSize = rect.SizeIn(size);
         float along = vertical ? childSize.y : childSize.x;
         float across = controlChildCrossSize ? crossSize : (vertical ? childSize.x : childSize.y);
         float crossOffset = controlChildCrossSize ? crossStart : crossStart + (crossSize - across) / 2;
@@ -61,12 +62,17 @@ namespace {
 
 void RebuildTree(SceneObject& object)
 {
-    if (!object.ActiveSelf() || object.IsTemplate())
+    if (!object.ActiveSelf() || object.IsTemplate() || object.MarkedInSubtree(TreeMark::Layout) == 0)
         return;
     for (auto& child : object.Children())
         RebuildTree(*child);
-    for (auto* group : object.GetComponents<LayoutGroup>()) {
-        if (group->enabled)
+    std::vector<LayoutGroup*> groups;
+    for (auto& component : object.Components()) {
+        if (component->HasTreeMark(TreeMark::Layout))
+            groups.push_back(dynamic_cast<LayoutGroup*>(component.get()));
+    }
+    for (auto* group : groups) {
+        if (group && group->enabled)
             group->Rebuild();
     }
 }

@@ -12,6 +12,8 @@ enum class LayoutAxis { Vertical, Horizontal };
 // own rectangle grows or shrinks to hold them (a scroll view's content).
 class LayoutGroup : public Component {
 public:
+    LayoutGroup() { SetTreeMark(TreeMark::Layout); }
+
     float spacing = 0;
     float paddingLeft = 0;
     float paddingTop = 0;
@@ -45,6 +47,7 @@ class LayoutRebuilder {
 public:
     // Rebuilds the layout groups in the subtree of `rect`, innermost first.
     static void ForceRebuildLayoutImmediate(RectTransform& rect);
+    // The same for a whole tree; branches without a layout group are not walked.
     static void RebuildAll(SceneObject& root);
 };
 

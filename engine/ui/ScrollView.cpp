@@ -42,6 +42,19 @@ void ScrollView::Apply()
         content->localPosition = { -offset.x, -offset.y };
 }
 
+bool ContentCulling::Shows(const SceneObject& child) const { return child.transform.WorldRectIn(content).Overlaps(view); }
+
+std::optional<ContentCulling> ScrollView::CullingFor(const SceneObject& object)
+{
+    const SceneObject* parent = object.Parent();
+    if (!parent || object.Children().empty())
+        return std::nullopt;
+    auto* scroll = parent->GetComponent<ScrollView>();
+    if (!scroll || scroll->content.get() != &object.transform)
+        return std::nullopt;
+    return ContentCulling { parent->transform.WorldRect(), object.transform.AsParent() };
+}
+
 void ScrollView::Update()
 {
     // Content that shrank keeps the offset inside its new range.

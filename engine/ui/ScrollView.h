@@ -3,8 +3,24 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldsFwd.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/RectTransform.h"
+
+#include <optional>
 
 namespace Engine {
+
+class SceneObject;
+
+// Which children of a scroll view's content can be seen. Drawing and hit-testing skip a child
+// whose own rectangle lies wholly outside the view, so a list of thousands of rows costs what its
+// visible rows cost.
+struct ContentCulling {
+    // The scroll view's rectangle on the canvas.
+    Rect view;
+    RectTransform::ParentSpace content;
+
+    bool Shows(const SceneObject& child) const;
+};
 
 // Shows a part of a larger content rectangle, clipped to its own rectangle, scrolled by the wheel
 // or by dragging. The offset is how far the content is moved up (and left), 0 at the top.
@@ -23,6 +39,10 @@ public:
     void SetNormalizedPosition(Vector2 position);
 
     void Update() override;
+
+    // For a walk over `object`'s children: when `object` is the content of a scroll view it is a
+    // direct child of, the test of which of them can be seen; none otherwise.
+    static std::optional<ContentCulling> CullingFor(const SceneObject& object);
 
     static void Describe(Fields<ScrollView>& f);
 

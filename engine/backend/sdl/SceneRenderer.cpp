@@ -407,8 +407,12 @@ void SceneRenderer::ListObject(const SceneObject& object, float alpha, const SDL
     // Scroll views and input fields keep what they hold inside their own rectangle.
     auto* scroll = object.GetComponent<ScrollView>();
     if (!scroll && !object.GetComponent<InputField>()) {
-        for (auto& child : object.Children())
-            ListObject(*child, alpha, clip);
+        // Rows of a scroll view's content that lie outside the view are not walked at all.
+        auto culling = ScrollView::CullingFor(object);
+        for (auto& child : object.Children()) {
+            if (!culling || culling->Shows(*child))
+                ListObject(*child, alpha, clip);
+        }
         return;
     }
     SDL_Rect inner = Intersect(clip, ToSdlRect(area));

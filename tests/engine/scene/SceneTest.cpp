@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -14,23 +16,65 @@ using namespace Engine;
 namespace {
 
 std::vector<std::string> journal;
+// The label the next Probe takes, so that a probe woken as it is added records its label.
+std::string nextLabel;
 
 class Probe : public Component {
 public:
+    Probe() : label(std::exchange(nextLabel, {})) { }
+
     std::string label;
     Ref<Probe> partner;
     Ref<SceneObject> marker;
+    // What a test makes happen inside the hooks, after they are recorded.
+    std::function<void()> onUpdate;
+    std::function<void()> onDestroy;
 
     void Awake() override { journal.push_back("awake " + label + (partner ? " partner=" + partner->label : "")); }
     void Start() override { journal.push_back("start " + label); }
-    void Update() override { journal.push_back("update " + label); }
-    void OnDestroy() override { journal.push_back("destroy " + label); }
+    void Update() override
+    {
+        journal.push_back("update " + label);
+        if (onUpdate)
+            onUpdate();
+    }
+    void OnDestroy() override
+    {
+        journal.push_back("destroy " + label);
+        if (onDestroy)
+            onDestroy();
+    }
 
     static void Describe(Fields<Probe>& f)
     {
         f.Field("label", &Probe::label).Field("partner", &Probe::partner).Field("marker", &Probe::marker);
     }
 };
+
+Probe& AddProbe(SceneObject& object, std::string label)
+{
+    nextLabel = std::move(label);
+    return object.AddComponent<Probe>();
+}
+
+class StartsOnly : public Component {
+public:
+    void Start() override { journal.push_back("start once"); }
+};
+
+class Plain : public Component { };
+
+class UpdatesPrivately : public Component {
+    void Update() override { }
+};
+
+class DerivedProbe : public Probe { };
+
+static_assert(FrameHooksOf<Plain>() == FrameHooks::None);
+static_assert(FrameHooksOf<StartsOnly>() == FrameHooks::Start);
+static_assert(FrameHooksOf<Probe>() == FrameHooks::All);
+static_assert(FrameHooksOf<DerivedProbe>() == FrameHooks::All);
+static_assert(FrameHooksOf<UpdatesPrivately>() == FrameHooks::Update);
 
 class Counter : public Engine::Singleton<Counter> {
 public:
@@ -199,4 +243,159 @@ TEST_F(SceneTest, RectTransformAnchorsOffsetsAndScale)
     // Scaled around the panel's centre, and the box with it.
     EXPECT_EQ(panel.transform.WorldRect(), (Rect { -480, 550, 1960, 1800 }));
     EXPECT_EQ(box.transform.WorldRect(), (Rect { 400, 1400, 200, 100 }));
+}
+
+TEST_F(SceneTest, HierarchyActivityFollowsActivationTemplatesAndMoves)
+{
+    auto& shown = scene.CreateObject("Shown");
+    auto& hidden = scene.CreateObject("Hidden");
+    hidden.SetActive(false);
+    auto& row = scene.CreateObject("Row", &shown);
+    auto& cell = row.AddChild("Cell");
+    AddProbe(cell, "cell");
+    scene.Step(0.016f);
+    journal.clear();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool active;
+    } cases[] = {
+        { "moved under an inactive parent", [&] { row.SetParent(hidden); }, false },
+        { "that parent activated", [&] { hidden.SetActive(true); }, true },
+        { "that parent deactivated again", [&] { hidden.SetActive(false); }, false },
+        { "moved back under an active parent", [&] { row.SetParent(shown); }, true },
+        { "its parent made a template", [&] { shown.SetTemplate(true); }, false },
+        { "the template switch undone", [&] { shown.SetTemplate(false); }, true },
+        { "deactivated itself", [&] { row.SetActive(false); }, false },
+        { "moved while inactive", [&] { row.SetParent(hidden); hidden.SetActive(true); }, false },
+        { "activated under an active parent", [&] { row.SetActive(true); }, true },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Asked before the change too, so that a stale cached answer would show.
+        (void)cell.IsActiveInHierarchy();
+        c.change();
+        EXPECT_EQ(row.IsActiveInHierarchy(), c.active);
+        EXPECT_EQ(cell.IsActiveInHierarchy(), c.active);
+        journal.clear();
+        scene.Step(0.016f);
+        // Woken and started once, at the beginning; after that only updates, while active.
+        EXPECT_EQ(journal, c.active ? std::vector<std::string> { "update cell" } : std::vector<std::string> {});
+    }
+}
+
+TEST_F(SceneTest, ChangesDuringAFrameReachTheComponentsStillToRunInIt)
+{
+    auto& first = AddProbe(scene.CreateObject("First"), "first");
+    auto& group = scene.CreateObject("Group");
+    AddProbe(group.AddChild("Member"), "member");
+    auto& doomed = AddProbe(scene.CreateObject("Doomed"), "doomed");
+    auto& late = AddProbe(scene.CreateObject("Late"), "late");
+    late.enabled = false;
+    auto& asleep = scene.CreateObject("Asleep");
+    asleep.SetActive(false);
+    AddProbe(asleep, "asleep");
+    auto& fresh = scene.CreateObject("Fresh");
+    scene.Step(0.016f);
+    journal.clear();
+
+    first.onUpdate = [&] {
+        group.SetActive(false);
+        scene.Destroy(doomed.Object());
+        late.enabled = true;
+        asleep.SetActive(true);
+        AddProbe(fresh, "fresh");
+        first.onUpdate = nullptr;
+    };
+    scene.Step(0.016f);
+    // The deactivated member is skipped at once; the destroyed one still runs this frame; what
+    // was enabled, woken or added waits for the next frame.
+    EXPECT_EQ(journal, (std::vector<std::string> { "update first", "awake asleep", "awake fresh", "update doomed", "destroy doomed" }));
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "start late", "start asleep", "start fresh", "update first", "update late", "update asleep", "update fresh" }));
+
+    // Activated during a frame, the group's member waits for the next one; deactivated and
+    // activated again within a frame, it runs in that frame.
+    first.onUpdate = [&] { group.SetActive(true); };
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update first", "update late", "update asleep", "update fresh" }));
+    first.onUpdate = [&] {
+        group.SetActive(false);
+        group.SetActive(true);
+    };
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update first", "update member", "update late", "update asleep", "update fresh" }));
+}
+
+TEST_F(SceneTest, DestroyingManyRowsFreesThemInDestroyOrderAndKeepsTheOthersInOrder)
+{
+    auto& list = scene.CreateObject("List");
+    std::vector<Probe*> rows;
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back(&AddProbe(list.AddChild("Row" + std::to_string(i)), "row" + std::to_string(i)));
+    }
+    scene.Step(0.016f);
+    // Row 3's destruction step destroys row 5, which is then freed after the others; row 0
+    // destroys row 2 while the frame's updates run.
+    rows[3]->onDestroy = [&] { scene.Destroy(rows[5]->Object()); };
+    rows[0]->onUpdate = [&] { scene.Destroy(rows[2]->Object()); };
+    scene.Destroy(rows[4]->Object());
+    scene.Destroy(rows[1]->Object());
+    scene.Destroy(rows[3]->Object());
+    auto row5 = rows[5]->Object().GetLifeToken();
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update row0", "update row1", "update row2", "update row3", "update row4", "update row5",
+                           "destroy row4", "destroy row1", "destroy row3", "destroy row2", "destroy row5" }));
+    EXPECT_TRUE(row5.expired());
+    std::vector<std::string> left;
+    for (auto& child : list.Children())
+        left.push_back(child->name);
+    EXPECT_EQ(left, (std::vector<std::string> { "Row0" }));
+    rows[0]->onUpdate = nullptr;
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update row0" }));
+}
+
+TEST_F(SceneTest, UpdatesFollowTheTreeOrderAfterMovesAndAStartOnlyComponentStartsOnce)
+{
+    auto& a = scene.CreateObject("A");
+    AddProbe(a, "a");
+    auto& b = scene.CreateObject("B");
+    AddProbe(b, "b");
+    b.AddComponent<StartsOnly>();
+    b.AddComponent<Plain>();
+    auto& c = scene.CreateObject("C");
+    AddProbe(c, "c");
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "awake a", "awake b", "awake c", "start a", "start b", "start once", "start c", "update a", "update b", "update c" }));
+
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update a", "update b", "update c" }));
+
+    c.SetSiblingIndex(0);
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update c", "update a", "update b" }));
+    b.SetActive(false);
+    b.SetActive(true);
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update c", "update a", "update b" }));
+
+    a.SetParent(c);
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update c", "update a", "update b" }));
+    b.SetParent(a);
+    journal.clear();
+    scene.Step(0.016f);
+    EXPECT_EQ(journal, (std::vector<std::string> { "update c", "update a", "update b" }));
+    EXPECT_EQ(c.MarkedInSubtree(TreeMark::Frame), 3);
 }

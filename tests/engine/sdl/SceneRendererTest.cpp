@@ -3,6 +3,9 @@
 #include "engine/backend/sdl/FontLibrary.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
 #include "engine/scene/Fields.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollView.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -263,6 +266,38 @@ TEST_F(SceneRendererTest, UnchangedFrameRendersNoNewText)
     canvas->Render(scene, SceneRenderer::Redraw::Everything);
     EXPECT_EQ(canvas->Renderer().Texts().Size(), cached);
     EXPECT_EQ(canvas->Renderer().LastFrame().textDraws, 1);
+}
+
+TEST_F(SceneRendererTest, RowsOutsideAScrollViewAreNotDrawn)
+{
+    auto& list = SdlTest::Load(scene, R"({ "name": "List", "components": { "ScrollView": { "content": "Rows" } },
+      "children": [ { "name": "Rows", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 0] },
+                      "components": { "VerticalLayoutGroup": { "fitContent": true } } } ] })");
+    SceneObject& rows = *list.Find("Rows");
+    for (int i = 0; i < 40; ++i) {
+        auto& row = rows.AddChild("Row" + std::to_string(i));
+        row.transform.anchorMax = { 1, 0 };
+        row.transform.offsetMax = { 0, 100 };
+        row.AddComponent<Image>().color = i % 2 ? Color { 0, 1, 0, 1 } : Color { 1, 0, 0, 1 };
+        row.AddComponent<Text>().text = std::to_string(i);
+    }
+    LayoutRebuilder::RebuildAll(scene.Root());
+    list.GetComponent<ScrollView>()->SetOffset({ 0, 150 });
+    canvas->Render(scene);
+
+    // Rows 1 to 5 overlap the view (row 1 only its lower half, row 5 its upper half); the root,
+    // the list and its content are the other objects walked.
+    const auto& stats = canvas->Renderer().LastFrame();
+    EXPECT_EQ(stats.objects, 3 + 5);
+    EXPECT_EQ(stats.textDraws, 5);
+    EXPECT_TRUE(Near(canvas->PixelAt(200, 20), GREEN)) << "row 1 at the top";
+    EXPECT_TRUE(Near(canvas->PixelAt(200, 380), GREEN)) << "row 5 at the bottom";
+    EXPECT_TRUE(Near(canvas->PixelAt(200, 100), RED)) << "row 2";
+
+    list.GetComponent<ScrollView>()->SetNormalizedPosition({ 0, 1 });
+    canvas->Render(scene);
+    EXPECT_EQ(canvas->Renderer().LastFrame().textDraws, 4);
+    EXPECT_TRUE(Near(canvas->PixelAt(200, 380), GREEN)) << "row 39 at the bottom";
 }
 
 TEST_F(SceneRendererTest, TheWidgetGalleryLoadsAndDrawsEveryKindOfWidget)

@@ -6,6 +6,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
@@ -156,4 +158,44 @@ TEST_F(WidgetTest, VisibilityFollowsActivityAndGroupAlpha)
     EXPECT_TRUE(CanvasGroup::IsVisible(*root.Find("Title")));
     root.SetActive(false);
     EXPECT_FALSE(CanvasGroup::IsVisible(*root.Find("Title")));
+}
+
+TEST_F(WidgetTest, ARowScrolledOutOfViewTakesNoPressAndScrolledIntoViewItDoes)
+{
+    scene.canvasSize = { 400, 400 };
+    auto& root = Load(R"({ "name": "List", "rect": { "anchor": [0, 0], "pos": [0, 0], "size": [400, 300], "pivot": [0, 0] },
+      "components": { "ScrollView": { "content": "Rows" } },
+      "children": [ { "name": "Rows", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 0] },
+                      "components": { "VerticalLayoutGroup": { "fitContent": true } } } ] })");
+    auto* scroll = root.GetComponent<ScrollView>();
+    SceneObject& rows = *root.Find("Rows");
+    std::vector<int> clicks(20, 0);
+    for (int i = 0; i < 20; ++i) {
+        auto& row = rows.AddChild("Row" + std::to_string(i));
+        row.transform.anchorMax = { 1, 0 };
+        row.transform.offsetMax = { 0, 100 };
+        row.AddComponent<Image>();
+        row.AddComponent<Button>().onClick += [&clicks, i] { ++clicks[std::size_t(i)]; };
+    }
+    // A row is judged by its own rectangle: a child reaching into the view from a row outside it
+    // is skipped with its row.
+    auto& poke = rows.Find("Row19")->AddChild("Poke");
+    poke.transform.Place({ 0, 0 }, { 200, -1750 }, { 100, 100 });
+    poke.AddComponent<Image>();
+    poke.AddComponent<Button>();
+    LayoutRebuilder::RebuildAll(scene.Root());
+
+    auto outside = EventSystem::Press(scene, *rows.Find("Row10"));
+    ASSERT_FALSE(outside);
+    EXPECT_EQ(clicks[10], 0);
+    EXPECT_EQ(EventSystem::Raycast(scene, { 200, 150 }).object, rows.Find("Row1"));
+
+    scroll->SetOffset({ 0, 1000 });
+    ASSERT_TRUE(EventSystem::Press(scene, *rows.Find("Row10")));
+    EXPECT_EQ(clicks[10], 1);
+    // Row 12 ends at the view's bottom edge and still takes a press; row 13 starts there.
+    ASSERT_TRUE(EventSystem::Press(scene, *rows.Find("Row12")));
+    EXPECT_EQ(clicks[12], 1);
+    EXPECT_FALSE(EventSystem::Press(scene, *rows.Find("Row13")));
+    EXPECT_FALSE(EventSystem::Press(scene, *rows.Find("Row9")));
 }

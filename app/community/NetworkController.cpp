@@ -105,7 +105,8 @@ private:
             return true;
         }
         RecordJson& parent = *open.back();
-        // Pointers to open containers stay valid: an array only grows after its last element closed.
+        // Pointers to open containers stay valid: a container only grows while it is the innermost
+        // open one.
         if (parent.is_array()) {
             parent.push_back(std::move(container));
             open.push_back(&parent.back());

@@ -4,6 +4,7 @@
 #include "engine/core/LifeSource.h"
 #include "engine/scene/RectTransform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>

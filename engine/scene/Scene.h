@@ -6,8 +6,8 @@
 #include "engine/scene/Routine.h"
 #include "engine/scene/SceneObject.h"
 
-#include <cstdint>
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,7 +41,7 @@ public:
     // point into the copy; references outside keep their targets. The copies' creation steps run
     // before this returns when the copy is active.
     SceneObject& Instantiate(const SceneObject& original, SceneObject& parent);
-    // The copy of `original`'s object; returns the copy of `original` itself.
+    // Copies `original`'s object as above and returns the copy of `original` itself.
     template<typename T>
     T& Instantiate(const T& original, SceneObject& parent)
     {

@@ -26,6 +26,33 @@ TEST(NetworkControllerTest, TheTableIsOrderedByTimeAndEqualTimesKeepTheAnswersOr
         (std::vector<std::string> { "q\"x", "ж", "a" }));
 }
 
+TEST(NetworkControllerTest, ARepeatedPlayerKeepsItsFirstPlaceWithItsLastRecord)
+{
+    EXPECT_EQ(Names(R"({"a":{"name":"a","time":1},"b":{"name":"b","time":1},"a":{"name":"A","time":1}})"),
+        (std::vector<std::string> { "A", "b" }));
+    // Only the record that stays is read: an unreadable one given first does not count.
+    EXPECT_EQ(Names(R"({"a":{"name":5},"a":{"name":"x"}})"), (std::vector<std::string> { "x" }));
+    EXPECT_EQ(Names(R"({"a":{"name":"a","tags":[1,[2,{"x":3}]],"name":"z","time":2}})"), (std::vector<std::string> { "z" }));
+}
+
+TEST(NetworkControllerTest, FailuresSayWhatWasFound)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        { "[{\"name\":\"a\"}]", "the answer holds no table of players, got array" },
+        { "null", "the answer holds no table of players, got null" },
+        { "{\"a\":[1,2]}", "player \"a\": a player record is a JSON object, got array" },
+        { "{\"a\":{\"name\":\"a\"}} x", "the answer is not JSON" },
+    };
+    for (auto& c : cases) {
+        auto records = NetworkController::ParseTable(c.text);
+        ASSERT_FALSE(records) << c.text;
+        EXPECT_EQ(records.GetError().message, c.message) << c.text;
+    }
+}
+
 TEST(NetworkControllerTest, MissingMembersReadAsZeroAndUnreadableTablesFail)
 {
     auto records = NetworkController::ParseTable(R"({"amy":{"name":"amy","guid":"g","time":3}})");

@@ -130,21 +130,24 @@ TEST_F(TranslationsTest, EverySceneLabelWithAWordIsTranslated)
         visit(document, entry.path().lexically_relative(SourceDir()).string());
     }
 
-    Engine::Scene scene;
-    auto loaded = Engine::SceneLoader::LoadFile(scene, SourceDir() / "content" / "scenes" / "main.json");
-    ASSERT_TRUE(loaded) << loaded.GetError().message;
     int translated = 0;
-    std::function<void(const Engine::SceneObject&)> walk = [&](const Engine::SceneObject& object) {
-        if (auto* translate = object.GetComponent<Model::TranslateText>(); translate && translate->data) {
-            ++translated;
-            ExpectBothLanguages(*translate->data, object.Path());
-        }
-        for (auto& child : object.Children())
-            walk(*child);
-    };
-    walk(scene.Root());
-    EXPECT_GT(translated, 0);
-    Engine::EventSystem::Reset();
+    {
+        Engine::Scene scene;
+        auto loaded = Engine::SceneLoader::LoadFile(scene, SourceDir() / "content" / "scenes" / "main.json");
+        ASSERT_TRUE(loaded) << loaded.GetError().message;
+        std::function<void(const Engine::SceneObject&)> walk = [&](const Engine::SceneObject& object) {
+            if (auto* translate = object.GetComponent<Model::TranslateText>(); translate && translate->data) {
+                ++translated;
+                ExpectBothLanguages(*translate->data, object.Path());
+            }
+            for (auto& child : object.Children())
+                walk(*child);
+        };
+        walk(scene.Root());
+        EXPECT_GT(translated, 0);
+        Engine::EventSystem::Reset();
+    }
+    // The scene's own end queues record writes; they finish before the process may end.
     Engine::ThreadPool::Shared().WaitIdle();
 }
 

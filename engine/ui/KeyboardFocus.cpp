@@ -28,14 +28,17 @@ bool Reachable(const Scene& scene, Selectable& widget)
     return EventSystem::Raycast(scene, object.transform.WorldRect().Center()).handler == &widget;
 }
 
-void Collect(const Scene& scene, const SceneObject& object, std::vector<Selectable*>& out)
+// The reachable widgets of the tree that `wanted` accepts (checked first: it is cheaper than the
+// raycast that tells reachability).
+template<typename Wanted>
+void Collect(const Scene& scene, const SceneObject& object, std::vector<Selectable*>& out, const Wanted& wanted)
 {
     if (!object.ActiveSelf() || object.IsTemplate())
         return;
-    if (auto* widget = object.GetComponent<Selectable>(); widget && Reachable(scene, *widget))
+    if (auto* widget = object.GetComponent<Selectable>(); widget && wanted(*widget) && Reachable(scene, *widget))
         out.push_back(widget);
     for (auto& child : object.Children())
-        Collect(scene, *child, out);
+        Collect(scene, *child, out, wanted);
 }
 
 // Reading order: rows from the top (widgets whose centres are within a few pixels share a row),
@@ -43,7 +46,7 @@ void Collect(const Scene& scene, const SceneObject& object, std::vector<Selectab
 std::vector<Selectable*> Candidates(const Scene& scene)
 {
     std::vector<Selectable*> found;
-    Collect(scene, scene.Root(), found);
+    Collect(scene, scene.Root(), found, [](const Selectable&) { return true; });
     std::stable_sort(found.begin(), found.end(), [](Selectable* a, Selectable* b) {
         Vector2 ca = a->Object().transform.WorldRect().Center(), cb = b->Object().transform.WorldRect().Center();
         if (std::abs(ca.y - cb.y) > 8)
@@ -124,13 +127,11 @@ bool KeyboardFocus::Press(Scene& scene)
 bool KeyboardFocus::PressPlayControl(Scene& scene)
 {
     std::vector<Selectable*> found;
-    Collect(scene, scene.Root(), found);
-    for (auto* widget : found) {
-        const std::string& name = widget->Object().name;
-        if ((name == "Play" || name == "Pause") && dynamic_cast<Button*>(widget))
-            return bool(EventSystem::Press(scene, widget->Object()));
-    }
-    return false;
+    Collect(scene, scene.Root(), found, [](const Selectable& widget) {
+        const std::string& name = widget.Object().name;
+        return (name == "Play" || name == "Pause") && dynamic_cast<const Button*>(&widget);
+    });
+    return !found.empty() && bool(EventSystem::Press(scene, found.front()->Object()));
 }
 
 void KeyboardFocus::Reset() { focus.reset(); }

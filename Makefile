@@ -3,6 +3,8 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
+# ccache keys on paths below the tree's root, so that clones and worktrees share one cache.
+export CCACHE_BASEDIR := $(CURDIR)
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
 # request heads, query options) goes with every AddressSanitizer test run, FUZZ_SECONDS each.

@@ -26,6 +26,23 @@ TEST(NetworkControllerTest, TheTableIsOrderedByTimeAndEqualTimesKeepTheAnswersOr
         (std::vector<std::string> { "q\"x", "ж", "a" }));
 }
 
+// Beyond sixteen equal keys an unstable sort reorders them, so this table is long enough to tell.
+TEST(NetworkControllerTest, ManyEqualTimesKeepTheAnswersOrder)
+{
+    std::string text = R"({"low":{"name":"low","time":1})";
+    std::vector<std::string> expected { "top" };
+    for (int i = 0; i < 40; ++i) {
+        // Names out of alphabetical order, so that no other ordering gives the same list.
+        std::string name = "p" + std::to_string(i * 17 % 40);
+        text += ",\"" + name + "\":{\"name\":\"" + name + "\",\"time\":5}";
+        if (i == 20)
+            text += R"(,"top":{"name":"top","time":9})";
+        expected.push_back(name);
+    }
+    expected.push_back("low");
+    EXPECT_EQ(Names(text + "}"), expected);
+}
+
 TEST(NetworkControllerTest, ARepeatedPlayerKeepsItsFirstPlaceWithItsLastRecord)
 {
     EXPECT_EQ(Names(R"({"a":{"name":"a","time":1},"b":{"name":"b","time":1},"a":{"name":"A","time":1}})"),

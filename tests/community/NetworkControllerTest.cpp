@@ -59,7 +59,6 @@ TEST(NetworkControllerTest, FailuresSayWhatWasFound)
         const char* message;
     } cases[] = {
         { "[{\"name\":\"a\"}]", "the answer holds no table of players, got array" },
-        { "null", "the answer holds no table of players, got null" },
         { "{\"a\":[1,2]}", "player \"a\": a player record is a JSON object, got array" },
         { "{\"a\":{\"name\":\"a\"}} x", "the answer is not JSON" },
     };
@@ -75,8 +74,18 @@ TEST(NetworkControllerTest, MissingMembersReadAsZeroAndUnreadableTablesFail)
     auto records = NetworkController::ParseTable(R"({"amy":{"name":"amy","guid":"g","time":3}})");
     ASSERT_TRUE(records);
     EXPECT_EQ((*records)[0].likes, 0);
-    for (const char* text : { "null", "[]", "5", "{\"a\":{\"name\":5}}", "{\"a\":", "" })
+    for (const char* text : { "[]", "5", "\"null\"", "{\"a\":{\"name\":5}}", "{\"a\":", "null x", "" })
         EXPECT_FALSE(NetworkController::ParseTable(text)) << text;
+}
+
+// The database answers null for a location without data: a table nobody has joined yet.
+TEST(NetworkControllerTest, AnEmptyTableIsNoPlayers)
+{
+    for (const char* text : { "null", " null\n", "{}" }) {
+        auto records = NetworkController::ParseTable(text);
+        ASSERT_TRUE(records) << text << ": " << records.GetError().message;
+        EXPECT_TRUE(records->empty()) << text;
+    }
 }
 
 }

@@ -23,9 +23,8 @@ namespace Model {
 
 // One row of the level list: the level number with a progress bar ("collected/needed" while the
 // level is open), or only a lock marker while it is locked; the selected marker and the badge of a
-// newly opened level. Tapping an open
-// or reached row asks the exercise switcher whether the current exercise kind is available on
-// the level and then hands the row to the level list.
+// newly opened level. Tapping an open or reached row asks the exercise switcher whether the
+// current exercise kind is available on the level and then hands the row to the level list.
 class LevelItem : public Engine::Component {
 public:
     // The row's display state, derived from its record.

@@ -37,19 +37,17 @@ TEST_F(TrainingControllerTest, BuildsOneRowPerLevelNamedByItsNumber)
     EXPECT_EQ(Row(1).State(), Model::LevelItem::LevelSate::Open);
     EXPECT_NEAR(Bar(1), 0.9f, 1e-6);
     EXPECT_EQ(BarValue(1), "9/10");
-    EXPECT_TRUE(Shown(Row(1), "Selected"));
-    EXPECT_TRUE(Shown(Row(1), "BarValue"));
+    for (const char* part : { "Number", "Track", "Bar", "BarValue", "Selected" })
+        EXPECT_TRUE(Shown(Row(1), part)) << part;
     EXPECT_FALSE(Shown(Row(1), "Lock"));
 
-    // A locked row shows its lock and its dimmed number, and cannot be tapped.
+    // A locked row shows only its lock marker, and cannot be tapped.
     EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Lock);
-    EXPECT_TRUE(Shown(Row(2), "Lock"));
-    EXPECT_TRUE(Shown(Row(2), "Number"));
     EXPECT_EQ(Row(2).level->text, "2");
-    EXPECT_LT(Row(2).level->color.a, Row(1).level->color.a);
-    EXPECT_FALSE(Shown(Row(2), "Bar"));
-    EXPECT_FALSE(Shown(Row(2), "BarValue"));
-    EXPECT_FALSE(Shown(Row(2), "Selected"));
+    for (const char* part : { "Number", "Track", "Bar", "BarValue", "Selected" })
+        EXPECT_FALSE(Shown(Row(2), part)) << part;
+    EXPECT_FALSE(Badge(2));
+    EXPECT_TRUE(Shown(Row(2), "Lock"));
     EXPECT_FALSE(Row(2).button->enabled);
     Row(2).update.Invoke(20, 5);
     EXPECT_EQ(BarValue(2), "");
@@ -89,6 +87,9 @@ TEST_F(TrainingControllerTest, ReachingALevelOpensTheNextDropsTheSurplusAndRunsI
     EXPECT_EQ(Bar(1), 1.0f);
     EXPECT_FALSE(Shown(Row(1), "BarValue"));
     EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Open);
+    for (const char* part : { "Number", "Track", "Bar", "BarValue" })
+        EXPECT_TRUE(Shown(Row(2), part)) << part;
+    EXPECT_FALSE(Shown(Row(2), "Lock"));
     EXPECT_EQ(BarValue(2), "0/20");
     EXPECT_TRUE(Badge(2));
     EXPECT_EQ(Row(2).notify->text->text, "!");

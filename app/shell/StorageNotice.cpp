@@ -40,7 +40,6 @@ void StorageNotice::Update()
 
 void StorageNotice::Show(Message message)
 {
-    shown = message;
     auto activate = [](const Engine::Ref<Engine::SceneObject>& label, bool state) {
         if (label)
             label->SetActive(state);
@@ -54,8 +53,6 @@ void StorageNotice::Show(Message message)
 }
 
 void StorageNotice::Close() { UIVisibility::State(canvas.get(), false); }
-
-bool StorageNotice::IsShown() const { return canvas && canvas->alpha > 0.0f; }
 
 void StorageNotice::OnWriteFailed(const WriteFailure& failure)
 {

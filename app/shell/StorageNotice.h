@@ -42,16 +42,12 @@ public:
     void Show(Message message);
     // Hides the banner (bound to its close button).
     void Close();
-    bool IsShown() const;
-    // The message shown last.
-    Message Shown() const { return shown; }
 
     static void Describe(Engine::Fields<StorageNotice>& f);
 
 private:
     void OnWriteFailed(const Controller::Save::WriteFailure& failure);
 
-    Message shown = Message::NotWritable;
     bool toldReplacedProfile = false;
 };
 

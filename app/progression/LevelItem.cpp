@@ -88,12 +88,18 @@ void LevelItem::UpdateBarValue(int needed, int current)
 
 void LevelItem::Select(bool value)
 {
+    MarkSelected(value);
+    if (training)
+        Controller::Save::SaveTrainingController::Save(*training);
+}
+
+void LevelItem::MarkSelected(bool value)
+{
     if (!training)
         return;
     training->isSelected = value;
     if (selected)
         selected->Object().SetActive(value);
-    Controller::Save::SaveTrainingController::Save(*training);
     if (notify)
         notify->UpdateNotification(false);
 }

@@ -62,6 +62,9 @@ public:
     void UpdateBarValue(int needed, int current);
     // Marks the row selected or not, stores the flag and hides the badge.
     void Select(bool state);
+    // Select without storing: the level list stores a change of selection itself, the new
+    // record before the old one.
+    void MarkSelected(bool state);
     // Shows this row as newly opened: both rows' views, an empty bar, the badge, and the
     // "open_level" analytics event.
     void Unlock(LevelItem* previous);

@@ -44,7 +44,7 @@ std::size_t OpenLevels(const std::vector<Training>& list)
 }
 
 // Opens the levels the training count has earned, moving the selection as the level list does:
-// the old record is unselected and written, then the new one.
+// the new record is written selected before the old one is written unselected.
 void OpenEarnedLevels(std::vector<Training>& list, std::int32_t count)
 {
     std::size_t earned = std::min(LEVELS, std::size_t(1 + count / COUNTS_PER_LEVEL));
@@ -53,10 +53,9 @@ void OpenEarnedLevels(std::vector<Training>& list, std::int32_t count)
             continue;
         list[i - 1].isSelected = false;
         list[i - 1].isReached = true;
-        SaveTrainingController::Save(list[i - 1]);
         list[i].isOpen = true;
         list[i].isSelected = true;
-        SaveTrainingController::Save(list[i]);
+        SaveTrainingController::SaveSelection(list[i], list[i - 1]);
     }
 }
 

@@ -49,6 +49,10 @@ void StorageNotice::Show(Message message)
     activate(profileReplaced, message == Message::ProfileReplaced);
     if (path)
         path->Object().SetActive(message == Message::ProfileReplaced);
+    // A dialog opened earlier was lifted above the rest; the notice comes above it in turn, so
+    // that its close button takes the press.
+    for (Engine::SceneObject* node = &Object(); node; node = node->Parent())
+        node->SetAsLastSibling();
     UIVisibility::State(canvas.get(), true);
 }
 

@@ -122,6 +122,24 @@ TEST_F(StorageNoticeTest, AProfileStartedInPlaceOfAnUnreadableOneIsToldOnceWithW
     EXPECT_FALSE(Visible(notice));
 }
 
+TEST_F(StorageNoticeTest, TheNoticeComesAboveADialogOpenedBeforeIt)
+{
+    sandbox.UseCatalogue({ 1 });
+    (void)*SaveUserController::Model;
+    StoreSandbox::FinishWrites();
+    auto& notice = Load();
+    // A dialog lifted above everything when it opened.
+    Engine::SceneObject& dialog = shell.Load(R"({"name": "Dialog"})");
+    ASSERT_GT(dialog.SiblingIndex(), notice.Object().SiblingIndex());
+
+    StoreSandbox::RefuseNewFiles(sandbox.Folder("User"), ENOSPC);
+    SaveUserController::AddTraining();
+    StoreSandbox::FinishWrites();
+    shell.Step();
+    EXPECT_TRUE(Visible(notice));
+    EXPECT_GT(notice.Object().SiblingIndex(), dialog.SiblingIndex());
+}
+
 TEST_F(StorageNoticeTest, NothingIsShownWhileEveryWriteSucceeds)
 {
     sandbox.UseCatalogue({ 1 });

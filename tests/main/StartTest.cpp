@@ -341,12 +341,12 @@ TEST_F(StartTest, AWrongPathToAScriptOrSettingsEndsTheStartWithOneLineAndExitTwo
         std::string message;
     };
     const Case cases[] = {
-        { { "--script", aFolder.string() }, "kelvara: cannot read the script " + aFolder.string() + ": it is a folder\n" },
+        { { "--script", aFolder.string() }, "kelvara: cannot read the script " + aFolder.string() + ": a folder, not a file\n" },
         { { "--script", (folder.path / "absent.kvs").string() },
             "kelvara: cannot read the script " + (folder.path / "absent.kvs").string() + ": No such file or directory\n" },
-        { { "--headless", "--frames", "3", "--config", aFolder.string() }, "kelvara: cannot read the settings file " + aFolder.string() + ": it is a folder\n" },
+        { { "--headless", "--frames", "3", "--config", aFolder.string() }, "kelvara: cannot read the settings file " + aFolder.string() + ": a folder, not a file\n" },
         { { "--headless", "--frames", "3", "--content", content.string() },
-            "kelvara: cannot read the settings file " + (content / "settings.json").string() + ": it is a folder\n" },
+            "kelvara: cannot read the settings file " + (content / "settings.json").string() + ": a folder, not a file\n" },
     };
     for (const auto& test : cases) {
         auto arguments = test.arguments;

@@ -9,7 +9,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/Guid.h"
 #include "tools/records/RecordsImport.h"
-#include "tools/records/RegularFile.h"
+#include "engine/services/RegularFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -187,9 +187,11 @@ void ReadFolder(const std::filesystem::path& root, const std::string& folder, st
     for (const auto& name : names) {
         std::string relative = "Save/" + folder + "/" + name;
         auto file = directory / name;
-        auto text = RegularFile::Read(file, RecordFile::MAX_SIZE);
+        Engine::RegularFile::Failure failure {};
+        auto text = Engine::RegularFile::ReadBare(file, RecordFile::MAX_SIZE, &failure);
         if (!text) {
-            tool.unreadable.push_back({ relative, text.GetError().message });
+            tool.unreadable.push_back({ relative,
+                failure == Engine::RegularFile::Failure::TooLarge ? file.string() + " is larger than a record can be" : text.GetError().message });
             continue;
         }
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
@@ -390,11 +392,11 @@ int Import(const Options& options, const std::filesystem::path& data, std::ostre
         err << "kelvara-records: cannot import " << options.file.string() << ": " << message << "; nothing was written\n";
         return status;
     };
-    RegularFile::Failure failure = RegularFile::Failure::None;
-    auto text = RegularFile::Read(options.file, RecordsImport::MAX_SIZE, &failure);
+    Engine::RegularFile::Failure failure {};
+    auto text = Engine::RegularFile::ReadBare(options.file, RecordsImport::MAX_SIZE, &failure);
+    if (!text && failure != Engine::RegularFile::Failure::TooLarge)
+        return refuse(text.GetError().message, failure == Engine::RegularFile::Failure::NotRegular ? 2 : 1);
     if (!text)
-        return refuse(text.GetError().message, failure == RegularFile::Failure::NotRegular ? 2 : 1);
-    if (text->size() > RecordsImport::MAX_SIZE)
         return refuse("larger than " + std::to_string(RecordsImport::MAX_SIZE >> 20) + " MB, more than any backup of records holds", 1);
     auto import = RecordsImport::Parse(*text);
     if (!import)

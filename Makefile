@@ -3,8 +3,12 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
 comma := ,
-# ccache keys on paths below the tree's root, so that clones and worktrees share one cache.
+# ccache keys on paths below the tree's root, so that clones and worktrees share one cache; the
+# folder a compiler runs in is left out of the key too (with debug information it is in by
+# default), so an object built in another clone is taken as it is: its debug information may name
+# that clone's folder, with the same lines.
 export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
 # request heads, query options) goes with every AddressSanitizer test run, FUZZ_SECONDS each.
@@ -33,7 +37,7 @@ run: configure
 
 test: configure
 	@cmake --build $(BUILD) -j $(JOBS) $(if $(TESTS),--target tests_$(TESTS))
-	@$(if $(findstring address,$(SANITIZE)),FUZZ_QUIET=1 scripts/fuzz $(FUZZ_SECONDS))
+	@$(if $(findstring address,$(SANITIZE)),FUZZ_QUIET=1 FUZZ_JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS))
 	@cd $(BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 $(if $(TESTS),-L '^$(TESTS)$$')
 
 bench: build

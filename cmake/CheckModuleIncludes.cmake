@@ -1,8 +1,40 @@
-# Fails when a file of an application module includes a header of a module that the module does
-# not declare it builds on. Run by the build (see kelvara_module in app/CMakeLists.txt):
+# Fails when a file includes a header it must not know. Run by the build in one of two forms:
+# - an application module (kelvara_module in app/CMakeLists.txt) includes headers of app/ modules
+#   it does not declare it builds on:
 #   cmake -DMODULE=training -DALLOWED="core;store" -DFILES="a.cpp;b.h" -DSTAMP=file -P CheckModuleIncludes.cmake
-set(errors "")
+# - a part of the tree outside app/ includes headers of a folder it must not know (the runtime
+#   knows neither the application nor the players server; the server does not know the application):
+#   cmake -DTREE=engine -DFORBIDDEN="app;server" -DFILES="a.cpp;b.h" -DSTAMP=file -P CheckModuleIncludes.cmake
+# Either form takes -DFILES_FROM=list-file (one file a line) in place of FILES.
 cmake_minimum_required(VERSION 3.25)
+set(errors "")
+set(undeclared "")
+if(DEFINED FILES_FROM)
+  file(STRINGS "${FILES_FROM}" FILES)
+endif()
+
+if(DEFINED TREE)
+  string(REPLACE ";" "|" forbidden_pattern "${FORBIDDEN}")
+  foreach(file IN LISTS FILES)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${forbidden_pattern})/")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "[\"<](${forbidden_pattern})/" used "${line}")
+      list(APPEND undeclared "${CMAKE_MATCH_1}/")
+      string(STRIP "${line}" line)
+      string(APPEND errors "  ${file}: ${line}\n")
+    endforeach()
+  endforeach()
+  if(errors)
+    list(REMOVE_DUPLICATES undeclared)
+    string(REPLACE ";" ", " undeclared "${undeclared}")
+    string(REPLACE ";" "/, " forbidden "${FORBIDDEN}")
+    message(FATAL_ERROR "${TREE}/ includes headers of ${undeclared}, which it must not know "
+      "(nothing of ${forbidden}/ is included from ${TREE}/):\n${errors}")
+  endif()
+  file(TOUCH "${STAMP}")
+  return()
+endif()
+
 foreach(file IN LISTS FILES)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/")
   foreach(line IN LISTS lines)

@@ -77,9 +77,10 @@ void RaiseDescriptorLimit()
     }
 }
 
+// Wrong use is told in one line; the whole usage is for --help.
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "kelvara-players-server: %s\nTry --help.\n", message.c_str());
+    std::fprintf(stderr, "kelvara-players-server: %s; try --help\n", message.c_str());
     return 2;
 }
 
@@ -90,8 +91,12 @@ int main(int argc, char** argv)
     Server::PlayersServerOptions options;
     options.port = 8787;
     options.databaseFile = "kelvara-players.db";
-    if (const char* secret = std::getenv("KELVARA_PLAYERS_SECRET"))
+    // An empty secret would leave the table open to writes while its owner believes it closed.
+    if (const char* secret = std::getenv("KELVARA_PLAYERS_SECRET")) {
+        if (!*secret)
+            return Fail("KELVARA_PLAYERS_SECRET is empty; unset it for a table open to writes");
         options.authSecret = secret;
+    }
     bool quiet = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -136,13 +141,19 @@ int main(int argc, char** argv)
                 return Fail("--port must be a number from 0 to 65535");
             options.port = uint16_t(*port);
         } else if (argument == "--db") {
+            // SQLite takes an empty name for a private temporary database, which would lose
+            // every write when the server stops.
+            if (text->empty())
+                return Fail("--db needs a file name");
             options.databaseFile = *text;
         } else if (argument == "--max-body") {
             auto bytes = ParseNumber(*text, 1ull << 32);
-            if (!bytes)
-                return Fail("--max-body must be a number of bytes up to 4294967296");
+            if (!bytes || *bytes == 0)
+                return Fail("--max-body must be a number of bytes from 1 to 4294967296");
             options.maxBodyBytes = size_t(*bytes);
         } else if (argument == "--auth-secret") {
+            if (text->empty())
+                return Fail("--auth-secret must not be empty; leave it out for a table open to writes");
             options.authSecret = *text;
         } else if (argument == "--threads") {
             auto threads = ParseNumber(*text, 64);

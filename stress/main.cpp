@@ -1,7 +1,9 @@
 // kelvara-stress: crash safety under SIGKILL, the target of `make stress`. Kills the record
-// store's save loop at random moments and the players server while clients write, checks after
-// every kill that nothing written and reported is lost, and prints the figures. Exit code 1 when
+// store's save loop at random moments, the level list while it changes levels, and the players
+// server while clients write, checks after every kill that nothing written and reported is lost
+// and that exactly one level is selected, and prints the figures. Exit code 1 when
 // a check failed, 2 on wrong use.
+#include "stress/LevelChangeStress.h"
 #include "stress/SaveStress.h"
 #include "stress/ServerStress.h"
 
@@ -13,9 +15,10 @@
 
 namespace {
 
-constexpr const char* USAGE = R"(Usage: kelvara-stress [--kills N] [--server-kills N] [--seed N] [--work DIR]
+constexpr const char* USAGE = R"(Usage: kelvara-stress [--kills N] [--level-kills N] [--server-kills N] [--seed N] [--work DIR]
 
   --kills N          kills of the save loop (default 1000)
+  --level-kills N    kills of the level list while it changes levels (default 500)
   --server-kills N   kills of the players server while four clients write (default 20)
   --seed N           seed of the random kill moments (default: from the clock)
   --work DIR         folder for the data directories and logs (default: a new temporary folder,
@@ -44,6 +47,8 @@ int main(int argc, char** argv)
     Stress::SaveStress::Options save;
     save.saveLoop = KELVARA_SAVE_LOOP_EXE;
     save.recordsTool = KELVARA_RECORDS_EXE;
+    Stress::LevelChangeStress::Options levels;
+    levels.loop = KELVARA_LEVEL_CHANGE_LOOP_EXE;
     Stress::ServerStress::Options server;
     server.server = KELVARA_PLAYERS_SERVER_EXE;
     std::uint32_t seed = std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
@@ -55,7 +60,8 @@ int main(int argc, char** argv)
             std::cout << USAGE;
             return 0;
         }
-        if (i + 1 >= argc || (option != "--kills" && option != "--server-kills" && option != "--seed" && option != "--work")) {
+        if (i + 1 >= argc || (option != "--kills" && option != "--level-kills" && option != "--server-kills" && option != "--seed"
+                && option != "--work")) {
             std::cerr << "kelvara-stress: unknown option or missing value: " << option << "\n" << USAGE;
             return 2;
         }
@@ -72,6 +78,8 @@ int main(int argc, char** argv)
         }
         if (option == "--kills")
             save.kills = int(number);
+        else if (option == "--level-kills")
+            levels.kills = int(number);
         else if (option == "--server-kills")
             server.kills = int(number);
         else
@@ -87,10 +95,13 @@ int main(int argc, char** argv)
         work = pattern;
     }
     save.workFolder = work / "save";
+    levels.workFolder = work / "levels";
     server.workFolder = work / "server";
     std::filesystem::create_directories(save.workFolder);
+    std::filesystem::create_directories(levels.workFolder);
     std::filesystem::create_directories(server.workFolder);
     save.seed = seed;
+    levels.seed = seed;
     server.seed = seed;
 
     std::cout << "kelvara-stress: seed " << seed << ", work folder " << work.string() << std::endl;
@@ -100,6 +111,11 @@ int main(int argc, char** argv)
               << saved.temporariesLeft << " temporary files left by kills, " << saved.failures.size() << " failures, "
               << Seconds(saved.time) << std::endl;
     PrintFailures(saved.failures);
+    auto changed = Stress::LevelChangeStress::Run(levels);
+    std::cout << "level changes: " << changed.kills << " kills (" << changed.killsDuringChange << " during a change), "
+              << changed.changes << " changes begun, " << changed.bothSelected << " left two levels selected on disk (each repaired by the next start), "
+              << changed.failures.size() << " failures, " << Seconds(changed.time) << std::endl;
+    PrintFailures(changed.failures);
     auto served = Stress::ServerStress::Run(server);
     std::cout << "players server: " << served.kills << " kills, " << server.clients << " clients, " << served.writesSent
               << " writes sent, " << served.writesAcknowledged << " acknowledged, " << served.writesVerified
@@ -107,13 +123,14 @@ int main(int argc, char** argv)
               << Seconds(served.time) << std::endl;
     PrintFailures(served.failures);
 
-    bool passed = saved.failures.empty() && served.failures.empty() && served.writesVerified == served.writesAcknowledged;
+    bool passed = saved.failures.empty() && changed.failures.empty() && served.failures.empty()
+        && served.writesVerified == served.writesAcknowledged;
     if (served.failures.empty() && served.writesVerified != served.writesAcknowledged)
         std::cout << "  FAILED " << served.writesAcknowledged - served.writesVerified << " acknowledged writes were not verified\n";
     if (passed && temporary)
         std::filesystem::remove_all(work);
     else if (!passed)
         std::cout << "kelvara-stress: the data directories and logs are kept in " << work.string() << "\n";
-    std::cout << (passed ? "kelvara-stress: passed in " : "kelvara-stress: FAILED after ") << Seconds(saved.time + served.time) << std::endl;
+    std::cout << (passed ? "kelvara-stress: passed in " : "kelvara-stress: FAILED after ") << Seconds(saved.time + changed.time + served.time) << std::endl;
     return passed ? 0 : 1;
 }

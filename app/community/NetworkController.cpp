@@ -190,6 +190,9 @@ Engine::Result<std::vector<UserData>> NetworkController::ParseTable(std::string_
     TableReader reader;
     if (!RecordJson::sax_parse(text, &reader))
         return Engine::MakeError("the answer is not JSON");
+    // The database answers null for a location that holds nothing: a table without players.
+    if (reader.otherType == RecordJson::value_t::null)
+        return std::vector<UserData> {};
     if (reader.otherType)
         return Engine::MakeError("the answer holds no table of players, got " + std::string(RecordJson(*reader.otherType).type_name()));
     std::vector<UserData> records;

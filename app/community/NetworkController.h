@@ -34,8 +34,8 @@ public:
 
     // Opens the registration when no name is registered, and loads the list in any case.
     void UpdateList();
-    // Reads the table and replaces the rows; a failed read or an unreadable answer is logged and
-    // the rows stay.
+    // Reads the table and replaces the rows (an empty table leaves none); a failed read or an
+    // unreadable answer is logged and the rows stay.
     void LoadList();
     // Replaces every row, one per record in this order, each named by the record's key.
     void InitializationOfList(const std::vector<UserData>& data);
@@ -43,7 +43,7 @@ public:
     void SetLike();
 
     // The table's text as records ordered by training time, most first; equal times keep the
-    // order of the answer.
+    // order of the answer. The null of an empty table is no players.
     static Engine::Result<std::vector<UserData>> ParseTable(std::string_view text);
 
     static void Describe(Engine::Fields<NetworkController>& f);

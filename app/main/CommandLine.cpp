@@ -41,7 +41,7 @@ const char* CommandLine::Usage()
            "  --headless          run without a window, frames of 1/fps simulated seconds\n"
            "  --fps N             frames per simulated second in headless runs (default 60)\n"
            "  --frames N          stop after N frames\n"
-           "  --seconds S         stop after S simulated seconds\n"
+           "  --seconds S         stop after S simulated seconds (at most 86400, a day)\n"
            "  --script FILE       run an automation script (docs/automation.md) and exit\n"
            "  --screenshot-dir D  where relative screenshot files go (default: screenshots/<lang>\n"
            "                      in the data directory)\n"
@@ -89,9 +89,14 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             if (line.frames < 0)
                 return Engine::MakeError("--frames must not be negative");
         } else if (option == "--seconds") {
-            line.seconds = KELVARA_TRY(Number<double>(option, KELVARA_TRY(value())));
-            if (!(line.seconds >= 0) || !std::isfinite(line.seconds))
+            std::string text = KELVARA_TRY(value());
+            line.seconds = KELVARA_TRY(Number<double>(option, text));
+            if (!std::isfinite(line.seconds))
+                return Engine::MakeError("--seconds needs a finite number of seconds, got '" + text + "'");
+            if (line.seconds < 0)
                 return Engine::MakeError("--seconds must not be negative");
+            if (line.seconds > MAX_SECONDS)
+                return Engine::MakeError("--seconds must be at most " + std::to_string(int(MAX_SECONDS)) + " (a day)");
         } else if (option == "--script") {
             line.script = KELVARA_TRY(value());
         } else if (option == "--screenshot-dir") {

@@ -12,6 +12,9 @@ namespace Main {
 
 // The options of the kelvara executable.
 struct CommandLine {
+    // The longest simulated run --seconds may ask for: a day.
+    static constexpr double MAX_SECONDS = 86400;
+
     bool headless = false;
     bool help = false;
     bool version = false;

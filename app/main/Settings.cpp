@@ -1,17 +1,15 @@
 #include "app/main/Settings.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/services/RegularFile.h"
 
-#include <fstream>
+#include <nlohmann/json.hpp>
 
 namespace Main {
 
 Engine::Result<void> Settings::MergeFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file);
-    if (!in)
-        return Engine::MakeError("cannot open settings file " + file.string());
-    auto json = nlohmann::json::parse(in, nullptr, false, true);
+    auto text = KELVARA_TRY(Engine::RegularFile::Read(file, MAX_SIZE, "the settings file"));
+    auto json = nlohmann::json::parse(text, nullptr, false, true);
     if (json.is_discarded() || !json.is_object())
         return Engine::MakeError(file.string() + ": not a JSON object");
     std::pair<const char*, std::string*> fields[] = {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +19,11 @@ struct Settings {
     std::string storeUrl;
     std::string advertUnit;
 
-    // Fields present in the file replace the current ones; unknown fields are refused.
+    // A settings file holds a few short texts; a larger one is refused unread.
+    static constexpr std::size_t MAX_SIZE = 1 << 20;
+
+    // Fields present in the file replace the current ones; unknown fields are refused, and so is
+    // a file that is no regular file (a folder, a pipe, a device) or is larger than MAX_SIZE.
     Engine::Result<void> MergeFile(const std::filesystem::path& file);
 
     static Settings& Current();

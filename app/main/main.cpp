@@ -11,9 +11,12 @@
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/DataDirectoryCheck.h"
+#include "engine/services/DataDirectoryLock.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 #include "engine/services/Preferences.h"
@@ -21,10 +24,12 @@
 #include "engine/ui/EventSystem.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <unistd.h>
 #include <iostream>
 #include <memory>
+#include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #ifdef KELVARA_HAS_SDL
 #include "engine/backend/sdl/FontTextMeasure.h"
@@ -44,24 +49,63 @@ std::filesystem::path ContentDirectory(const Main::CommandLine& line)
 }
 
 // The data directory must exist and take new files before anything else runs: records, the log
-// and preferences all live there.
+// and preferences all live there. Where the record folders exist they must be folders, or every
+// record written there would be lost.
 Engine::Result<void> CheckDataDirectory(const std::filesystem::path& directory)
 {
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error)
-        return Engine::MakeError("cannot create the data directory " + directory.string() + ": " + error.message());
-    if (!std::filesystem::is_directory(directory, error))
-        return Engine::MakeError("the data directory " + directory.string() + " is not a directory");
-    auto probe = directory / (".kelvara-write-test-" + std::to_string(::getpid()));
+    return Engine::DataDirectoryCheck::Check(directory, { "Save", "Save/Trainings", "Save/User", "Save/Diagram" });
+}
+
+// The user's cache folder: $XDG_CACHE_HOME when it is absolute, else ~/.cache.
+std::filesystem::path CacheDirectory()
+{
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && std::filesystem::path(xdg).is_absolute())
+        return xdg;
+    std::filesystem::path home;
+    if (const char* value = std::getenv("HOME"); value && *value)
+        home = value;
+    else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        home = entry->pw_dir;
+    return home / ".cache";
+}
+
+// A folder that is removed with everything in it when the run ends, however main returns.
+struct TemporaryDirectory {
+    std::filesystem::path path;
+
+    ~TemporaryDirectory()
     {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        out << "ok";
-        out.flush();
-        if (!out)
-            return Engine::MakeError("cannot write in the data directory " + directory.string());
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
     }
-    std::filesystem::remove(probe, error);
+};
+
+// The demo plays in a data directory of its own, so that the user's first real start still has
+// its onboarding and credits no training the user never did.
+Engine::Result<std::filesystem::path> MakeDemoDataDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-demo-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return Engine::MakeError("cannot make a temporary data directory for the demo in " + std::filesystem::temp_directory_path().string());
+    return std::filesystem::path(pattern);
+}
+
+// Content ships with the application: a level (or an article or setting it names) that does not
+// load is a broken installation. The catalogue is loaded before the scene, so that no record is
+// read, dropped or written against a ladder that lost levels.
+Engine::Result<void> LoadCatalogue()
+{
+    std::optional<Engine::Error> failure;
+    Engine::Resources::SetFailureHandler([&](const Engine::Error& error) {
+        if (!failure)
+            failure = error;
+    });
+    auto catalogue = Controller::Save::SaveController::LoadCatalogue();
+    Engine::Resources::SetFailureHandler({});
+    if (failure)
+        return *failure;
+    Controller::Save::SaveController::AllTrainings.Set(std::move(catalogue));
     return {};
 }
 
@@ -110,9 +154,50 @@ int main(int argc, char** argv)
         std::cout << "kelvara " << KELVARA_VERSION << '\n';
         return 0;
     }
+    // A mistyped script or settings path, or a broken settings file, ends the start before
+    // anything is touched.
+    if (!line.script.empty()) {
+        if (auto text = Engine::ScriptRunner::ReadFile(line.script); !text) {
+            std::cerr << "kelvara: " << text.GetError().message << '\n';
+            return 2;
+        }
+    }
 
-    if (!line.dataDirectory.empty())
+    auto content = ContentDirectory(line);
+    if (auto applied = ApplySettings(line, content); !applied) {
+        std::cerr << "kelvara: " << applied.GetError().message << '\n';
+        return 2;
+    }
+    bool headless = line.headless || !line.script.empty();
+    bool demo = false;
+    std::string why;
+    std::filesystem::path script = line.script;
+#ifdef KELVARA_HAS_SDL
+    if (!headless && !(why = Engine::Sdl::WhyNoWindow()).empty()) {
+        script = content / "demo.kvs";
+        headless = true;
+        demo = true;
+    }
+#else
+    if (!headless) {
+        std::cout << "kelvara: built without the window front end; running the main scene headless for 5 simulated seconds\n";
+        headless = true;
+    }
+#endif
+
+    // Declared before the lock, so that the demo's data directory goes after the lock is released.
+    TemporaryDirectory demoData;
+    if (!line.dataDirectory.empty()) {
         Engine::Device::SetDataDirectory(line.dataDirectory);
+    } else if (demo) {
+        auto made = MakeDemoDataDirectory();
+        if (!made) {
+            std::cerr << "kelvara: " << made.GetError().message << '\n';
+            return 1;
+        }
+        demoData.path = *made;
+        Engine::Device::SetDataDirectory(*made);
+    }
     if (!line.language.empty())
         Engine::Device::SetLanguageOverride(line.language);
     if (line.now)
@@ -122,37 +207,27 @@ int main(int argc, char** argv)
         std::cerr << "kelvara: " << usable.GetError().message << '\n';
         return 1;
     }
+    // Held until the last queued record write is done: a second copy on the same directory would
+    // write its stale records over this one's.
+    auto lock = Engine::DataDirectoryLock::Acquire(dataDirectory);
+    if (!lock) {
+        std::cerr << "kelvara: " << lock.GetError().message << '\n';
+        return 1;
+    }
+    if (demo)
+        std::cout << "kelvara: " << why << "; running the headless demo\n";
     Engine::Log::SetFile(dataDirectory / "kelvara.log");
     if (!line.verbose)
         Engine::Log::SetTerminalAnnouncementsOnly();
     Engine::Preferences::SetDirectory(dataDirectory);
     Engine::Analytics::SetEnabled(!line.noAnalytics);
-    auto content = ContentDirectory(line);
     Engine::Resources::SetContentRoot(content);
-    if (auto applied = ApplySettings(line, content); !applied) {
-        std::cerr << "kelvara: " << applied.GetError().message << '\n';
-        return 2;
-    }
 
     // The level catalogue is the largest set of files a start reads: it is read while the
-    // scene loads.
+    // start does other work.
     Controller::Save::SaveController::ReadCatalogueAhead();
     Main::RegisterAppTypes();
     auto players = Main::PlayersSetup::Start(Main::Settings::Current().playersUrl, dataDirectory);
-    bool headless = line.headless || !line.script.empty();
-    std::filesystem::path script = line.script;
-#ifdef KELVARA_HAS_SDL
-    if (std::string why; !headless && !(why = Engine::Sdl::WhyNoWindow()).empty()) {
-        std::cout << "kelvara: " << why << "; running the headless demo\n";
-        script = content / "demo.kvs";
-        headless = true;
-    }
-#else
-    if (!headless) {
-        std::cout << "kelvara: built without the window front end; running the main scene headless for 5 simulated seconds\n";
-        headless = true;
-    }
-#endif
 
 #ifdef KELVARA_HAS_SDL
     // Labels sized to their text are measured with the fonts that draw them, headless runs too.
@@ -160,6 +235,10 @@ int main(int argc, char** argv)
     if (!textMeasure)
         Engine::Log::Warning("text is measured by estimate: " + textMeasure.GetError().message);
 #endif
+    if (auto catalogue = LoadCatalogue(); !catalogue) {
+        std::cerr << "kelvara: " << catalogue.GetError().message << '\n';
+        return 2;
+    }
     int exitCode = 0;
     {
         auto scene = std::make_unique<Engine::Scene>();
@@ -167,7 +246,12 @@ int main(int argc, char** argv)
             std::cerr << "kelvara: " << loaded.GetError().message << '\n';
             return 2;
         }
+        // The start ends with the first frame: errors logged until then reach the terminal too.
+        Engine::MainThread::Post([] { Engine::Log::EndStartUp(); });
         if (headless) {
+            // What a headless run prints (a script's progress) reaches a pipe or a log file as it
+            // is printed, not when the run ends.
+            std::cout << std::unitbuf;
             Engine::HeadlessOptions options;
             options.fps = line.fps;
             options.frames = line.frames;
@@ -179,7 +263,18 @@ int main(int argc, char** argv)
                 options.realTime = true;
             }
             options.script = script;
-            options.outputFolder = line.screenshotDirectory.empty() ? DefaultScreenshotFolder(dataDirectory) : line.screenshotDirectory;
+            if (!line.screenshotDirectory.empty())
+                options.outputFolder = line.screenshotDirectory;
+            else if (demo)
+                options.outputFolder = CacheDirectory() / "kelvara" / "demo";
+            else
+                options.outputFolder = DefaultScreenshotFolder(dataDirectory);
+            if (demo) {
+                std::cout << "kelvara: the demo's screenshots go to " << options.outputFolder.string();
+                if (!demoData.path.empty())
+                    std::cout << "; its data lives in a temporary folder removed at its end";
+                std::cout << '\n';
+            }
             Engine::ScriptRunner::Screenshotter screenshotter;
 #ifdef KELVARA_HAS_SDL
             screenshotter = Engine::Sdl::SaveScreenshot;
@@ -195,5 +290,7 @@ int main(int argc, char** argv)
         scene.reset();
     }
     Engine::ThreadPool::Shared().WaitIdle();
+    if (exitCode == Engine::INTERRUPTED)
+        std::cerr << "kelvara: interrupted (Ctrl+C); the session and the records are stored\n";
     return exitCode;
 }

@@ -17,16 +17,13 @@ KELVARA_ENUM_NAMES(Model::LevelItem::LevelSate, "Lock", "Open", "Reached")
 
 namespace Model {
 
-namespace {
-constexpr float LOCKED_NUMBER_ALPHA = 0.45f;
-}
-
 void LevelItem::Describe(Engine::Fields<LevelItem>& f)
 {
     f.Field("level", &LevelItem::level)
         .Field("selected", &LevelItem::selected)
         .Field("locked", &LevelItem::locked)
         .Field("bar", &LevelItem::bar)
+        .Field("track", &LevelItem::track)
         .Field("barValue", &LevelItem::barValue)
         .Field("button", &LevelItem::button)
         .Field("notify", &LevelItem::notify)
@@ -57,17 +54,17 @@ void LevelItem::UpdateViewState()
         return;
     state = training->isReached ? LevelSate::Reached : training->isOpen ? LevelSate::Open : LevelSate::Lock;
     bool shown = state != LevelSate::Lock;
-    // Every row names its level; a locked one says so with its lock and a dimmed number.
-    if (level) {
-        level->Object().SetActive(true);
-        level->color.a = shown ? 1.0f : LOCKED_NUMBER_ALPHA;
-    }
+    // A locked row shows its lock marker and nothing else.
+    if (level)
+        level->Object().SetActive(shown);
     if (locked)
         locked->Object().SetActive(state == LevelSate::Lock);
     if (barValue)
         barValue->Object().SetActive(state == LevelSate::Open);
     if (bar)
         bar->Object().SetActive(shown);
+    if (track)
+        track->Object().SetActive(shown);
     // A locked row cannot be tapped.
     if (button)
         button->enabled = shown;
@@ -91,12 +88,18 @@ void LevelItem::UpdateBarValue(int needed, int current)
 
 void LevelItem::Select(bool value)
 {
+    MarkSelected(value);
+    if (training)
+        Controller::Save::SaveTrainingController::Save(*training);
+}
+
+void LevelItem::MarkSelected(bool value)
+{
     if (!training)
         return;
     training->isSelected = value;
     if (selected)
         selected->Object().SetActive(value);
-    Controller::Save::SaveTrainingController::Save(*training);
     if (notify)
         notify->UpdateNotification(false);
 }

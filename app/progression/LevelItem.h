@@ -21,10 +21,10 @@ class Training;
 
 namespace Model {
 
-// One row of the level list: the level number, a lock marker or a progress bar with
-// "collected/needed", the selected marker and the badge of a newly opened level. Tapping an open
-// or reached row asks the exercise switcher whether the current exercise kind is available on
-// the level and then hands the row to the level list.
+// One row of the level list: the level number with a progress bar ("collected/needed" while the
+// level is open), or only a lock marker while it is locked; the selected marker and the badge of a
+// newly opened level. Tapping an open or reached row asks the exercise switcher whether the
+// current exercise kind is available on the level and then hands the row to the level list.
 class LevelItem : public Engine::Component {
 public:
     // The row's display state, derived from its record.
@@ -42,6 +42,8 @@ public:
     Engine::Ref<Engine::Image> selected;
     Engine::Ref<Engine::Image> locked;
     Engine::Ref<Engine::Image> bar;
+    // The empty track drawn behind the bar, shown and hidden with it; optional.
+    Engine::Ref<Engine::Image> track;
     Engine::Ref<Engine::Text> barValue;
     Engine::Ref<Engine::Button> button;
     Engine::Ref<Core::NotificationManager> notify;
@@ -60,6 +62,9 @@ public:
     void UpdateBarValue(int needed, int current);
     // Marks the row selected or not, stores the flag and hides the badge.
     void Select(bool state);
+    // Select without storing: the level list stores a change of selection itself, the new
+    // record before the old one.
+    void MarkSelected(bool state);
     // Shows this row as newly opened: both rows' views, an empty bar, the badge, and the
     // "open_level" analytics event.
     void Unlock(LevelItem* previous);

@@ -14,24 +14,30 @@ void RewardController::Describe(Engine::Fields<RewardController>& f)
     f.Operation("CompleteTraining", &RewardController::CompleteTraining);
 }
 
+void RewardController::SetBreathManager(Managers::BreathManager* manager)
+{
+    breathManager = manager;
+    Controller::Save::Training* record = manager ? manager->ActiveTraining() : nullptr;
+    finishedLevel = record ? record->data : nullptr;
+}
+
 void RewardController::CompleteTraining(int type)
 {
-    Controller::Save::Training* record = breathManager ? breathManager->ActiveTraining() : nullptr;
-    if (!record || !record->data) {
+    if (!breathManager || !finishedLevel) {
         Engine::Log::Error("Controller::RewardController::CompleteTraining(): no finished training to rate");
         return;
     }
     TrainingController& ladder = TrainingController::Instance();
     const Model::Reward* reward = nullptr;
-    for (const Model::Reward& row : record->data->Rewards()) {
+    for (const Model::Reward& row : finishedLevel->Rewards()) {
         if (static_cast<int>(row.state) == type) {
             reward = &row;
             break;
         }
     }
     if (!reward) {
-        if (reported.insert({ record->level, type }).second) {
-            Engine::Log::Error("Controller::RewardController::CompleteTraining(): level " + std::to_string(record->level)
+        if (reported.insert({ finishedLevel->Level(), type }).second) {
+            Engine::Log::Error("Controller::RewardController::CompleteTraining(): level " + std::to_string(finishedLevel->Level())
                 + " has no reward row for rating " + std::to_string(type) + "; nothing is granted");
         }
         return;

@@ -11,6 +11,9 @@
 namespace Engine {
 template<typename T> class Fields;
 }
+namespace Model {
+class TrainingData;
+}
 
 namespace Controller {
 
@@ -21,17 +24,23 @@ class RewardController : public Engine::Component, public Interfaces::IRewardCon
 public:
     // The page whose training finished last; none until a training first finishes.
     Managers::BreathManager* BreathManager() const { return breathManager.get(); }
-    void SetBreathManager(Managers::BreathManager* manager) override { breathManager = manager; }
+    // Called as the page's training ends, before the dialog opens: the level the page ran is
+    // kept from this moment, so that a level chosen before the rating does not change the reward.
+    void SetBreathManager(Managers::BreathManager* manager) override;
+    // The level of the training that finished last; none until a training first finishes.
+    const Model::TrainingData* FinishedLevel() const { return finishedLevel; }
 
-    // `type` is the rating: 0 Easy, 1 Normal, 2 Hard. Grants again when called again, and does
-    // not close the dialog. A level without a reward row for the rating is an authoring error:
-    // it is logged once and nothing is granted, counted or ticked.
+    // `type` is the rating: 0 Easy, 1 Normal, 2 Hard. The reward is the finished level's, whatever
+    // is selected now. Grants again when called again, and does not close the dialog. A level
+    // without a reward row for the rating is an authoring error: it is logged once and nothing is
+    // granted, counted or ticked.
     void CompleteTraining(int type);
 
     static void Describe(Engine::Fields<RewardController>& f);
 
 private:
     Engine::Ref<Managers::BreathManager> breathManager;
+    const Model::TrainingData* finishedLevel = nullptr;
     // (level, rating) pairs already reported as missing a reward row.
     std::set<std::pair<int, int>> reported;
 };

@@ -33,13 +33,16 @@ void TrainingController::Awake()
     if (!scrollRect || !scrollRect->content || !scrollRect->content->Owner() || !levelItemTemplate)
         return;
     Engine::SceneObject& content = *scrollRect->content->Owner();
+    // The row of the record every exercise page takes. The set-up leaves one record selected; were
+    // there several, the list would still mark the one the pages run.
+    const Controller::Save::Training* selectedRecord = SaveTrainingController::GetSelectedTraining();
     for (auto& record : *SaveTrainingController::List) {
         Model::LevelItem& row = Object().GetScene().Instantiate(*levelItemTemplate, content);
         // Scripts find a row by its level: //Levels/Level7.
         row.Object().name = "Level" + std::to_string(record.level);
         row.Initialization(&record);
         levels.push_back(&row);
-        if (record.isSelected)
+        if (&record == selectedRecord)
             selectedLevel = &row;
     }
 }
@@ -113,9 +116,17 @@ void TrainingController::Select(bool state)
         changeLevel->Close();
     if (!state || !tmpLevel)
         return;
-    if (selectedLevel)
-        selectedLevel->Select(false);
-    tmpLevel->Select(true);
+    Model::LevelItem* previous = selectedLevel.get();
+    if (previous)
+        previous->MarkSelected(false);
+    tmpLevel->MarkSelected(true);
+    // The new record reaches the disk before the old one is unselected there: a crash between the
+    // two writes leaves both selected, which the next start repairs, never none. The row already
+    // selected is written once, selected.
+    if (previous && previous != tmpLevel.get() && previous->Training())
+        SaveTrainingController::SaveSelection(*tmpLevel->Training(), *previous->Training());
+    else if (tmpLevel->Training())
+        SaveTrainingController::Save(*tmpLevel->Training());
     selectedLevel = tmpLevel;
     for (Interfaces::ICountDown* page : CountDownSwitcherController::Instance().List())
         page->SetActiveTraining(selectedLevel->Training());

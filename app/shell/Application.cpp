@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/services/Device.h"
+#include "engine/ui/Text.h"
 
 namespace Core {
 
@@ -39,12 +40,21 @@ std::string Application::EmailLink()
     return "mailto:" + ShellSettings::supportEmail + "?subject=" + subject + "&body=" + body;
 }
 
-void Application::SendEmail()
+void Application::SendEmail() { OpenLink(EmailLink(), linkNotice.get(), "Application::SendEmail()"); }
+
+bool Application::OpenLink(const std::string& link, Engine::Text* notice, std::string_view caller)
 {
-    if (auto opened = Engine::Device::OpenURL(EmailLink()); !opened)
-        Engine::Log::Warning("Application::SendEmail(): " + opened.GetError().message);
+    auto opened = Engine::Device::OpenURL(link);
+    if (!opened)
+        Engine::Log::Warning(std::string(caller) + ": the link could not be opened: " + opened.GetError().message);
+    if (notice)
+        notice->Object().SetActive(!opened);
+    return bool(opened);
 }
 
-void Application::Describe(Engine::Fields<Application>& f) { f.Operation("SendEmail", &Application::SendEmail); }
+void Application::Describe(Engine::Fields<Application>& f)
+{
+    f.Field("linkNotice", &Application::linkNotice).Operation("SendEmail", &Application::SendEmail);
+}
 
 }

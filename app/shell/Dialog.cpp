@@ -27,10 +27,31 @@ void Dialog::Awake()
 void Dialog::Open()
 {
     isOpen = true;
+    BringToFront();
     UIVisibility::State(dialog.get(), true);
     UIVisibility::State(overlay.get(), true);
     if (overlayButton)
         overlayButton->enabled = isCancelable;
+}
+
+void Dialog::BringToFront()
+{
+    // Drawing and hit-testing follow the order of siblings. The smallest subtree that holds both
+    // the panel and its overlay moves behind its siblings, and so does every object above it;
+    // a panel and an overlay in separate top-level trees move each with its own.
+    auto lift = [](Engine::SceneObject* node) {
+        for (; node; node = node->Parent())
+            node->SetAsLastSibling();
+    };
+    Engine::SceneObject* layer = &Object();
+    while (overlay && layer && !layer->Contains(overlay->Object()))
+        layer = layer->Parent();
+    if (!layer || !layer->Parent()) {
+        if (overlay)
+            lift(&overlay->Object());
+        layer = &Object();
+    }
+    lift(layer);
 }
 
 void Dialog::Close()
@@ -44,11 +65,9 @@ void Dialog::Close()
 
 void Dialog::Update()
 {
-    // Every open cancelable dialog closes on the same press; taking the key keeps the page behind.
-    if (isOpen && isCancelable && Engine::Input::GetKeyDown(Engine::Key::Escape)) {
-        Engine::Input::TakeKeyDown(Engine::Key::Escape);
+    // Every open cancelable dialog closes on the same press.
+    if (isOpen && isCancelable && Engine::Input::GetKeyDown(Engine::Key::Escape))
         Close();
-    }
 }
 
 }

@@ -24,8 +24,10 @@ public:
 
     // Looks up the panel and the overlay button; visibility stays as the scene has it.
     void Awake() override;
-    // Shows the panel, then the overlay, and enables the overlay button for cancelable dialogs.
-    // Opening an open dialog applies the same state again.
+    // Brings the dialog with its overlay to the front of the scene, so that it lies over every
+    // page, list and dialog shown and takes the pointer; then shows the panel, then the overlay,
+    // and enables the overlay button for cancelable dialogs. Opening an open dialog applies the
+    // same state again.
     virtual void Open();
     // Hides the panel, then the overlay; does nothing while closed.
     virtual void Close();
@@ -33,6 +35,9 @@ public:
     void Update() final;
 
     static void Describe(Engine::Fields<Dialog>& f);
+
+private:
+    void BringToFront();
 };
 
 }

@@ -1,18 +1,17 @@
 #include "app/shell/GameADWController.h"
 
+#include "app/shell/Application.h"
 #include "app/shell/ShellSettings.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
-#include "engine/services/Device.h"
+#include "engine/ui/Text.h"
 
 namespace Controller {
 
-void GameADWController::OpenUrl()
-{
-    if (auto opened = Engine::Device::OpenURL(Core::ShellSettings::storeUrl); !opened)
-        Engine::Log::Warning("GameADWController::OpenUrl(): " + opened.GetError().message);
-}
+void GameADWController::OpenUrl() { Core::Application::OpenLink(Core::ShellSettings::storeUrl, linkNotice.get(), "GameADWController::OpenUrl()"); }
 
-void GameADWController::Describe(Engine::Fields<GameADWController>& f) { f.Operation("OpenUrl", &GameADWController::OpenUrl); }
+void GameADWController::Describe(Engine::Fields<GameADWController>& f)
+{
+    f.Field("linkNotice", &GameADWController::linkNotice).Operation("OpenUrl", &GameADWController::OpenUrl);
+}
 
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace Engine {
 template<typename T>
 class Fields;
+class Text;
 }
 
 namespace Controller {
@@ -12,7 +14,11 @@ namespace Controller {
 // The link to the other application's store page (a build setting).
 class GameADWController : public Engine::Component {
 public:
-    // Asks the system to open the store page.
+    // The notice shown while the last link could not be opened (the one the support link uses).
+    Engine::Ref<Engine::Text> linkNotice;
+
+    // Asks the system to open the store page; when nothing can open it, says so in the log and
+    // shows `linkNotice`.
     void OpenUrl();
 
     static void Describe(Engine::Fields<GameADWController>& f);

@@ -3,13 +3,9 @@
 #include "app/shell/UIVisibility.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Input.h"
 
 #include <string>
 
@@ -17,22 +13,7 @@ namespace Controller {
 
 void PageSwitcherController::Page::Describe(Engine::Fields<Page>& f) { f.Field("element", &Page::element).Field("button", &Page::button); }
 
-void PageSwitcherController::Awake()
-{
-    SwitchPage(0);
-    // After every update of the frame, so that whatever is open takes the back key first.
-    Object().GetScene().AddFrameService([self = Engine::Ref<PageSwitcherController>(this)](float) {
-        if (!self || !self->IsActiveAndEnabled() || self->currentPage == 0 || !Engine::Input::TakeKeyDown(Engine::Key::Escape))
-            return;
-        // Through the tab, so that what it does on a press happens; a tab covered by a dialog that
-        // cannot be dismissed keeps the page.
-        auto* tab = self->pages.front().button.get();
-        if (tab && tab->Object().GetComponent<Engine::Button>())
-            (void)Engine::EventSystem::Press(self->Object().GetScene(), tab->Object());
-        else
-            self->SwitchPage(0);
-    });
-}
+void PageSwitcherController::Awake() { SwitchPage(0); }
 
 void PageSwitcherController::SwitchPage(int index)
 {

@@ -34,8 +34,7 @@ public:
     Engine::Color tabColor { 0, 0, 0, 0 };
     Engine::Color currentTabColor { 0, 0, 0, 0 };
 
-    // Shows page 0. From then on the back key, when nothing else took it in its frame (an open
-    // dialog, the study reader), returns to page 0 as its tab would.
+    // Shows page 0. The back key is not the switcher's: it closes dialogs and the study reader only.
     void Awake() override;
     // Hides every page and enables every tab, then shows page `index` and disables its tab.
     // An index outside the pages is logged and ignored.

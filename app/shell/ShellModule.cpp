@@ -17,6 +17,7 @@
 #include "app/shell/Shake.h"
 #include "app/shell/SignInController.h"
 #include "app/shell/SizeDelta.h"
+#include "app/shell/StorageNotice.h"
 #include "app/shell/TipController.h"
 #include "app/shell/WelcomeDialog.h"
 #include "engine/scene/Fields.h"
@@ -39,6 +40,7 @@ void RegisterTypes()
     TypeRegistry::RegisterComponent<Core::AdsServiceController>("AdsServiceController");
     TypeRegistry::RegisterComponent<Controller::MobileAdsController>("MobileAdsController");
     TypeRegistry::RegisterComponent<Core::AdvertPanel>("AdvertPanel");
+    TypeRegistry::RegisterComponent<Core::StorageNotice>("StorageNotice");
     TypeRegistry::RegisterComponent<Animation::FillAmount>("FillAmount");
     TypeRegistry::RegisterComponent<Animation::Rotation>("Rotation");
     TypeRegistry::RegisterComponent<Animation::Scale>("Scale");

@@ -10,7 +10,8 @@ class RectTransform;
 
 namespace Animation {
 
-// Resizes its rectangle to `size` per cycle.
+// Tweens its rectangle's size delta (offsetMax - offsetMin) to `size` per cycle: the size itself
+// for anchors at one point, the size beyond the anchors' span for stretched ones.
 class SizeDelta : public Animation {
 public:
     Engine::Vector2 size { 0, 0 };

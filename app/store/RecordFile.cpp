@@ -37,7 +37,8 @@ bool RecordFile::IsTemporaryFileName(std::string_view name)
     return Engine::AtomicFile::IsTemporaryFileName(name) && name.find(std::string(EXTENSION) + ".") != std::string_view::npos;
 }
 
-Engine::Result<std::vector<std::filesystem::path>> RecordFile::List(const std::filesystem::path& folder)
+Engine::Result<std::vector<std::filesystem::path>> RecordFile::List(const std::filesystem::path& folder,
+    std::vector<std::filesystem::path>* others)
 {
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
@@ -45,9 +46,14 @@ Engine::Result<std::vector<std::filesystem::path>> RecordFile::List(const std::f
         return Engine::MakeError("cannot list " + folder.string() + ": " + error.message());
     std::vector<std::filesystem::path> files;
     for (const auto& entry : entries) {
+        if (!IsRecordFileName(entry.path().filename().string()))
+            continue;
+        // The type of what the entry names, through links: a link to nothing is no file either.
         std::error_code typeError;
-        if (entry.is_regular_file(typeError) && IsRecordFileName(entry.path().filename().string()))
+        if (entry.is_regular_file(typeError))
             files.push_back(entry.path());
+        else if (others)
+            others->push_back(entry.path());
     }
     return files;
 }
@@ -55,7 +61,9 @@ Engine::Result<std::vector<std::filesystem::path>> RecordFile::List(const std::f
 Engine::Result<std::vector<std::uint8_t>> RecordFile::Read(const std::filesystem::path& file)
 {
     const auto& open = ReadOpen();
-    int fd = open ? open(file, O_RDONLY | O_CLOEXEC, 0) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; a regular file ignores it.
+    constexpr int FLAGS = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = open ? open(file, FLAGS, 0) : ::open(file.c_str(), FLAGS);
     if (fd < 0)
         return Engine::MakeError(Describe(file, "open", errno));
     struct stat status {};
@@ -63,6 +71,10 @@ Engine::Result<std::vector<std::uint8_t>> RecordFile::Read(const std::filesystem
         int error = errno;
         ::close(fd);
         return Engine::MakeError(Describe(file, "read", error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Engine::MakeError("cannot read " + file.string() + ": it is not a regular file");
     }
     // One byte more than the size, to notice a file that grew since fstat, and never more than one
     // byte past the largest record.

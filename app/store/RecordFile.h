@@ -31,11 +31,15 @@ public:
     static bool IsTemporaryFileName(std::string_view name);
 
     // The record files directly in `folder`, in the order the directory listing returns them.
-    // Fails when the folder cannot be listed (it does not exist, say).
-    static Engine::Result<std::vector<std::filesystem::path>> List(const std::filesystem::path& folder);
+    // Fails when the folder cannot be listed (it does not exist, say). Only regular files (or links
+    // to them) are record files; the other entries with a record file's name (folders, FIFOs,
+    // devices, sockets, links to those or to nothing) go to `others` when it is given.
+    static Engine::Result<std::vector<std::filesystem::path>> List(const std::filesystem::path& folder,
+        std::vector<std::filesystem::path>* others = nullptr);
 
     // The content of `file`. Fails only when the file cannot be opened or read (permission denied,
-    // an input/output error): that says nothing about its content. Of a file larger than MAX_SIZE
+    // an input/output error, not a regular file): that says nothing about its content. The open
+    // never blocks, so a FIFO put in place of the file since it was listed is refused at once. Of a file larger than MAX_SIZE
     // it reads MAX_SIZE + 1 bytes, which CheckSize refuses.
     static Engine::Result<std::vector<std::uint8_t>> Read(const std::filesystem::path& file);
     // Refuses content larger than any record, as damage of the file's content.

@@ -19,8 +19,15 @@ namespace {
 constexpr std::string_view CATALOGUE = "Trainings";
 
 // The record files that exist but could not be read at start (permission denied, an input/output
-// error), and those of them whose refused save has been logged. Frame thread only.
+// error), the entries with a record's name that are no regular files, and those of them whose
+// refused save has been logged. Frame thread only.
 std::set<std::filesystem::path>& HeldSet()
+{
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+std::set<std::filesystem::path>& NotRegularSet()
 {
     static std::set<std::filesystem::path> files;
     return files;
@@ -32,15 +39,23 @@ std::set<std::filesystem::path>& ReportedSet()
     return files;
 }
 
-// Whether `file` is one that could not be read and must be left as it is; the first refusal of
-// each file is logged.
+// Where the files that could not be decoded were kept, in the order they were read.
+std::vector<std::filesystem::path>& SetAsideList()
+{
+    static std::vector<std::filesystem::path> files;
+    return files;
+}
+
+// Whether `file` is one that must be left as it is; the first refusal of each file is logged.
 bool IsHeld(const std::filesystem::path& file, std::string_view action)
 {
-    if (!HeldSet().contains(file))
+    bool held = HeldSet().contains(file);
+    if (!held && !NotRegularSet().contains(file))
         return false;
     if (ReportedSet().insert(file).second) {
         Engine::Log::Warning("not " + std::string(action) + " " + file.string()
-            + ": it could not be read when the records were loaded, and it is kept as it is");
+            + (held ? ": it could not be read when the records were loaded, and it is kept as it is"
+                    : ": it is not a regular file, and it is left as it is"));
     }
     return true;
 }
@@ -96,22 +111,44 @@ std::filesystem::path SaveController::PathOf(const Serialize& f, const std::stri
     return std::filesystem::path(*ApplicationPath) / folder / (f.fileName + std::string(RecordFile::EXTENSION));
 }
 
-void SaveController::SaveFile(const Serialize& f, const std::string& folder)
+std::optional<std::pair<std::filesystem::path, std::vector<std::uint8_t>>> SaveController::Prepare(const Serialize& f,
+    const std::string& folder)
 {
     auto file = PathOf(f, folder);
     if (!Serialize::IsPlainFileName(f.fileName)) {
         Engine::Log::Error("cannot write a record into " + folder + ": its file name \"" + f.fileName + "\" is not a plain file name");
-        return;
+        return std::nullopt;
     }
     if (IsHeld(file, "writing"))
-        return;
+        return std::nullopt;
     auto bytes = f.Encode();
     if (!bytes) {
         Engine::Log::Error("cannot write " + file.string() + ": " + bytes.GetError().message);
-        return;
+        return std::nullopt;
     }
-    RecordWriter::Write(&f, std::move(file), std::move(*bytes));
+    return std::pair { std::move(file), std::move(*bytes) };
 }
+
+void SaveController::SaveFile(const Serialize& f, const std::string& folder)
+{
+    auto prepared = Prepare(f, folder);
+    if (prepared)
+        RecordWriter::Write(&f, std::move(prepared->first), std::move(prepared->second));
+}
+
+void SaveController::SaveFilesInOrder(std::span<const Serialize* const> records, const std::string& folder)
+{
+    std::vector<RecordWriter::Change> changes;
+    for (const Serialize* f : records) {
+        auto prepared = Prepare(*f, folder);
+        if (!prepared)
+            break;
+        changes.push_back(RecordWriter::Change { f, std::move(prepared->first), std::move(prepared->second) });
+    }
+    RecordWriter::WriteInOrder(std::move(changes));
+}
+
+void SaveController::RetryFailedWrites() { RecordWriter::RetryFailed(); }
 
 void SaveController::DeleteFile(const Serialize& f, const std::string& folder)
 {
@@ -128,10 +165,17 @@ std::vector<std::filesystem::path> SaveController::ListFolder(const std::string&
     std::filesystem::path directory = std::filesystem::path(*ApplicationPath) / folder;
     CreateFolder(directory);
     RecordFile::RemoveStaleTemporaries(directory);
-    auto files = RecordFile::List(directory);
+    std::vector<std::filesystem::path> others;
+    auto files = RecordFile::List(directory, &others);
     if (!files) {
         Engine::Log::Error(files.GetError().message);
         return {};
+    }
+    for (const auto& other : others) {
+        if (!NotRegularSet().insert(other).second)
+            continue;
+        Engine::Log::Warning("skipped " + other.string() + ": it has the name of a record file but is not a regular file"
+            + " (a folder, FIFO, device or a link to one or to nothing); it is left as it is and not written over");
     }
     return std::move(*files);
 }
@@ -172,6 +216,7 @@ void SaveController::ReadFiles(const std::vector<std::filesystem::path>& files, 
         if (!outcome.damaged)
             continue;
         auto setAside = RecordFile::SetAside(file);
+        SetAsideList().push_back(setAside ? *setAside : file);
         if (setAside) {
             Engine::Log::Warning("skipped the unreadable record file " + file.string() + " (" + outcome.damaged->message
                 + "); it is kept as " + setAside->filename().string());
@@ -193,6 +238,17 @@ std::vector<std::filesystem::path> SaveController::HeldFiles(const std::string& 
     return files;
 }
 
+std::vector<std::filesystem::path> SaveController::SetAsideFiles(const std::string& folder)
+{
+    std::filesystem::path directory = std::filesystem::path(*ApplicationPath) / folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& file : SetAsideList()) {
+        if (file.parent_path() == directory)
+            files.push_back(file);
+    }
+    return files;
+}
+
 void SaveController::AdoptFileName(Serialize& record, const std::filesystem::path& file)
 {
     if (record.fileName.empty())
@@ -207,8 +263,11 @@ void SaveController::ResetForTests()
     User.Reset();
     Diagram.Reset();
     AllTrainings.Reset();
+    RecordWriter::ForgetFailedForTests();
     HeldSet().clear();
+    NotRegularSet().clear();
     ReportedSet().clear();
+    SetAsideList().clear();
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include "app/store/LazyStatic.h"
 #include "app/store/Serialize.h"
+#include "app/store/WriteFailure.h"
+#include "engine/core/Event.h"
 #include "engine/core/Result.h"
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Model {
@@ -50,10 +53,19 @@ public:
     // its fileName with ".data", replacing it. Returns at once. The record is encoded here, on the
     // calling thread, so the worker never reads a record that the frame thread is changing; the
     // file is replaced through Engine::AtomicFile under the record's ObjectLock (atomically, or in
-    // place when the folder refuses new files). A failure is logged on the frame
-    // thread and not reported to the caller. A file that could not be read at start (HeldFiles) is
-    // not written: the refusal is logged once per file.
+    // place when the folder refuses new files). A failure is logged and raised as OnWriteFailed
+    // on the frame thread, not reported to the caller; the content is written again with the
+    // next save of any record until it is stored. A file that could not be read at start
+    // (HeldFiles), or that is not a regular file, is not written: the refusal is logged once per
+    // file.
     static void SaveFile(const Serialize& f, const std::string& folder);
+    // Queues writes of `records` into `folder` so that each reaches its file only once the one
+    // before it has reached its own: a process ended at any moment leaves the first few written
+    // and the others as they were. A record that cannot be written (see SaveFile) is not, and
+    // neither are the ones after it, so the order holds.
+    static void SaveFilesInOrder(std::span<const Serialize* const> records, const std::string& folder);
+    // Makes the writes that failed again, each with the newest content asked for its file.
+    static void RetryFailedWrites();
     // Queues the deletion of record `f`'s file in `folder`; a missing file is no failure.
     static void DeleteFile(const Serialize& f, const std::string& folder);
 
@@ -88,6 +100,14 @@ public:
     // The files of `folder` that could not be opened or read when it was read; never written over
     // or deleted while the process runs.
     static std::vector<std::filesystem::path> HeldFiles(const std::string& folder);
+    // Where the files of `folder` whose content could not be decoded were kept when it was read:
+    // their new names with RecordFile::SET_ASIDE_SUFFIX (or their own names when the rename
+    // failed).
+    static std::vector<std::filesystem::path> SetAsideFiles(const std::string& folder);
+
+    // Raised on the frame thread for every record write or deletion that failed, after its log
+    // line. The shell tells the user; handlers must not save records.
+    static inline Engine::Event<const WriteFailure&> OnWriteFailed;
 
     // The path of record `f`'s file in `folder`.
     static std::filesystem::path PathOf(const Serialize& f, const std::string& folder);
@@ -101,8 +121,14 @@ private:
     using FileDecoder = std::function<Engine::Result<void>(std::size_t index, std::span<const std::uint8_t> bytes)>;
 
     static void SetUpFolders();
+    // The checks and the encoding of a save: the file and content of `f`, or none (logged) when
+    // it cannot be written.
+    static std::optional<std::pair<std::filesystem::path, std::vector<std::uint8_t>>> Prepare(const Serialize& f,
+        const std::string& folder);
     // The record files of `folder` (created when missing) in listing order, after deleting the
-    // temporary files that writes of ended processes left there.
+    // temporary files that writes of ended processes left there. Entries with a record's name
+    // that are no regular files (folders, FIFOs, devices, links to those) are logged, never
+    // opened, and never written over.
     static std::vector<std::filesystem::path> ListFolder(const std::string& folder);
     // Reads and decodes `files` in parallel, then deals with the failures in order: a file that
     // could not be read is held, one that could not be decoded is set aside, each with a log line.

@@ -29,19 +29,48 @@ void DropRecordsWithoutLevelData(std::vector<Training>& list)
     });
 }
 
-// Two separate writes make up every change of selection, so a process that ended between them
-// can leave no record selected. The lowest open level is selected then, or, with no open level,
-// the first level is opened and selected as on a first start; the repaired record is saved.
-Training* RepairSelection(std::vector<Training>& list)
+std::string LevelNumbers(const std::vector<Training*>& records)
 {
-    if (list.empty() || std::any_of(list.begin(), list.end(), [](const Training& record) { return record.isSelected; }))
-        return nullptr;
-    auto open = std::find_if(list.begin(), list.end(), [](const Training& record) { return record.isOpen; });
-    Training& chosen = open != list.end() ? *open : list.front();
-    chosen.isOpen = true;
-    chosen.isSelected = true;
-    Engine::Log::Warning("no level record was selected; selected level " + std::to_string(chosen.level));
-    return &chosen;
+    std::string text;
+    for (const Training* record : records)
+        text += (text.empty() ? "" : ", ") + std::to_string(record->level);
+    return text;
+}
+
+// A change of selection writes the new record before the old one, so a process that ended
+// between the two leaves both selected; files of older versions, or edited ones, may hold none,
+// or a selected level that is not open. One selected open record is kept: the highest open level
+// among the selected ones, else the highest open level, else the first level, opened as on a
+// first start. Returns the records changed, the selected one first, so that it is saved first.
+std::vector<Training*> RepairSelection(std::vector<Training>& list)
+{
+    std::vector<Training*> selected;
+    Training* highestOpen = nullptr;
+    Training* highestSelectedOpen = nullptr;
+    for (Training& record : list) {
+        if (record.isSelected)
+            selected.push_back(&record);
+        if (record.isOpen)
+            highestOpen = &record;
+        if (record.isOpen && record.isSelected)
+            highestSelectedOpen = &record;
+    }
+    if (list.empty() || (selected.size() == 1 && selected.front()->isOpen))
+        return {};
+    Training* chosen = highestSelectedOpen ? highestSelectedOpen : highestOpen ? highestOpen : &list.front();
+    std::vector<Training*> changed { chosen };
+    chosen->isOpen = true;
+    chosen->isSelected = true;
+    for (Training* record : selected) {
+        if (record == chosen)
+            continue;
+        record->isSelected = false;
+        changed.push_back(record);
+    }
+    std::string found = selected.empty() ? "no level record was selected"
+        : "the level records had level " + LevelNumbers(selected) + (selected.size() == 1 ? " selected, which is not open" : " selected");
+    Engine::Log::Warning(found + "; selected level " + std::to_string(chosen->level));
+    return changed;
 }
 
 }
@@ -71,11 +100,17 @@ void SaveTrainingController::SetUp()
     }
     DropRecordsWithoutLevelData(list);
     std::stable_sort(list.begin(), list.end(), [](const Training& a, const Training& b) { return a.level < b.level; });
-    Training* repaired = RepairSelection(list);
-    std::size_t repairedIndex = repaired ? std::size_t(repaired - list.data()) : 0;
+    std::vector<Training*> repaired = RepairSelection(list);
+    std::vector<std::size_t> repairedIndices;
+    for (Training* record : repaired)
+        repairedIndices.push_back(std::size_t(record - list.data()));
     List.Set(std::move(list));
-    if (repaired)
-        Save((*List)[repairedIndex]);
+    // The selected record first, then the unselected ones: an end before the last write still
+    // leaves a record selected.
+    std::vector<const Serialize*> writes;
+    for (std::size_t index : repairedIndices)
+        writes.push_back(&(*List)[index]);
+    SaveController::SaveFilesInOrder(writes, SaveController::Trainings);
 }
 
 Training SaveTrainingController::CreateTraining(const Model::TrainingData& data)
@@ -98,6 +133,12 @@ Training* SaveTrainingController::GetSelectedTraining()
 void SaveTrainingController::Save(const Training& model)
 {
     SaveController::SaveFile(model, SaveController::Trainings);
+}
+
+void SaveTrainingController::SaveSelection(const Training& selected, const Training& deselected)
+{
+    const Serialize* writes[] = { &selected, &deselected };
+    SaveController::SaveFilesInOrder(writes, SaveController::Trainings);
 }
 
 void SaveTrainingController::ResetForTests()

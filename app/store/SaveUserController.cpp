@@ -18,11 +18,20 @@ std::string CalendarDate(std::int64_t ticks) { return Engine::DateTime::Format(t
 void SaveUserController::SetUp()
 {
     memoryOnly = false;
+    replacedProfile.reset();
     auto profiles = SaveController::Deserialize<User>(SaveController::User);
     if (profiles.empty()) {
         auto held = SaveController::HeldFiles(SaveController::User);
         if (held.empty()) {
             Model.Set(CreateUser());
+            auto setAside = SaveController::SetAsideFiles(SaveController::User);
+            if (!setAside.empty()) {
+                // The start would otherwise look like a first start: the user is told on screen,
+                // and the terminal shows the same.
+                replacedProfile = setAside.front();
+                Engine::Log::Announce("the progress file could not be read; it was kept as " + setAside.front().string()
+                    + ", and a new one was started");
+            }
             return;
         }
         // A profile is there but out of reach for now (its permissions, say). A second profile
@@ -139,6 +148,7 @@ void SaveUserController::ResetForTests()
     Engine::ThreadPool::Shared().WaitIdle();
     Model.Reset();
     memoryOnly = false;
+    replacedProfile.reset();
 }
 
 }

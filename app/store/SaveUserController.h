@@ -4,7 +4,9 @@
 #include "app/store/LazyStatic.h"
 #include "app/store/User.h"
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Controller::Save {
@@ -63,11 +65,16 @@ public:
 
     // Whether Model lives in memory only because the stored profile could not be read.
     static bool IsMemoryOnly() { return memoryOnly; }
+    // Where the stored profile was kept when its content could not be decoded and this process
+    // started a new profile in its place (announced once, on the terminal and in the log); none
+    // otherwise. Set by the first use of Model; reading it does not set Model up.
+    static const std::optional<std::filesystem::path>& ReplacedProfile() { return replacedProfile; }
 
 private:
     static void Store();
 
     static inline bool memoryOnly = false;
+    static inline std::optional<std::filesystem::path> replacedProfile;
 };
 
 }

@@ -65,10 +65,8 @@ void StudyViewController::CloseView()
 
 void StudyViewController::Update()
 {
-    if (IsVisible && Engine::Input::GetKeyDown(Engine::Key::Escape)) {
-        Engine::Input::TakeKeyDown(Engine::Key::Escape);
+    if (IsVisible && Engine::Input::GetKeyDown(Engine::Key::Escape))
         CloseView();
-    }
 }
 
 void StudyViewController::Describe(Engine::Fields<StudyViewController>& f)

@@ -4,6 +4,7 @@
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
 #include "engine/services/Guid.h"
 #include "engine/services/ThreadPool.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <stdexcept>
 
@@ -152,6 +154,63 @@ void BM_SaveFileWaitedFor(benchmark::State& state)
     std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_SaveFileWaitedFor)->Unit(benchmark::kMicrosecond);
+
+
+// What an import of a result history costs on the device: RESULTS_WRITTEN result files replaced
+// one by one, each flushed with its folder (Engine::AtomicFile::Write), against the same files
+// replaced as one batch with one flush (WriteBatch, which kelvara-records import uses).
+constexpr int RESULTS_WRITTEN = 1'000;
+
+struct ResultFiles {
+    ResultFiles()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-store-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        root = pattern;
+        for (int i = 0; i < RESULTS_WRITTEN; ++i) {
+            Diagram entry(Engine::Guid::NewGuid());
+            entry.date = 638412345678901234 + i;
+            entry.value = 20.0f + float(i % 60);
+            entry.name = "Хорошая пауза";
+            bytes.push_back(*entry.Encode());
+            batch.push_back({ root / (entry.fileName + ".data"), bytes.back() });
+        }
+    }
+    ~ResultFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    std::filesystem::path root;
+    std::deque<std::vector<std::uint8_t>> bytes;
+    std::vector<Engine::AtomicFile::Replacement> batch;
+};
+
+void BM_ImportWritesOneByOne(benchmark::State& state)
+{
+    ResultFiles files;
+    for (auto _ : state) {
+        for (const auto& file : files.batch) {
+            if (!Engine::AtomicFile::Write(file.file, file.bytes))
+                state.SkipWithError("a write failed");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * RESULTS_WRITTEN);
+}
+BENCHMARK(BM_ImportWritesOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ImportWritesAsOneBatch(benchmark::State& state)
+{
+    ResultFiles files;
+    for (auto _ : state) {
+        if (!Engine::AtomicFile::WriteBatch(files.batch))
+            state.SkipWithError("the batch failed");
+    }
+    state.SetItemsProcessed(state.iterations() * RESULTS_WRITTEN);
+}
+BENCHMARK(BM_ImportWritesAsOneBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }
 

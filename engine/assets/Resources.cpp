@@ -92,6 +92,7 @@ struct Store {
     // those entered after it go with it: they may refer to it.
     std::vector<std::string> entered;
     int loading = 0;
+    Resources::FailureHandler failureHandler;
 };
 
 Store& TheStore()
@@ -385,7 +386,15 @@ void Resources::ReadAhead(std::string_view rawFolder)
     });
 }
 
-void Resources::LogFailure(const Error& error) { Log::Error(error.message); }
+void Resources::LogFailure(const Error& error)
+{
+    if (auto& handler = TheStore().failureHandler)
+        handler(error);
+    else
+        Log::Error(error.message);
+}
+
+void Resources::SetFailureHandler(FailureHandler handler) { TheStore().failureHandler = std::move(handler); }
 
 Result<const Asset*> Resources::LoadAsset(std::string_view rawPath)
 {

@@ -4,6 +4,7 @@
 #include "engine/core/Result.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,12 @@ public:
     static void ReadAhead(std::string_view folder);
     // Forgets every loaded asset (tests that switch content folders).
     static void Clear();
+
+    // While set, the failures that Load and LoadFolder would log go to `handler` instead: the
+    // start collects them, since content ships with the program and a file that does not load is
+    // a broken installation. An empty handler logs them again. Frame thread only.
+    using FailureHandler = std::function<void(const Error& error)>;
+    static void SetFailureHandler(FailureHandler handler);
 
 private:
     static void LogFailure(const Error& error);

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Device.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/RegularFile.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyboardFocus.h"
@@ -155,14 +156,15 @@ ScriptRunner::ScriptRunner(FrameLoop& loop, float frameDelta, std::ostream& out)
 
 std::string ScriptRunner::Clock() const { return Seconds(double(loop.FrameCount() - firstFrame) * frameDelta); }
 
+Result<std::string> ScriptRunner::ReadFile(const std::filesystem::path& file)
+{
+    return RegularFile::Read(file, MAX_SIZE, "the script");
+}
+
 Result<void> ScriptRunner::RunFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file);
-    if (!in)
-        return MakeError("cannot open script " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return RunText(text.str(), file.filename().string());
+    auto text = KELVARA_TRY(ReadFile(file));
+    return RunText(text, file.filename().string());
 }
 
 Result<void> ScriptRunner::RunText(std::string_view text, std::string_view scriptName)
@@ -182,6 +184,8 @@ Result<void> ScriptRunner::RunText(std::string_view text, std::string_view scrip
             loop.Step(frameDelta);
             firstFrameDone = true;
         }
+        if (stopRequested && stopRequested())
+            return MakeError(std::string(scriptName) + ":" + std::to_string(lineNumber) + ": interrupted before " + std::string(trimmed));
         if (auto result = RunStep(trimmed); !result)
             return MakeError(std::string(scriptName) + ":" + std::to_string(lineNumber) + ": " + std::string(trimmed) + "\n  " + result.GetError().message);
     }

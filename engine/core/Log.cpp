@@ -16,6 +16,8 @@ struct LogState {
     std::ofstream file;
     bool echo = true;
     bool announceAlone = false;
+    // While the program starts, errors reach the terminal even when only announcements do.
+    bool startingUp = true;
     int nextSink = 1;
     std::map<int, Log::Sink> sinks;
 };
@@ -80,7 +82,8 @@ void Log::Write(LogLevel level, std::string_view message)
 {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    WriteLine(state, level, message, state.echo);
+    bool startUpError = level == LogLevel::Error && state.announceAlone && state.startingUp;
+    WriteLine(state, level, message, state.echo || startUpError);
 }
 
 void Log::SetFile(const std::filesystem::path& path)
@@ -107,6 +110,13 @@ void Log::SetTerminalAnnouncementsOnly()
     std::lock_guard lock(state.mutex);
     state.echo = false;
     state.announceAlone = true;
+}
+
+void Log::EndStartUp()
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.startingUp = false;
 }
 
 int Log::AddSink(Sink sink)

@@ -25,8 +25,12 @@ public:
     static void SetFile(const std::filesystem::path& path);
     // Stops writing to stderr (tests and the headless demo keep their output clean).
     static void SetEchoToStderr(bool echo);
-    // The terminal gets announcements only; every line still goes to the file and the sinks.
+    // The terminal gets announcements, and errors until EndStartUp, so that a start that goes
+    // wrong says so where it was started; every line still goes to the file and the sinks.
     static void SetTerminalAnnouncementsOnly();
+    // The program has started (its first frame ran): from now on errors reach the terminal only
+    // when every line does.
+    static void EndStartUp();
     // Observers see each line after it is written; tests use one to assert on log lines.
     using Sink = std::function<void(LogLevel, std::string_view)>;
     static int AddSink(Sink sink);

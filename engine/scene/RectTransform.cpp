@@ -50,6 +50,13 @@ void RectTransform::SetSize(Vector2 size)
     offsetMax = offsetMax + delta * Vector2 { 1 - pivot.x, 1 - pivot.y };
 }
 
+void RectTransform::SetSizeDelta(Vector2 sizeDelta)
+{
+    Vector2 delta = sizeDelta - SizeDelta();
+    offsetMin = offsetMin - delta * pivot;
+    offsetMax = offsetMax + delta * Vector2 { 1 - pivot.x, 1 - pivot.y };
+}
+
 void RectTransform::Place(Vector2 anchor, Vector2 position, Vector2 size)
 {
     anchorMin = anchorMax = anchor;

@@ -28,6 +28,11 @@ public:
     Vector2 SizeIn(Vector2 parentSize) const;
     // Sets the size around the pivot, keeping the anchors.
     void SetSize(Vector2 size);
+    // How much larger the rectangle is than the span between its anchors (offsetMax - offsetMin):
+    // its size for anchors at one point, what it adds to the parent's share for stretched ones.
+    Vector2 SizeDelta() const { return offsetMax - offsetMin; }
+    // Sets the size delta around the pivot, keeping the anchors.
+    void SetSizeDelta(Vector2 sizeDelta);
     // Places a fixed-size rectangle with both anchors at `anchor` and its pivot at `position`.
     void Place(Vector2 anchor, Vector2 position, Vector2 size);
 

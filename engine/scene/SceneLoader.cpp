@@ -7,7 +7,10 @@
 #include "engine/scene/SceneObject.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <map>
 #include <optional>
 
@@ -36,9 +39,72 @@ std::string NameOf(const Json& object)
     return "?";
 }
 
+// Where the values of an expanded object were written, for messages. "$file" holds the file of
+// the object's own description (absent for the scene's own file); "$origins" mirrors the keys,
+// component fields and rect keys that another file set over it (a "use" with overrides): a text
+// names the file of that whole entry, an object goes on by key, and its own "$file" names the
+// file of the keys it does not list.
+class Origins {
+public:
+    static std::string FileOf(const Json& object, std::initializer_list<std::string_view> path)
+    {
+        std::string file = object.contains("$file") ? object["$file"].get<std::string>() : std::string();
+        if (!object.contains("$origins"))
+            return file;
+        const Json* node = &object["$origins"];
+        for (auto key : path) {
+            if (node->is_string())
+                return node->get<std::string>();
+            if (node->contains("$file"))
+                file = (*node)["$file"].get<std::string>();
+            auto found = node->find(key);
+            if (found == node->end())
+                return file;
+            node = &*found;
+        }
+        if (node->is_string())
+            return node->get<std::string>();
+        return node->contains("$file") ? (*node)["$file"].get<std::string>() : file;
+    }
+
+    // Whether the entry at `path` mixes values of several files, so that each key needs its own.
+    static bool IsMixed(const Json& object, std::initializer_list<std::string_view> path)
+    {
+        if (!object.contains("$origins"))
+            return false;
+        const Json* node = &object["$origins"];
+        for (auto key : path) {
+            if (!node->is_object())
+                return false;
+            auto found = node->find(key);
+            if (found == node->end())
+                return false;
+            node = &*found;
+        }
+        return node->is_object();
+    }
+
+    // Notes that `source` wrote the entry at `path` of `object`. Nothing is kept while every value
+    // comes from the object's own file.
+    static void Set(Json& object, std::initializer_list<std::string_view> path, const std::string& source)
+    {
+        std::string own = object.contains("$file") ? object["$file"].get<std::string>() : std::string();
+        if (source == own && !object.contains("$origins"))
+            return;
+        Json* node = &object["$origins"];
+        for (auto key : path) {
+            if (node->is_string())
+                *node = Json { { "$file", node->get<std::string>() } };
+            node = &(*node)[std::string(key)];
+        }
+        *node = source;
+    }
+};
+
 // Expands "use" and "include" into plain object trees, collecting definitions on the way. An
-// object that comes from another file than the scene's own carries that file in "$file", so
-// that messages about it can name it.
+// object that comes from another file than the scene's own carries that file in "$file", and the
+// values that a using file sets over a definition carry theirs (see Origins), so that messages
+// name the file where a wrong value is written.
 class Expander {
 public:
     explicit Expander(const std::filesystem::path& folder) : root(folder.lexically_normal())
@@ -88,6 +154,8 @@ public:
                 return MakeError(where + ": \"" + key + "\" is a text, got " + Short(object[key]));
         }
         Json base = Json::object();
+        if (!source.empty())
+            base["$file"] = source;
         if (object.contains("use")) {
             auto name = object["use"].get<std::string>();
             auto it = defs.find(name);
@@ -104,10 +172,7 @@ public:
                 return MakeError(label + ": an included file holds one \"object\"");
             base = KELVARA_TRY(Expand(document["object"], file.parent_path(), label, depth + 1));
         }
-        auto merged = KELVARA_TRY(Merge(std::move(base), object, folder, source, depth));
-        if (!merged.contains("$file") && !source.empty())
-            merged["$file"] = source;
-        return merged;
+        return Merge(std::move(base), object, folder, source, depth);
     }
 
 private:
@@ -128,7 +193,7 @@ private:
     Result<Json> Merge(Json base, const Json& overlay, const std::filesystem::path& folder, const std::string& source, int depth)
     {
         for (auto& [key, value] : overlay.items()) {
-            if (key == "use" || key == "include" || key == "$folder" || key == "$file" || key == "children")
+            if (key == "use" || key == "include" || key == "$folder" || key == "$file" || key == "$origins" || key == "children")
                 continue;
             // Over a base, rect keys and component fields replace one by one; a value of another
             // shape replaces the whole entry, and Build says what is wrong with it.
@@ -136,15 +201,19 @@ private:
                 for (auto& [inner, innerValue] : value.items()) {
                     Json& target = base[key][inner];
                     if (key == "components" && target.is_object() && innerValue.is_object()) {
-                        for (auto& [field, fieldValue] : innerValue.items())
+                        for (auto& [field, fieldValue] : innerValue.items()) {
                             target[field] = fieldValue;
+                            Origins::Set(base, { key, inner, field }, source);
+                        }
                     } else {
                         target = innerValue;
+                        Origins::Set(base, { key, inner }, source);
                     }
                 }
                 continue;
             }
             base[key] = value;
+            Origins::Set(base, { key }, source);
         }
         base.erase("$folder");
         if (!base.contains("children"))
@@ -187,30 +256,48 @@ Result<Vector2> ReadVector(const Json& value, const std::string& where)
     return vector;
 }
 
+// Reads `values` into the record, in order. When the values come from several files (`mixed`),
+// each is read on its own, so that a message names the file of the value it is about;
+// `location(key)` gives the location of a key, and of the whole entry for an empty key.
+Result<void> LoadFields(const TypeInfo& info, void* self, const Json& values, LoadContext& context,
+    const std::function<std::string(std::string_view key)>& location, bool mixed)
+{
+    if (!mixed || !values.is_object()) {
+        context.location = location({});
+        return LoadRecordFields(info, self, values, context);
+    }
+    for (auto& [key, value] : values.items()) {
+        context.location = location(key);
+        KELVARA_TRY_VOID(LoadRecordFields(info, self, Json { { key, value } }, context));
+    }
+    return {};
+}
+
 // The stored placement goes through RectTransform's field description; the shorthands below
-// are read after it, since "size" places the box around the pivot.
-Result<void> ReadRect(RectTransform& rect, const Json& value, const std::string& where)
+// are read after it, since "size" places the box around the pivot. `where(key)` names the object
+// with the file of that rect key (of the whole rect for an empty key).
+Result<void> ReadRect(RectTransform& rect, const Json& value, const std::function<std::string(std::string_view key)>& where, bool mixed)
 {
     if (!value.is_object())
-        return MakeError(where + ": \"rect\" is an object, got " + value.dump());
+        return MakeError(where({}) + ": \"rect\" is an object, got " + value.dump());
     static constexpr const char* SHORTHANDS[] = { "size", "anchor", "pos", "inset" };
     Json stored = value;
     for (auto* key : SHORTHANDS)
         stored.erase(key);
     LoadContext context;
-    context.location = where + ", rect";
-    KELVARA_TRY_VOID(LoadRecordFields(RecordInfo<RectTransform>(), &rect, stored, context));
+    KELVARA_TRY_VOID(LoadFields(RecordInfo<RectTransform>(), &rect, stored, context,
+        [&](std::string_view key) { return where(key) + ", rect"; }, mixed));
     auto vector = [&](const char* key, Vector2& out) -> Result<void> {
         if (value.contains(key))
-            out = KELVARA_TRY(ReadVector(value[key], where + ", rect '" + key + "'"));
+            out = KELVARA_TRY(ReadVector(value[key], where(key) + ", rect '" + key + "'"));
         return {};
     };
     if ((value.contains("anchor") || value.contains("pos")) && !value.contains("size"))
-        return MakeError(where + ": rect 'anchor' and 'pos' go with 'size'");
+        return MakeError(where(value.contains("anchor") ? "anchor" : "pos") + ": rect 'anchor' and 'pos' go with 'size'");
     if (value.contains("size")) {
         // Shorthand: a fixed-size box whose pivot sits at "pos" from the "anchor" point.
         Vector2 anchor { 0.5f, 0.5f }, pos { 0, 0 };
-        Vector2 size = KELVARA_TRY(ReadVector(value["size"], where + ", rect 'size'"));
+        Vector2 size = KELVARA_TRY(ReadVector(value["size"], where("size") + ", rect 'size'"));
         KELVARA_TRY_VOID(vector("anchor", anchor));
         KELVARA_TRY_VOID(vector("pos", pos));
         if (!value.contains("pivot"))
@@ -225,7 +312,7 @@ Result<void> ReadRect(RectTransform& rect, const Json& value, const std::string&
         for (std::size_t i = 0; ok && i < 4; ++i)
             ok = ReadFloat(inset[i], sides[i]);
         if (!ok)
-            return MakeError(where + ", rect 'inset': expected [left, top, right, bottom], got " + inset.dump());
+            return MakeError(where("inset") + ", rect 'inset': expected [left, top, right, bottom], got " + inset.dump());
         rect.anchorMin = { 0, 0 };
         rect.anchorMax = { 1, 1 };
         rect.offsetMin = { sides[0], sides[1] };
@@ -240,48 +327,56 @@ Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object
         return MakeError("an object under '" + parent.Path() + "' has no name");
     SceneObject& created = parent.AddChild(object["name"].get<std::string>());
     std::string where = "object '" + created.Path() + "'";
-    if (object.contains("$file"))
-        where += " (from " + object["$file"].get<std::string>() + ")";
-    static const char* known[] = { "name", "id", "active", "template", "rect", "components", "children", "$file" };
+    // The object as messages about the value at `path` name it, with the file that value is in.
+    auto at = [&](std::initializer_list<std::string_view> path) {
+        std::string file = Origins::FileOf(object, path);
+        return file.empty() ? where : where + " (from " + file + ")";
+    };
+    static const char* known[] = { "name", "id", "active", "template", "rect", "components", "children", "$file", "$origins" };
     for (auto& [key, value] : object.items()) {
         if (!key.starts_with("//") && std::find(std::begin(known), std::end(known), key) == std::end(known))
-            return MakeError(where + ": unknown key '" + key + "'");
+            return MakeError(at({ key }) + ": unknown key '" + key + "'");
     }
     if (object.contains("id")) {
         if (!object["id"].is_string())
-            return MakeError(where + ": \"id\" is a text, got " + object["id"].dump());
+            return MakeError(at({ "id" }) + ": \"id\" is a text, got " + object["id"].dump());
         created.id = object["id"].get<std::string>();
     }
     for (auto key : { "active", "template" }) {
         if (object.contains(key) && !object[key].is_boolean())
-            return MakeError(where + ": \"" + key + "\" is true or false, got " + object[key].dump());
+            return MakeError(at({ key }) + ": \"" + key + "\" is true or false, got " + object[key].dump());
     }
     if (object.contains("active"))
         created.SetActive(object["active"].get<bool>());
     if (object.contains("template"))
         created.SetTemplate(object["template"].get<bool>());
     if (object.contains("rect"))
-        KELVARA_TRY_VOID(ReadRect(created.transform, object["rect"], where));
+        KELVARA_TRY_VOID(ReadRect(created.transform, object["rect"], [&](std::string_view key) { return key.empty() ? at({ "rect" }) : at({ "rect", key }); },
+            Origins::IsMixed(object, { "rect" })));
     if (object.contains("components")) {
         auto& components = object["components"];
         if (!components.is_object())
-            return MakeError(where + ": \"components\" maps type names to fields, got " + components.dump().substr(0, 80));
+            return MakeError(at({ "components" }) + ": \"components\" maps type names to fields, got " + components.dump().substr(0, 80));
         for (auto& [typeName, fields] : components.items()) {
+            std::string_view type = typeName;
+            auto location = [&](std::string_view field) {
+                return (field.empty() ? at({ "components", type }) : at({ "components", type, field })) + ", component '" + typeName + "'";
+            };
             const TypeInfo* info = TypeRegistry::Find(typeName);
             if (!info || !info->addTo)
-                return MakeError(where + ": unknown component type '" + typeName + "'");
+                return MakeError(at({ "components", type }) + ": unknown component type '" + typeName + "'");
             Component& component = info->addTo(created);
             context.owner = &created;
-            context.location = where + ", component '" + typeName + "'";
             Json values = fields.is_null() ? Json::object() : fields;
             // Every component has "enabled", so it is read here rather than described by each type.
             if (values.is_object() && values.contains("enabled")) {
+                context.location = location("enabled");
                 if (!values["enabled"].is_boolean())
                     return context.Fail("\"enabled\" is true or false");
                 component.enabled = values["enabled"].get<bool>();
                 values.erase("enabled");
             }
-            KELVARA_TRY_VOID(LoadRecordFields(*info, info->fromComponent(&component), values, context));
+            KELVARA_TRY_VOID(LoadFields(*info, info->fromComponent(&component), values, context, location, Origins::IsMixed(object, { "components", type })));
         }
     }
     // Expansion made "children" a list of object descriptions.

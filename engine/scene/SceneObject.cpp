@@ -115,6 +115,21 @@ void SceneObject::SetSiblingIndex(int index)
     siblings.insert(siblings.begin() + index, std::move(owned));
 }
 
+void SceneObject::SetAsLastSibling()
+{
+    if (parent && parent->children.back().get() != this)
+        SetSiblingIndex(int(parent->children.size()) - 1);
+}
+
+bool SceneObject::Contains(const SceneObject& other) const
+{
+    for (const SceneObject* node = &other; node; node = node->parent) {
+        if (node == this)
+            return true;
+    }
+    return false;
+}
+
 SceneObject* SceneObject::Find(std::string_view relativePath) const
 {
     const SceneObject* node = this;

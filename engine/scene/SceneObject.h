@@ -41,6 +41,11 @@ public:
     void SetParent(SceneObject& newParent);
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
+    // Moves this object behind its siblings: drawing and hit-testing follow the order of
+    // siblings, so it is drawn over them and takes the pointer first.
+    void SetAsLastSibling();
+    // Whether `other` is this object or lies in its subtree.
+    bool Contains(const SceneObject& other) const;
 
     // Finds a descendant by a relative path of names joined by '/'.
     SceneObject* Find(std::string_view relativePath) const;

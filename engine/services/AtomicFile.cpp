@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -170,6 +171,75 @@ Result<void> AtomicFile::Write(const std::filesystem::path& file, std::span<cons
         return Failure(file, "replace", error);
     }
     SyncFolder(file.parent_path());
+    return {};
+}
+
+Result<void> AtomicFile::WriteBatch(std::span<const Replacement> files)
+{
+    struct Pending {
+        const Replacement* replacement;
+        std::filesystem::path temporary;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(files.size());
+    auto removeTemporaries = [&](std::size_t from) {
+        for (std::size_t i = from; i < pending.size(); ++i)
+            ::unlink(pending[i].temporary.c_str());
+    };
+    std::set<std::filesystem::path> folders;
+    for (const auto& replacement : files) {
+        auto temporary = TemporaryPathFor(replacement.file);
+        int fd = Open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            int error = errno;
+            if (error == EACCES || error == EPERM) {
+                if (auto written = WriteInPlace(replacement.file, replacement.bytes, error); !written) {
+                    removeTemporaries(0);
+                    return written;
+                }
+                continue;
+            }
+            removeTemporaries(0);
+            return Failure(replacement.file, "write", error);
+        }
+        // Closed unflushed: the flush of the whole file system below covers every one of them,
+        // and a batch of thousands of files never holds more than one descriptor.
+        auto written = WriteAll(fd, replacement.file, replacement.bytes);
+        if (::close(fd) != 0 && written)
+            written = Failure(replacement.file, "write", errno);
+        if (!written) {
+            ::unlink(temporary.c_str());
+            removeTemporaries(0);
+            return written;
+        }
+        pending.push_back({ &replacement, std::move(temporary) });
+        folders.insert(replacement.file.parent_path());
+    }
+    // Every temporary file's content reaches the device before any of them takes a target's name,
+    // so no rename can ever show a file whose content is not there yet.
+    for (const auto& folder : folders) {
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            removeTemporaries(0);
+            return Failure(folder, "flush", error);
+        }
+        ::close(fd);
+    }
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const auto& file = pending[i].replacement->file;
+        if (::rename(pending[i].temporary.c_str(), file.c_str()) != 0) {
+            int error = errno;
+            removeTemporaries(i);
+            for (const auto& folder : folders)
+                SyncFolder(folder);
+            return Failure(file, "replace", error);
+        }
+    }
+    for (const auto& folder : folders)
+        SyncFolder(folder);
     return {};
 }
 

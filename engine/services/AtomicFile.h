@@ -33,6 +33,19 @@ public:
     static Result<void> Write(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
     static Result<void> Write(const std::filesystem::path& file, std::string_view text);
 
+    struct Replacement {
+        std::filesystem::path file;
+        std::span<const std::uint8_t> bytes;
+    };
+    // Replaces many files with the guarantee of Write for each (a reader sees the old or the new
+    // content of each file, whatever happens to the process), with one flush for the batch in
+    // place of two a file: every temporary file is written first, then the file system of each
+    // folder is flushed once, then each temporary file is renamed over its target, and each folder
+    // is flushed once. Until the renames nothing has changed, and a failure before them removes the
+    // temporary files; a rename that fails stops the batch there, the files before it replaced.
+    // A folder that refuses new files gets Write's in-place rewrite. Errors name the file.
+    static Result<void> WriteBatch(std::span<const Replacement> files);
+
     // Whether `name` has the form of a temporary file of Write.
     static bool IsTemporaryFileName(std::string_view name);
     // Deletes the temporary files in `folder` whose writer process has ended and whose name

@@ -3,14 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
+#include "engine/services/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <variant>
 
 
@@ -46,13 +45,17 @@ void Load(PreferenceState& state)
     state.values.clear();
 
     std::filesystem::path path = Directory(state) / Preferences::FILE_NAME;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    RegularFile::Failure failure {};
+    auto text = RegularFile::Read(path, Preferences::MAX_SIZE, {}, &failure);
+    if (!text) {
+        // No file yet is a first start; anything else is told and, like a damaged file, left
+        // where it is until a Set replaces it.
+        if (failure != RegularFile::Failure::Missing)
+            Log::Warning("preferences: " + text.GetError().message + "; starting with no preferences");
         return;
-    std::stringstream text;
-    text << file.rdbuf();
+    }
 
-    nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
         Log::Warning("preferences: " + path.string() + " is damaged; starting with no preferences");
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,11 +12,14 @@ namespace Engine {
 // The key-value preference store: integer and float values by key, kept in
 // "preferences.json" in the data directory. Every Set that changes a value rewrites the file
 // atomically, so a crash leaves either the old or the new file. The file is read lazily on the
-// first access. A damaged file is reported in the log and treated as empty; it stays on disk
+// first access. A damaged file, one larger than MAX_SIZE or one that is no regular file (a
+// folder, a pipe, a device) is reported in the log and treated as empty; it stays on disk
 // untouched until the next Set replaces it. Thread-safe.
 class Preferences {
 public:
     static constexpr const char* FILE_NAME = "preferences.json";
+    // A few keys take a few hundred bytes; a larger file is not read.
+    static constexpr std::size_t MAX_SIZE = 1 << 20;
 
     // The stored integer, or `defaultValue` when the key is absent or holds a float.
     static int GetInt(std::string_view key, int defaultValue = 0);

@@ -47,6 +47,13 @@ Tween& Tween::SetShown(std::function<bool()> isShown)
     return *this;
 }
 
+Ease Tween::GetEase() const
+{
+    if (ease)
+        return *ease;
+    return loops == INFINITE_LOOPS && loopType != LoopType::Yoyo ? ENDLESS_EASE : DEFAULT_EASE;
+}
+
 bool Tween::NeedsFrames() const { return IsPlaying() && (loops != INFINITE_LOOPS || !shown || shown()); }
 
 Tween& Tween::OnStart(std::function<void()> handler)
@@ -91,12 +98,13 @@ void Tween::Kill()
 
 float Tween::PositionAt(int cycle, float time) const
 {
+    Ease curve = GetEase();
     switch (loopType) {
-    case LoopType::Restart: return Easing::Evaluate(ease, time);
-    case LoopType::Yoyo: return Easing::Evaluate(ease, cycle % 2 == 0 ? time : 1.0f - time);
-    case LoopType::Incremental: return float(cycle) + Easing::Evaluate(ease, time);
+    case LoopType::Restart: return Easing::Evaluate(curve, time);
+    case LoopType::Yoyo: return Easing::Evaluate(curve, cycle % 2 == 0 ? time : 1.0f - time);
+    case LoopType::Incremental: return float(cycle) + Easing::Evaluate(curve, time);
     }
-    return Easing::Evaluate(ease, time);
+    return Easing::Evaluate(curve, time);
 }
 
 bool Tween::Step(float deltaTime)

@@ -4,6 +4,7 @@
 #include "engine/services/Easing.h"
 
 #include <functional>
+#include <optional>
 
 namespace Engine {
 
@@ -29,7 +30,11 @@ public:
     using Apply = std::function<void(float position)>;
     using Begin = std::function<void()>;
 
+    // The ease of a tween that sets none: OutQuad, except for an endless loop that restarts or
+    // goes on incrementally, which runs Linear. Such a loop never ends, and an eased cycle would
+    // slow to a stop at every seam (an endless spinner would halt once a turn).
     static constexpr Ease DEFAULT_EASE = Ease::OutQuad;
+    static constexpr Ease ENDLESS_EASE = Ease::Linear;
     static constexpr int INFINITE_LOOPS = -1;
 
     // `begin` runs once when the tween starts, before onStart; it reads the start value.
@@ -69,7 +74,8 @@ public:
     float Duration() const { return duration; }
     int Loops() const { return loops; }
     LoopType GetLoopType() const { return loopType; }
-    Ease GetEase() const { return ease; }
+    // The ease set, or the default for the tween's loops.
+    Ease GetEase() const;
     bool IsActive() const { return active && !LinkExpired(); }
     bool IsPlaying() const { return IsActive() && !paused; }
     bool IsPaused() const { return paused; }
@@ -91,7 +97,7 @@ private:
     Begin begin;
     int loops = 1;
     LoopType loopType = LoopType::Restart;
-    Ease ease = DEFAULT_EASE;
+    std::optional<Ease> ease;
     LifeToken link;
     bool linked = false;
     std::function<bool()> shown;

@@ -26,6 +26,23 @@ TEST(NetworkControllerTest, TheTableIsOrderedByTimeAndEqualTimesKeepTheAnswersOr
         (std::vector<std::string> { "q\"x", "ж", "a" }));
 }
 
+// Beyond sixteen equal keys an unstable sort reorders them, so this table is long enough to tell.
+TEST(NetworkControllerTest, ManyEqualTimesKeepTheAnswersOrder)
+{
+    std::string text = R"({"low":{"name":"low","time":1})";
+    std::vector<std::string> expected { "top" };
+    for (int i = 0; i < 40; ++i) {
+        // Names out of alphabetical order, so that no other ordering gives the same list.
+        std::string name = "p" + std::to_string(i * 17 % 40);
+        text += ",\"" + name + "\":{\"name\":\"" + name + "\",\"time\":5}";
+        if (i == 20)
+            text += R"(,"top":{"name":"top","time":9})";
+        expected.push_back(name);
+    }
+    expected.push_back("low");
+    EXPECT_EQ(Names(text + "}"), expected);
+}
+
 TEST(NetworkControllerTest, ARepeatedPlayerKeepsItsFirstPlaceWithItsLastRecord)
 {
     EXPECT_EQ(Names(R"({"a":{"name":"a","time":1},"b":{"name":"b","time":1},"a":{"name":"A","time":1}})"),
@@ -42,7 +59,6 @@ TEST(NetworkControllerTest, FailuresSayWhatWasFound)
         const char* message;
     } cases[] = {
         { "[{\"name\":\"a\"}]", "the answer holds no table of players, got array" },
-        { "null", "the answer holds no table of players, got null" },
         { "{\"a\":[1,2]}", "player \"a\": a player record is a JSON object, got array" },
         { "{\"a\":{\"name\":\"a\"}} x", "the answer is not JSON" },
     };
@@ -58,8 +74,18 @@ TEST(NetworkControllerTest, MissingMembersReadAsZeroAndUnreadableTablesFail)
     auto records = NetworkController::ParseTable(R"({"amy":{"name":"amy","guid":"g","time":3}})");
     ASSERT_TRUE(records);
     EXPECT_EQ((*records)[0].likes, 0);
-    for (const char* text : { "null", "[]", "5", "{\"a\":{\"name\":5}}", "{\"a\":", "" })
+    for (const char* text : { "[]", "5", "\"null\"", "{\"a\":{\"name\":5}}", "{\"a\":", "null x", "" })
         EXPECT_FALSE(NetworkController::ParseTable(text)) << text;
+}
+
+// The database answers null for a location without data: a table nobody has joined yet.
+TEST(NetworkControllerTest, AnEmptyTableIsNoPlayers)
+{
+    for (const char* text : { "null", " null\n", "{}" }) {
+        auto records = NetworkController::ParseTable(text);
+        ASSERT_TRUE(records) << text << ": " << records.GetError().message;
+        EXPECT_TRUE(records->empty()) << text;
+    }
 }
 
 }

@@ -102,7 +102,7 @@ TEST_F(NetworkFaultTest, ListFailuresOnlyLogAndKeepTheRows)
     ASSERT_EQ(RowNames(), std::vector<std::string> { "alice" });
 
     std::vector<Fault> faults(std::begin(FAULTS), std::end(FAULTS));
-    faults.push_back({ "an empty table", [] { return FakeReply::Respond(200, "null"); } });
+    faults.push_back({ "a list for a table", [] { return FakeReply::Respond(200, R"([{"name":"bob"}])"); } });
     for (auto& fault : faults) {
         sandbox.ClearLines();
         fake.On(TABLE, fault.reply());
@@ -111,6 +111,23 @@ TEST_F(NetworkFaultTest, ListFailuresOnlyLogAndKeepTheRows)
         EXPECT_EQ(RowNames(), std::vector<std::string> { "alice" }) << fault.what;
         EXPECT_EQ(sandbox.LinesContaining("The players table cannot be read").size(), 1u) << fault.what;
     }
+}
+
+TEST_F(NetworkFaultTest, AnEmptyTableShowsNoPlayersAndLogsNothing)
+{
+    fake.On(TABLE, FakeReply::Respond(200, R"({"alice":{"name":"alice","guid":"g","likes":1,"time":5}})"));
+    list->LoadList();
+    Settle();
+    ASSERT_EQ(RowNames(), std::vector<std::string> { "alice" });
+
+    sandbox.ClearLines();
+    fake.On(TABLE, FakeReply::Respond(200, "null"));
+    list->LoadList();
+    Settle();
+    EXPECT_TRUE(RowNames().empty());
+    EXPECT_TRUE(list->users.empty());
+    for (auto& line : sandbox.Lines())
+        EXPECT_LT(line.level, Engine::LogLevel::Warning) << line.text;
 }
 
 TEST_F(NetworkFaultTest, LikesAndPushesWriteNothingOnAFailedRead)

@@ -139,4 +139,32 @@ TEST_F(LevelsDocTest, AFailedCheckNamesTheCommandThatRegeneratesTheDocument)
         + "; regenerate it with `make levels-doc`\n");
 }
 
+TEST_F(LevelsDocTest, WrongUseAndUnreadableFilesAreOneLineWithExitTwo)
+{
+    WriteSmallLadder();
+    auto content = (folder.path / "content").string();
+    auto templateFile = (folder.path / "levels.md.in").string();
+    auto missing = (folder.path / "missing.md").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const Case cases[] = {
+        { { "--bogus" }, "unknown option '--bogus'; try --help" },
+        { { "--bogus", "value", "--check", missing }, "unknown option '--bogus'; try --help" },
+        { { "stray" }, "unexpected argument 'stray'; try --help" },
+        { { "--check" }, "'--check' needs a value; try --help" },
+        { {}, "give one of --output and --check; try --help" },
+        { { "--content", content, "--template", templateFile, "--check", missing }, "cannot read " + missing + ": No such file or directory" },
+        { { "--content", content, "--template", templateFile, "--check", content }, "cannot read " + content + ": Is a directory" },
+        { { "--content", content, "--template", missing, "--check", templateFile }, "cannot read " + missing + ": No such file or directory" },
+    };
+    for (const Case& c : cases) {
+        auto run = Run(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.err;
+        EXPECT_EQ(run.err, "kelvara-levels: " + c.err + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 }

@@ -1,14 +1,16 @@
-# `cmake --install BUILD_DIR --prefix WORK_DIR/prefix`, then the installed executables run.
+# `cmake --install BUILD_DIR --strip --prefix WORK_DIR/prefix`, as the README installs, then the
+# installed executables run.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/RunInstalled.cmake)
 set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --strip --prefix ${prefix}
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed:\n${errors}")
 endif()
 kelvara_require_files(${prefix} ${KELVARA_INSTALLED_FILES})
+kelvara_require_stripped(${prefix} ${KELVARA_INSTALLED_EXECUTABLES})
 foreach(tool kelvara-records kelvara-players-server)
   execute_process(COMMAND ${prefix}/bin/${tool} --help RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
   if(NOT status EQUAL 0)

@@ -29,7 +29,20 @@ function(kelvara_require_files root)
   endforeach()
 endfunction()
 
+# kelvara_require_stripped(ROOT FILE...): the executables carry no symbol table and no debug
+# information (an unstripped install is several times the size).
+function(kelvara_require_stripped root)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS ${root}/${file} sections REGEX "^\\.(symtab|debug_info)$")
+    if(sections)
+      message(FATAL_ERROR "${file} is installed unstripped (it has ${sections})")
+    endif()
+  endforeach()
+endfunction()
+
+set(KELVARA_INSTALLED_EXECUTABLES bin/kelvara bin/kelvara-records bin/kelvara-players-server)
 set(KELVARA_INSTALLED_FILES
-  bin/kelvara bin/kelvara-records bin/kelvara-players-server
+  ${KELVARA_INSTALLED_EXECUTABLES}
   share/kelvara/content/settings.json share/kelvara/content/scenes/main.json
-  share/applications/kelvara.desktop share/icons/hicolor/scalable/apps/kelvara.svg)
+  share/applications/kelvara.desktop share/icons/hicolor/scalable/apps/kelvara.svg
+  share/doc/kelvara/copyright)

@@ -20,6 +20,12 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
         { { "--fps", "10001" }, "--fps must be above 0 and at most 10000" },
         { { "--fps", "fast" }, "--fps needs a number, got 'fast'" },
         { { "--frames", "-1" }, "--frames must not be negative" },
+        { { "--headless", "--seconds", "-1" }, "--seconds must not be negative" },
+        { { "--headless", "--seconds", "nan" }, "--seconds needs a finite number of seconds, got 'nan'" },
+        { { "--headless", "--seconds", "inf" }, "--seconds needs a finite number of seconds, got 'inf'" },
+        { { "--headless", "--seconds", "-infinity" }, "--seconds needs a finite number of seconds, got '-infinity'" },
+        { { "--headless", "--seconds", "86400.5" }, "--seconds must be at most 86400 (a day)" },
+        { { "--headless", "--seconds", "1e9" }, "--seconds must be at most 86400 (a day)" },
         { { "--data-dir", "" }, "--data-dir needs a value, got an empty one" },
         { { "--lang", "" }, "--lang needs a value, got an empty one" },
         { { "--data-dir" }, "--data-dir needs a value" },
@@ -51,6 +57,7 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "embedded" }));
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "https://kelvara.example.firebaseio.com/" }));
     EXPECT_TRUE(CommandLine::Parse({ "--script", "journey.kvs", "--fps", "30" }));
+    EXPECT_EQ(CommandLine::Parse({ "--headless", "--seconds", "86400" })->seconds, 86400);
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01 09:30" })->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01" })->now, Engine::DateTime::FromParts(2027, 3, 1).Value());
     EXPECT_FALSE(CommandLine::Parse({})->now);

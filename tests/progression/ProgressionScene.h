@@ -174,10 +174,11 @@ protected:
         {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
         {"name": "List", "components": {"ScrollView": {"content": "Levels"}}, "children": [{"name": "Levels"}]},
         {"name": "Row", "template": true, "components": {"Button": {}, "LevelItem": {"level": "Number", "selected": "Selected",
-            "locked": "Lock", "bar": "Bar", "barValue": "BarValue", "button": ".", "notify": "Badge"}},
+            "locked": "Lock", "bar": "Bar", "track": "Track", "barValue": "BarValue", "button": ".", "notify": "Badge"}},
          "children": [
             {"name": "Number", "components": {"Text": {}}},
             {"name": "Lock", "components": {"Image": {}}},
+            {"name": "Track", "components": {"Image": {}}},
             {"name": "Bar", "components": {"Image": {"fillMethod": "Horizontal"}}},
             {"name": "BarValue", "components": {"Text": {}}},
             {"name": "Selected", "components": {"Image": {}}},

@@ -45,6 +45,29 @@ TEST_F(RewardControllerTest, TheBreathPageFindsItAndARatingGrantsCountsAndTicks)
     EXPECT_EQ(Ticks(), 2);
 }
 
+// The page's level can change between the end of a training and its rating (a level chosen in
+// the list meanwhile): the rating still pays the level that was trained.
+TEST_F(RewardControllerTest, TheRatingPaysTheLevelTheFinishedTrainingRanWhateverIsSelectedThen)
+{
+    AddLevel(1, 50, false, { 2, 3, 5 });
+    AddLevel(2, 50, false, { 7, 11, 17 });
+    Profile(0);
+    Load();
+    auto& page = Get<Controller::SimpleBreath>("Breath");
+    page.SetActiveTraining(&Record(1));
+    Finish();
+    EXPECT_EQ(Reward().FinishedLevel(), Record(1).data);
+    page.SetActiveTraining(&Record(0));
+    Reward().CompleteTraining(2);
+    EXPECT_EQ(User().experience, 17);
+    EXPECT_EQ(User().trainingCount, 1);
+    EXPECT_EQ(Ticks(), 1);
+    // The next finished training is the one paid next.
+    Finish();
+    Reward().CompleteTraining(2);
+    EXPECT_EQ(User().experience, 22);
+}
+
 TEST_F(RewardControllerTest, AZeroRewardStillCountsAndTicks)
 {
     AddLevel(1, 10, false, { 0, 0, 0 });

@@ -1,5 +1,15 @@
 #include "tests/progression/ProgressionScene.h"
 
+#include "engine/services/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+
 namespace ProgressionTest {
 
 using Controller::Save::SaveUserController;
@@ -37,19 +47,17 @@ TEST_F(TrainingControllerTest, BuildsOneRowPerLevelNamedByItsNumber)
     EXPECT_EQ(Row(1).State(), Model::LevelItem::LevelSate::Open);
     EXPECT_NEAR(Bar(1), 0.9f, 1e-6);
     EXPECT_EQ(BarValue(1), "9/10");
-    EXPECT_TRUE(Shown(Row(1), "Selected"));
-    EXPECT_TRUE(Shown(Row(1), "BarValue"));
+    for (const char* part : { "Number", "Track", "Bar", "BarValue", "Selected" })
+        EXPECT_TRUE(Shown(Row(1), part)) << part;
     EXPECT_FALSE(Shown(Row(1), "Lock"));
 
-    // A locked row shows its lock and its dimmed number, and cannot be tapped.
+    // A locked row shows only its lock marker, and cannot be tapped.
     EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Lock);
-    EXPECT_TRUE(Shown(Row(2), "Lock"));
-    EXPECT_TRUE(Shown(Row(2), "Number"));
     EXPECT_EQ(Row(2).level->text, "2");
-    EXPECT_LT(Row(2).level->color.a, Row(1).level->color.a);
-    EXPECT_FALSE(Shown(Row(2), "Bar"));
-    EXPECT_FALSE(Shown(Row(2), "BarValue"));
-    EXPECT_FALSE(Shown(Row(2), "Selected"));
+    for (const char* part : { "Number", "Track", "Bar", "BarValue", "Selected" })
+        EXPECT_FALSE(Shown(Row(2), part)) << part;
+    EXPECT_FALSE(Badge(2));
+    EXPECT_TRUE(Shown(Row(2), "Lock"));
     EXPECT_FALSE(Row(2).button->enabled);
     Row(2).update.Invoke(20, 5);
     EXPECT_EQ(BarValue(2), "");
@@ -89,6 +97,9 @@ TEST_F(TrainingControllerTest, ReachingALevelOpensTheNextDropsTheSurplusAndRunsI
     EXPECT_EQ(Bar(1), 1.0f);
     EXPECT_FALSE(Shown(Row(1), "BarValue"));
     EXPECT_EQ(Row(2).State(), Model::LevelItem::LevelSate::Open);
+    for (const char* part : { "Number", "Track", "Bar", "BarValue" })
+        EXPECT_TRUE(Shown(Row(2), part)) << part;
+    EXPECT_FALSE(Shown(Row(2), "Lock"));
     EXPECT_EQ(BarValue(2), "0/20");
     EXPECT_TRUE(Badge(2));
     EXPECT_EQ(Row(2).notify->text->text, "!");
@@ -230,6 +241,105 @@ TEST_F(TrainingControllerTest, TappingTheSelectedRowReselectsItAndResetsEveryPag
     EXPECT_TRUE(Record(0).isSelected);
     EXPECT_TRUE(Shown(Row(1), "Selected"));
     EXPECT_EQ(Calls().back(), "Walk set 1");
+}
+
+// The record of `level` as its file holds it.
+Controller::Save::Training StoredLevel(StoreTest::StoreSandbox& sandbox, int level)
+{
+    auto decoded = Controller::Save::Training::Decode(
+        StoreTest::StoreSandbox::ReadBytes(sandbox.Folder("Trainings") / (std::to_string(level) + ".data")));
+    EXPECT_TRUE(decoded) << level << ": " << decoded.GetError().message;
+    return decoded ? *decoded : Controller::Save::Training {};
+}
+
+TEST_F(TrainingControllerTest, ALevelChangeWritesTheNewLevelBeforeTheOldOneIsUnselected)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    Profile(0);
+    Load();
+    Ladder().AddExperience(10);
+    StoreTest::StoreSandbox::FinishWrites();
+    auto folder = sandbox.Folder("Trainings");
+    // The new record's write is slowed down, so that a writer without an order would unselect the
+    // old record first: a crash then would leave no level selected.
+    std::vector<std::string> seen;
+    std::mutex seenMutex;
+    Engine::AtomicFile::SetOpenFunction([&](const std::filesystem::path& path, int flags, mode_t mode) {
+        std::string name = path.filename().string();
+        if (name.starts_with(".2.data."))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (name.starts_with(".1.data.")) {
+            std::lock_guard lock(seenMutex);
+            seen.push_back(StoredLevel(sandbox, 2).isSelected ? "2 selected on disk" : "2 not selected on disk");
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+    Tap(2);
+    StoreTest::StoreSandbox::FinishWrites();
+    Engine::AtomicFile::SetOpenFunction({});
+    EXPECT_EQ(seen, std::vector<std::string> { "2 selected on disk" });
+    EXPECT_FALSE(StoredLevel(sandbox, 1).isSelected);
+    EXPECT_TRUE(StoredLevel(sandbox, 2).isSelected);
+}
+
+TEST_F(TrainingControllerTest, AChangeWhoseWriteFailedIsStoredLaterAndABackAndForthEndsOnTheLastChoice)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    AddLevel(3, 30);
+    Profile(0);
+    Load();
+    Ladder().AddExperience(10);
+    Ladder().AddExperience(20);
+    StoreTest::StoreSandbox::FinishWrites();
+    auto folder = sandbox.Folder("Trainings");
+    std::atomic<bool> full = true;
+    Engine::AtomicFile::SetOpenFunction([&](const std::filesystem::path& path, int flags, mode_t mode) {
+        if (full && path.filename().string().starts_with(".2.data.")) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+    // The new level cannot be written, so the old one stays selected on disk.
+    Tap(2);
+    StoreTest::StoreSandbox::FinishWrites();
+    EXPECT_TRUE(StoredLevel(sandbox, 1).isSelected);
+    EXPECT_FALSE(StoredLevel(sandbox, 2).isSelected);
+
+    // Back to level 1 and on to 3 once the disk has room: the waiting writes are outdated and
+    // must not unselect what the later changes selected.
+    full = false;
+    Tap(1);
+    Tap(3);
+    StoreTest::StoreSandbox::FinishWrites();
+    Engine::AtomicFile::SetOpenFunction({});
+    EXPECT_FALSE(StoredLevel(sandbox, 1).isSelected);
+    EXPECT_FALSE(StoredLevel(sandbox, 2).isSelected);
+    EXPECT_TRUE(StoredLevel(sandbox, 3).isSelected);
+    Restart();
+    EXPECT_EQ(Controller::Save::SaveTrainingController::GetSelectedTraining()->level, 3);
+}
+
+TEST_F(TrainingControllerTest, TheListMarksTheLevelThePagesRunWhenSeveralAreSelected)
+{
+    AddLevel(1, 10);
+    AddLevel(2, 20);
+    AddLevel(3, 30);
+    UseCatalogue();
+    // As if several records were selected when the list is built (the store's start repairs
+    // stored ones, so only a change in memory can do this).
+    for (int index : { 1, 2 }) {
+        Record(index).isOpen = true;
+        Record(index).isSelected = true;
+    }
+    Record(0).isSelected = false;
+    Profile(0);
+    auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(SCENE));
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    EXPECT_EQ(Controller::Save::SaveTrainingController::GetSelectedTraining()->level, 2);
+    EXPECT_EQ(Ladder().SelectedLevel(), &Row(2));
 }
 
 }

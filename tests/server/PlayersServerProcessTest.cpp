@@ -41,9 +41,14 @@ TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
         EXPECT_NE(process.Output().find(option), std::string::npos) << option;
 }
 
-TEST_F(PlayersServerProcessTest, BadOptionsExitWithAMessage)
+TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
 {
-    struct Case { std::vector<std::string> arguments; std::string message; } cases[] = {
+    std::string database = directory.File("players.db");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+        std::vector<std::string> environment = { };
+    } cases[] = {
         { { "--port", "70000" }, "--port must be a number from 0 to 65535" },
         { { "--frobnicate" }, "unknown option --frobnicate" },
         { { "--frobnicate", "3" }, "unknown option --frobnicate" },
@@ -52,15 +57,22 @@ TEST_F(PlayersServerProcessTest, BadOptionsExitWithAMessage)
         { { "--port", "0", "stray" }, "unknown option stray" },
         { { "--db" }, "--db needs a value" },
         { { "--quiet=yes" }, "--quiet takes no value" },
+        // Values that would start a server other than the one asked for: a temporary database,
+        // a table open to writes, a server that refuses every write.
+        { { "--port", "0", "--db", "" }, "--db needs a file name" },
+        { { "--port", "0", "--db=" }, "--db needs a file name" },
+        { { "--port", "0", "--db", database, "--auth-secret", "" }, "--auth-secret must not be empty; leave it out for a table open to writes" },
+        { { "--port", "0", "--db", database }, "KELVARA_PLAYERS_SECRET is empty; unset it for a table open to writes", { "KELVARA_PLAYERS_SECRET=" } },
+        { { "--port", "0", "--db", database, "--max-body", "0" }, "--max-body must be a number of bytes from 1 to 4294967296" },
     };
     for (const auto& c : cases) {
-        ServerProcess process(c.arguments);
+        ServerProcess process(c.arguments, c.environment);
         auto status = process.Wait();
         ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << c.arguments[0];
-        EXPECT_NE(process.Output().find("kelvara-players-server: " + c.message + "\n"), std::string::npos) << process.Output();
-        EXPECT_NE(process.Output().find("--help"), std::string::npos);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << c.message;
+        EXPECT_EQ(process.Output(), "kelvara-players-server: " + c.message + "; try --help\n");
     }
+    EXPECT_FALSE(std::filesystem::exists(database)) << "a refused start opens no database";
 }
 
 TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)

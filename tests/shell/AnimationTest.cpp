@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,44 @@ TEST_F(AnimationTest, EndlessLoopsNeverCompleteAndStopPausesEveryTweenOfTheTarge
     float angle = target->localRotation;
     test.Step();
     EXPECT_EQ(target->localRotation, angle);
+}
+
+// The advert's spinner: an endless restart loop of one turn every 2 s keeps one speed, also
+// over the seam where a cycle ends and the next begins.
+TEST_F(AnimationTest, AnEndlessRotationTurnsAtOneSpeedAcrossTheEndOfACycle)
+{
+    test.Load(R"({"name": "Spinner", "components": {"Rotation": {"runOnAwake": true, "duration": 2, "loopCount": -1, "loopType": 0}}})");
+    auto& transform = test.Get<Animation::Rotation>("Spinner").Object().transform;
+    test.Step();
+    float previous = transform.localRotation;
+    // Frames of 0.1 s from the middle of the first turn to the middle of the second.
+    for (int frame = 1; frame < 20; ++frame)
+        test.Step();
+    for (int frame = 0; frame < 10; ++frame) {
+        previous = transform.localRotation;
+        test.Step();
+        float turned = std::fmod(transform.localRotation - previous + 360.0f, 360.0f);
+        EXPECT_NEAR(turned, 18.0f, 1e-2f) << "at " << (frame + 21) * 0.1f << " s";
+    }
+}
+
+// Under stretched anchors the size delta is what the rectangle adds to its anchors' span, not
+// its size: a bar stretched over a 400 x 300 panel with a delta of (-100, -50) is 300 x 250.
+TEST_F(AnimationTest, SizeDeltaTweensTheSizeDeltaOfAStretchedRectangle)
+{
+    test.Load(R"({"name": "Panel", "rect": {"size": [400, 300]}, "children": [
+        {"name": "Bar", "rect": {"inset": [0, 0, 0, 0]}, "components": {"SizeDelta": {"size": [-100, -50], "duration": 0.5, "loopCount": 1}}}]})");
+    auto& size = test.Get<Animation::SizeDelta>("Panel/Bar");
+    ASSERT_EQ(size.rect->Size(), (Engine::Vector2 { 400, 300 }));
+    size.Play();
+    for (int i = 0; i < 6; ++i)
+        test.Step();
+    EXPECT_NEAR(size.rect->SizeDelta().x, -100, 1e-3);
+    EXPECT_NEAR(size.rect->SizeDelta().y, -50, 1e-3);
+    EXPECT_NEAR(size.rect->Size().x, 300, 1e-3);
+    EXPECT_NEAR(size.rect->Size().y, 250, 1e-3);
+    EXPECT_EQ(size.rect->anchorMin, (Engine::Vector2 { 0, 0 }));
+    EXPECT_EQ(size.rect->anchorMax, (Engine::Vector2 { 1, 1 }));
 }
 
 TEST_F(AnimationTest, SizeDeltaResizesItsRectangleAndIncrementalLoopsGoOnFromTheLastEnd)

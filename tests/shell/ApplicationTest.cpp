@@ -147,8 +147,8 @@ TEST_F(PageSwitcherTest, IndicesOutsideThePagesAreIgnoredBySwitchPageAndManageBu
     EXPECT_EQ(Shown(switcher), (std::vector<bool> { false, true, false }));
 }
 
-// The back key returns to page 0, unless something open (a cancelable dialog) takes it first.
-TEST_F(PageSwitcherTest, TheBackKeyReturnsToPageZeroOnlyWhenNothingElseTakesIt)
+// The back key closes what is open and nothing else: it never switches the page.
+TEST_F(PageSwitcherTest, TheBackKeyClosesAnOpenDialogAndNeverSwitchesThePage)
 {
     auto& switcher = Make(3);
     auto& dialog = test.Load(R"({"name": "Dialog", "children": [
@@ -164,11 +164,12 @@ TEST_F(PageSwitcherTest, TheBackKeyReturnsToPageZeroOnlyWhenNothingElseTakesIt)
     back();
     EXPECT_FALSE(panel->isOpen);
     EXPECT_EQ(Shown(switcher), (std::vector<bool> { false, false, true }));
-    back();
-    EXPECT_EQ(Shown(switcher), (std::vector<bool> { true, false, false }));
-    EXPECT_EQ(switcher.currentPage, 0);
-    back();
-    EXPECT_EQ(Shown(switcher), (std::vector<bool> { true, false, false }));
+    for (int press = 0; press < 2; ++press) {
+        back();
+        EXPECT_EQ(Shown(switcher), (std::vector<bool> { false, false, true }));
+        EXPECT_EQ(Pressable(switcher), (std::vector<bool> { true, true, false }));
+        EXPECT_EQ(switcher.currentPage, 2);
+    }
 }
 
 TEST_F(PageSwitcherTest, InstanceFindsOrCreatesOneAndSearchesAgainAfterDestruction)

@@ -6,8 +6,10 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/Input.h"
 
@@ -234,4 +236,54 @@ TEST_F(DialogTest, ConfirmationButtonsBoundInSceneCallAcceptAndDecline)
     (*scene.Find("Confirm/Yes"))->GetComponent<Engine::Button>()->onClick.Invoke();
     EXPECT_EQ(answers, (std::vector<bool> { false, true }));
     EXPECT_FALSE(dialog.isOpen);
+}
+
+// A dialog placed before another in the scene still opens over it: the rating of a training
+// that ends while the level list is open must take the press, and the list must not.
+TEST_F(DialogTest, ADialogOpensOverEverythingShownAndTakesThePress)
+{
+    auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(R"({"name": "Canvas", "children": [
+        {"name": "Page", "components": {"Button": {}}},
+        {"name": "Rating", "children": [
+          {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
+          {"name": "Panel", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Dialog": {"overlay": "../Overlay"}},
+           "children": [{"name": "Hard", "rect": {"anchor": [0.5, 0.5], "size": [200, 100]}, "components": {"Button": {}}}]}]},
+        {"name": "List", "children": [
+          {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
+          {"name": "Panel", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Dialog": {"overlay": "../Overlay", "isCancelable": true}},
+           "children": [{"name": "Row", "rect": {"anchor": [0.5, 0], "pos": [0, 300], "size": [800, 100]}, "components": {"Button": {}}}]}]},
+        {"name": "Tabs", "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "offsetMin": [0, -100]}, "components": {"Button": {}}}]})"));
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    auto object = [&](const char* path) -> Engine::SceneObject& { return **scene.Find(std::string("Canvas/") + path); };
+    auto& rating = *object("Rating/Panel").GetComponent<Dialog>();
+    auto& list = *object("List/Panel").GetComponent<Dialog>();
+    int hard = 0;
+    object("Rating/Panel/Hard").GetComponent<Engine::Button>()->onClick += [&] { ++hard; };
+    auto names = [&] {
+        std::vector<std::string> order;
+        for (auto& child : (*scene.Find("Canvas"))->Children())
+            order.push_back(child->name);
+        return order;
+    };
+
+    list.Open();
+    EXPECT_EQ(names(), (std::vector<std::string> { "Page", "Rating", "Tabs", "List" }));
+    ASSERT_TRUE(Engine::EventSystem::Press(scene, object("List/Panel/Row")));
+    rating.Open();
+    EXPECT_EQ(names(), (std::vector<std::string> { "Page", "Tabs", "List", "Rating" }));
+    // Its overlay stays right under its panel.
+    EXPECT_EQ(object("Rating/Overlay").SiblingIndex(), 0);
+    auto row = Engine::EventSystem::PressPoint(scene, object("List/Panel/Row"));
+    ASSERT_FALSE(row);
+    EXPECT_EQ(row.GetError().message, "the press at the centre of 'Canvas/List/Panel/Row' is taken by 'Canvas/Rating/Overlay'");
+    auto pressed = Engine::EventSystem::Press(scene, object("Rating/Panel/Hard"));
+    ASSERT_TRUE(pressed) << pressed.GetError().message;
+    EXPECT_EQ(hard, 1);
+
+    // Closed, it leaves the list in front as it was.
+    rating.Close();
+    EXPECT_TRUE(Engine::EventSystem::Press(scene, object("List/Panel/Row")));
+    rating.Open();
+    rating.Open();
+    EXPECT_EQ(names(), (std::vector<std::string> { "Page", "Tabs", "List", "Rating" }));
 }

@@ -173,6 +173,24 @@ TEST_F(LineDiagramTest, RebuildingReplacesTheOldPointsAndAnEmptyHistoryKeepsThem
     EXPECT_TRUE(chart->isLineReady);
 }
 
+// Beyond sixteen equal keys an unstable sort reorders them: results of one moment, many more than
+// that, keep their history order, and the chart then reverses the whole list to put the oldest first.
+TEST_F(LineDiagramTest, ManyResultsOfOneMomentKeepTheirHistoryOrder)
+{
+    std::vector<std::string> expected { "50" };
+    Add(60, At(3));
+    for (int i = 1; i <= 40; ++i) {
+        Add(float(i), At(2));
+        if (i == 20)
+            Add(50, At(1));
+    }
+    for (int i = 40; i >= 1; --i)
+        expected.push_back(std::to_string(i));
+    expected.push_back("60");
+    chart->UpdateDiagram();
+    EXPECT_EQ(Labels(), expected);
+}
+
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 #include "app/store/SaveDiagramController.h"
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
+#include "engine/services/DataDirectoryLock.h"
 #include "engine/services/DateTime.h"
 #include "tests/fixtures/ProgramRun.h"
 #include "tests/store/StoreSandbox.h"
@@ -10,11 +11,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Controller::Save {
 namespace {
@@ -232,7 +239,7 @@ TEST_F(RecordsToolTest, JsonExportGoesToTheOutputFile)
     auto target = sandbox.ContentDirectory() / "backup.json";
     auto outcome = Run({ "export", "--format", "json", "--out", target.string() });
     ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_TRUE(outcome.out.empty());
+    EXPECT_EQ(outcome.out, "kelvara-records: wrote 6 records to " + target.string() + "\n");
     auto ordered = nlohmann::ordered_json::parse(Slurp(target));
     std::vector<std::string> keys;
     for (auto& [key, value] : ordered.items())
@@ -247,6 +254,21 @@ TEST_F(RecordsToolTest, JsonExportGoesToTheOutputFile)
     EXPECT_EQ(backup["Diagram"][0]["dateText"], "2024-03-08 08:00:00");
     EXPECT_EQ(backup["Diagram"][2]["name"], "=cmd");
     EXPECT_TRUE(backup["unreadable"].empty());
+
+    // A table counts the records of its kind; an unreadable file is not counted.
+    StoreSandbox::WriteBytes(sandbox.Folder("Diagram") / "broken.data", { 0, 1, 0, 0, 0 });
+    struct Table {
+        std::string kind;
+        std::size_t rows;
+        std::string said;
+    };
+    for (const auto& test : { Table { "trainings", 2, "2 records" }, Table { "user", 1, "1 record" }, Table { "diagram", 3, "3 records" } }) {
+        auto table = sandbox.ContentDirectory() / (test.kind + ".csv");
+        auto written = Run({ "export", "--format", "csv", "--kind", test.kind, "--out", table.string() });
+        EXPECT_EQ(written.status, 0) << written.err;
+        EXPECT_EQ(written.out, "kelvara-records: wrote " + test.said + " to " + table.string() + "\n");
+        EXPECT_EQ(Lines(Slurp(table)).size(), 1 + test.rows) << test.kind;
+    }
 }
 
 TEST_F(RecordsToolTest, ImportRestoresAnExportByteForByteAndReplacesOnlyWithForce)
@@ -365,27 +387,36 @@ TEST_F(RecordsToolTest, AnImportThatCannotWriteAFileStopsAndSaysWhere)
     EXPECT_TRUE(outcome.out.empty());
 }
 
-TEST_F(RecordsToolTest, WrongUseExitsTwoWithTheUsage)
+TEST_F(RecordsToolTest, WrongUseExitsTwoWithOneLineThatPointsToTheHelp)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        { "frobnicate" },
-        { "export" },
-        { "export", "--format", "xml" },
-        { "dump", "--format", "csv" },
-        { "dump", "--data-dir" },
-        { "dump", "--data-dir", "" },
-        { "export", "--format", "csv" },
-        { "export", "--format", "csv", "--kind", "levels" },
-        { "export", "--format", "json", "--kind", "user" },
-        { "import" },
-        { "import", "a.json", "b.json" },
-        { "check", "--force" },
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
     };
-    for (const auto& arguments : cases) {
-        auto outcome = Run(arguments, false);
-        EXPECT_EQ(outcome.status, 2) << testing::PrintToString(arguments);
-        EXPECT_NE(outcome.err.find("usage: kelvara-records"), std::string::npos) << testing::PrintToString(arguments);
+    const std::vector<Case> cases = {
+        { {}, "no command given" },
+        { { "frobnicate" }, "unknown command 'frobnicate'" },
+        { { "dump", "--bogus" }, "unknown option '--bogus'" },
+        { { "dump", "extra" }, "unexpected argument 'extra'" },
+        { { "export" }, "export needs --format csv or --format json" },
+        { { "export", "--format", "xml" }, "export needs --format csv or --format json" },
+        { { "dump", "--format", "csv" }, "--format and --out belong to export" },
+        { { "dump", "--data-dir" }, "--data-dir needs a value" },
+        { { "dump", "--data-dir", "" }, "--data-dir needs a value" },
+        { { "export", "--format", "csv" }, "export --format csv needs --kind trainings, user or diagram" },
+        { { "export", "--format", "csv", "--kind", "levels" }, "--kind is trainings, user or diagram, not 'levels'" },
+        { { "export", "--format", "json", "--kind", "user" }, "--kind belongs to export --format csv" },
+        { { "import" }, "import needs the FILE.json to read" },
+        { { "import", "a.json", "b.json" }, "unexpected argument 'b.json'" },
+        { { "check", "--force" }, "--force belongs to import" },
+        { { "add-result" }, "add-result needs a value in seconds" },
+    };
+    for (const auto& test : cases) {
+        auto outcome = Run(test.arguments, false);
+        EXPECT_EQ(outcome.status, 2) << testing::PrintToString(test.arguments);
+        EXPECT_EQ(outcome.err, "kelvara-records: " + test.message + "; try kelvara-records --help\n")
+            << testing::PrintToString(test.arguments);
+        EXPECT_TRUE(outcome.out.empty()) << testing::PrintToString(test.arguments);
     }
     auto nowhere = sandbox.DataDirectory() / "nowhere";
     for (const char* command : { "dump", "export", "check" }) {
@@ -402,7 +433,9 @@ TEST_F(RecordsToolTest, WrongUseExitsTwoWithTheUsage)
     EXPECT_EQ(notDirectory.status, 2);
     EXPECT_EQ(notDirectory.err, "kelvara-records: " + file.string() + " is not a directory\n");
 
-    EXPECT_EQ(Run({ "--help" }, false).status, 0);
+    auto help = Run({ "--help" }, false);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: kelvara-records")) << help.out;
     auto version = Run({ "--version" }, false);
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("kelvara-records ") + KELVARA_VERSION + "\n");
@@ -412,6 +445,9 @@ TEST_F(RecordsToolTest, AddResultWritesOneHistoryEntryTheApplicationReads)
 {
     auto added = Run({ "add-result", "12.5", "--name", "Хорошо", "--date", "2026-03-01 09:30" });
     ASSERT_EQ(added.status, 0) << added.err;
+    auto files = StoreSandbox::FileNames(sandbox.Folder("Diagram"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(added.out, "kelvara-records: wrote a result of 12.5 s, \"Хорошо\", 2026-03-01 09:30:00, to Save/Diagram/" + files[0] + "\n");
     auto refused = Run({ "add-result", "many" });
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("'many' is not a number of seconds"), std::string::npos) << refused.err;
@@ -420,6 +456,163 @@ TEST_F(RecordsToolTest, AddResultWritesOneHistoryEntryTheApplicationReads)
     EXPECT_EQ(entry.value, 12.5f);
     EXPECT_EQ(entry.name, "Хорошо");
     EXPECT_EQ(entry.date, *Engine::DateTime::FromParts(2026, 3, 1, 9, 30));
+}
+
+TEST_F(RecordsToolTest, WritingIsRefusedWhileAnotherCopyHoldsTheDataDirectoryAndReadingIsNot)
+{
+    MakeRecords();
+    auto backup = sandbox.ContentDirectory() / "backup.json";
+    ASSERT_EQ(Run({ "export", "--format", "json", "--out", backup.string() }).status, 0);
+    auto data = sandbox.DataDirectory();
+    auto before = SavedFiles(data);
+    std::string running = "Kelvara is already running with the data directory " + data.string();
+
+    {
+        // As a running application holds it: two locks of one directory exclude each other even
+        // within one process.
+        auto held = Engine::DataDirectoryLock::Acquire(data);
+        ASSERT_TRUE(held) << held.GetError().message;
+        struct Case {
+            std::filesystem::path program;
+            std::vector<std::string> arguments;
+            std::string err;
+        };
+        auto saveLoop = program.parent_path() / "kelvara-save-loop";
+        const std::vector<Case> writers = {
+            { program, { "import", backup.string(), "--force", "--data-dir", data.string() }, "kelvara-records: " + running + "; close it before importing\n" },
+            { program, { "add-result", "30", "--data-dir", data.string() }, "kelvara-records: " + running + "; close it before adding a result\n" },
+            { saveLoop, { data.string() }, "kelvara-save-loop: " + running + "\n" },
+        };
+        for (const auto& test : writers) {
+            auto outcome = Testing::RunProgram(test.program, test.arguments, sandbox.ContentDirectory());
+            EXPECT_EQ(outcome.status, 1) << testing::PrintToString(test.arguments);
+            EXPECT_EQ(outcome.err, test.err);
+            EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        }
+        EXPECT_EQ(SavedFiles(data), before);
+
+        for (std::vector<std::string> reader : { std::vector<std::string> { "dump" }, { "check" }, { "export", "--format", "json" },
+                 { "export", "--format", "csv", "--kind", "diagram" } }) {
+            auto outcome = Run(reader);
+            EXPECT_EQ(outcome.status, 0) << testing::PrintToString(reader) << outcome.err;
+            EXPECT_FALSE(outcome.out.empty()) << testing::PrintToString(reader);
+        }
+    }
+
+    // Released, as when the application ends (or is killed): the import goes ahead.
+    auto imported = Run({ "import", backup.string(), "--force" });
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(SavedFiles(data), before);
+}
+
+// Kinds of files that are not records but may stand where one should: each is reported, none is
+// opened in a way that could wait.
+struct Misplaced {
+    std::string name;
+    std::function<void(const std::filesystem::path& file)> make;
+    std::string error;
+};
+
+std::vector<Misplaced> MisplacedFiles()
+{
+    return {
+        { "a folder", [](auto& file) { std::filesystem::create_directory(file); }, "a folder, not a file" },
+        { "a named pipe", [](auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "a named pipe, not a file" },
+        { "a link to a device", [](auto& file) { std::filesystem::create_symlink("/dev/null", file); }, "a link to a device, not a file" },
+        { "a link to a folder", [](auto& file) { std::filesystem::create_directory_symlink(file.parent_path(), file); }, "a link to a folder, not a file" },
+        { "a dangling link", [](auto& file) { std::filesystem::create_symlink(file.parent_path() / "gone", file); }, "a link to nothing, not a file" },
+    };
+}
+
+TEST_F(RecordsToolTest, ARecordThatIsNotARegularFileIsReportedUnreadable)
+{
+    MakeRecords();
+    for (const auto& test : MisplacedFiles()) {
+        SCOPED_TRACE(test.name);
+        for (std::string kind : { "Trainings", "User", "Diagram" }) {
+            auto file = sandbox.Folder(kind) / "misplaced.data";
+            test.make(file);
+            std::string relative = "Save/" + kind + "/misplaced.data";
+
+            auto check = Run({ "check" });
+            EXPECT_EQ(check.status, 1) << check.out;
+            EXPECT_NE(check.out.find("unreadable: " + relative + ": " + test.error + "\n"), std::string::npos) << check.out;
+            EXPECT_TRUE(check.out.ends_with("7 record files, 1 unreadable\n")) << check.out;
+
+            auto dump = Run({ "dump" });
+            ASSERT_EQ(dump.status, 0) << dump.err;
+            auto exported = Run({ "export", "--format", "json" });
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            EXPECT_NE(exported.err.find("left out the unreadable " + relative + ": " + test.error), std::string::npos) << exported.err;
+            for (const auto& listed : { nlohmann::json::parse(dump.out), nlohmann::json::parse(exported.out) }) {
+                EXPECT_EQ(listed["unreadable"], nlohmann::json::parse(R"([{"file": ")" + relative + R"(", "error": ")" + test.error + R"("}])"));
+                EXPECT_EQ(listed["Trainings"].size() + listed["User"].size() + listed["Diagram"].size(), 6u);
+            }
+            std::filesystem::remove(file);
+        }
+    }
+}
+
+// A writer that waits on a named pipe for as long as a test runs, so that a program that opened
+// the pipe for reading and waited would get its end of file instead of waiting forever.
+class PipeWriter {
+public:
+    explicit PipeWriter(std::filesystem::path pipe) : pipe(std::move(pipe))
+    {
+        writer = std::thread([this] {
+            while (!stop) {
+                int fd = ::open(this->pipe.c_str(), O_WRONLY);
+                if (fd < 0)
+                    return;
+                ::close(fd);
+            }
+        });
+    }
+    ~PipeWriter()
+    {
+        stop = true;
+        // A reading end opened without waiting lets the writer's open return.
+        int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    std::filesystem::path pipe;
+    std::atomic<bool> stop { false };
+    std::thread writer;
+};
+
+TEST_F(RecordsToolTest, ImportReadsOnlyARegularFile)
+{
+    auto content = sandbox.ContentDirectory();
+    auto pipe = content / "backup.pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    PipeWriter waiting(pipe);
+    std::filesystem::create_directory(content / "folder.json");
+    std::filesystem::create_symlink(pipe, content / "pipe-link.json");
+    std::filesystem::create_symlink(content / "gone.json", content / "dangling.json");
+    struct Case {
+        std::filesystem::path file;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        { pipe, "a named pipe, not a file" },
+        { content / "pipe-link.json", "a link to a named pipe, not a file" },
+        { content / "folder.json", "a folder, not a file" },
+        { "/dev/zero", "a device, not a file" },
+        { "/dev/null", "a device, not a file" },
+        { content / "dangling.json", "a link to nothing, not a file" },
+    };
+    auto target = content / "target";
+    for (const auto& test : cases) {
+        auto outcome = RunIn(target, { "import", test.file.string() });
+        EXPECT_EQ(outcome.status, 2) << test.file;
+        EXPECT_EQ(outcome.err, "kelvara-records: cannot import " + test.file.string() + ": " + test.error + "; nothing was written\n");
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        EXPECT_FALSE(std::filesystem::exists(target)) << test.file;
+    }
 }
 
 }

@@ -3,6 +3,7 @@
 #include "app/core/CoreModule.h"
 #include "app/store/Diagram.h"
 #include "app/store/RecordFile.h"
+#include "app/store/RecordWriter.h"
 #include "app/store/SaveController.h"
 #include "app/store/Training.h"
 #include "app/store/User.h"
@@ -13,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <set>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Controller::Save {
 namespace {
@@ -489,6 +494,157 @@ TEST_F(SaveControllerTest, AFolderThatRefusesNewFilesStillGetsItsRecordsRewritte
     auto failures = sandbox.LinesContaining("cannot write " + (folder / "8.data").string());
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_NE(failures[0].find("Permission denied"), std::string::npos) << failures[0];
+}
+
+}
+}
+
+namespace Controller::Save {
+namespace {
+
+// Makes every new file in `folder` fail to open with the error `*error` while it is not 0.
+void FailNewFiles(const std::filesystem::path& folder, const std::atomic<int>& error)
+{
+    Engine::AtomicFile::SetOpenFunction([folder, &error](const std::filesystem::path& path, int flags, mode_t mode) {
+        if (error != 0 && (flags & O_CREAT) && path.parent_path() == folder) {
+            errno = error;
+            return -1;
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+}
+
+TEST_F(SaveControllerTest, AFailedWriteIsRaisedWithItsReasonAndALaterWriteStoresItsNewestContent)
+{
+    struct Case {
+        int error;
+        WriteFailure::Reason reason;
+    };
+    const Case cases[] = {
+        { ENOSPC, WriteFailure::Reason::DiskFull },
+        { EDQUOT, WriteFailure::Reason::DiskFull },
+        { EROFS, WriteFailure::Reason::NotWritable },
+        { EACCES, WriteFailure::Reason::NotWritable },
+        { EIO, WriteFailure::Reason::NotWritable },
+    };
+    auto token = std::make_shared<int>();
+    std::vector<WriteFailure> raised;
+    SaveController::OnWriteFailed.Add(token, [&](const WriteFailure& failure) { raised.push_back(failure); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        std::filesystem::remove_all(sandbox.Folder("Trainings"));
+        sandbox.Restart();
+        sandbox.UseCatalogue({});
+        raised.clear();
+        auto folder = sandbox.Folder("Trainings");
+        (void)*SaveController::ApplicationPath;
+        std::atomic<int> error = c.error;
+        FailNewFiles(folder, error);
+
+        Training record = Level(4, true);
+        SaveController::SaveFile(record, SaveController::Trainings);
+        StoreSandbox::FinishWrites();
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].reason, c.reason);
+        EXPECT_EQ(raised[0].file, folder / "4.data");
+        EXPECT_NE(raised[0].message.find(std::strerror(c.error)), std::string::npos) << raised[0].message;
+        EXPECT_FALSE(std::filesystem::exists(folder / "4.data"));
+        EXPECT_EQ(RecordWriter::FailedFiles(), std::vector<std::filesystem::path> { folder / "4.data" });
+
+        // Changed again while the folder still fails: the newest content is what waits.
+        record.isReached = true;
+        SaveController::SaveFile(record, SaveController::Trainings);
+        StoreSandbox::FinishWrites();
+        EXPECT_EQ(raised.size(), 2u);
+
+        // Once writes succeed again, the next write of any record stores it too.
+        error = 0;
+        SaveController::SaveFile(Level(5), SaveController::Trainings);
+        StoreSandbox::FinishWrites();
+        EXPECT_EQ(raised.size(), 2u);
+        EXPECT_EQ(StoredTraining(folder / "4.data"), record);
+        EXPECT_EQ(StoredTraining(folder / "5.data"), Level(5));
+        EXPECT_TRUE(RecordWriter::FailedFiles().empty());
+    }
+}
+
+TEST_F(SaveControllerTest, RecordsSavedInOrderWaitForEachOtherAlsoAcrossAFailure)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    (void)*SaveController::ApplicationPath;
+    std::atomic<int> error = ENOSPC;
+    FailNewFiles(folder, error);
+    Training first = Level(1, true, true);
+    Training second = Level(2, true);
+    const Serialize* records[] = { &first, &second };
+    SaveController::SaveFilesInOrder(records, SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+    // The first failed, so the second waits for it and is not written either.
+    EXPECT_TRUE(StoreSandbox::FileNames(folder).empty());
+    EXPECT_EQ(RecordWriter::FailedFiles(), std::vector<std::filesystem::path> { folder / "1.data" });
+
+    // Written again in order: when the second's write begins, the first is on disk.
+    error = 0;
+    std::vector<std::string> seen;
+    Engine::AtomicFile::SetOpenFunction([&](const std::filesystem::path& path, int flags, mode_t mode) {
+        if (path.filename().string().starts_with(".2.data."))
+            seen.push_back(std::filesystem::exists(folder / "1.data") ? "1 written" : "1 missing");
+        return ::open(path.c_str(), flags, mode);
+    });
+    SaveController::RetryFailedWrites();
+    StoreSandbox::FinishWrites();
+    Engine::AtomicFile::SetOpenFunction({});
+    EXPECT_EQ(seen, std::vector<std::string> { "1 written" });
+    EXPECT_EQ(StoredTraining(folder / "1.data"), first);
+    EXPECT_EQ(StoredTraining(folder / "2.data"), second);
+}
+
+TEST_F(SaveControllerTest, AnEntryWithARecordsNameThatIsNoRegularFileIsLoggedAndLeftAlone)
+{
+    sandbox.UseCatalogue({});
+    auto folder = sandbox.Folder("Trainings");
+    (void)*SaveController::ApplicationPath;
+    std::filesystem::create_directories(folder / "1.data");
+    ASSERT_EQ(::mkfifo((folder / "2.data").c_str(), 0644), 0);
+    std::filesystem::create_directory_symlink(folder / "1.data", folder / "3.data");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "4.data");
+    SaveController::SaveFile(Level(5, true), SaveController::Trainings);
+    StoreSandbox::FinishWrites();
+
+    // Listed without opening (a FIFO opened for reading would wait for a writer here).
+    auto records = SaveController::Deserialize<Training>(SaveController::Trainings);
+    EXPECT_EQ(records, std::vector<Training> { Level(5, true) });
+    for (auto name : { "1.data", "2.data", "3.data", "4.data" }) {
+        auto lines = sandbox.LinesContaining("skipped " + (folder / name).string() + ": it has the name of a record file but is not a regular file");
+        EXPECT_EQ(lines.size(), 1u) << name;
+    }
+    EXPECT_TRUE(SaveController::HeldFiles(SaveController::Trainings).empty()) << "they are no profiles out of reach";
+
+    // Never written over nor deleted: each refusal is logged once.
+    for (int level = 1; level <= 4; ++level) {
+        SaveController::SaveFile(Level(level, true), SaveController::Trainings);
+        SaveController::SaveFile(Level(level, true), SaveController::Trainings);
+        SaveController::DeleteFile(Level(level), SaveController::Trainings);
+    }
+    StoreSandbox::FinishWrites();
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(folder / "1.data")));
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(folder / "2.data")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(folder / "3.data")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(folder / "4.data")));
+    EXPECT_EQ(sandbox.LinesContaining("it is not a regular file, and it is left as it is").size(), 4u);
+    EXPECT_EQ(StoreSandbox::FileNames(folder), (std::vector<std::string> { "1.data", "2.data", "3.data", "4.data", "5.data" }));
+}
+
+TEST_F(SaveControllerTest, AFifoPutInPlaceOfARecordAfterItWasListedIsRefusedWithoutWaiting)
+{
+    sandbox.UseCatalogue({});
+    auto fifo = sandbox.Folder("Trainings") / "6.data";
+    (void)*SaveController::ApplicationPath;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto read = RecordFile::Read(fifo);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.GetError().message, "cannot read " + fifo.string() + ": it is not a regular file");
 }
 
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace Controller::Save {
 namespace {
@@ -111,38 +114,117 @@ TEST_F(SaveTrainingControllerTest, WithOnlyAStoredSelectedLevelNothingElseOpens)
     EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("Trainings")), std::vector<std::string> { "5.data" });
 }
 
-TEST_F(SaveTrainingControllerTest, ALostSelectionIsRepairedAndSaved)
+TEST_F(SaveTrainingControllerTest, NoneOrSeveralSelectedAreRepairedToTheHighestOpenSelectedLevelAndSaved)
 {
     struct Case {
         const char* what;
         std::vector<std::array<bool, 3>> stored; // levels 1.., each isOpen, isSelected, isReached
         std::int32_t selected;
         std::vector<std::int32_t> open;
+        // The log line's account of what was found; empty when nothing is repaired.
+        std::string found;
     };
     const Case cases[] = {
-        // A selection change cut between its two writes: the old level unselected, the new one
-        // not yet selected.
-        { "lowest open level", { { true, false, true }, { true, false, false } }, 1, { 1, 2 } },
-        { "open level above closed ones", { { false, false, false }, { false, false, false }, { true, false, false } }, 3, { 3 } },
-        { "nothing open", { { false, false, false } }, 1, { 1 } },
+        // Older writers unselected the old record before selecting the new one.
+        { "none selected: the highest open level", { { true, false, true }, { true, false, true }, { true, false, false } }, 3,
+            { 1, 2, 3 }, "no level record was selected" },
+        { "none selected, open above closed", { { false, false, false }, { false, false, false }, { true, false, false } }, 3, { 3 },
+            "no level record was selected" },
+        { "nothing open: the first level", { { false, false, false } }, 1, { 1 }, "no level record was selected" },
+        // A crash between the two writes of a change: the new record selected, the old not yet
+        // unselected. Either is a right answer; the higher one is kept, never a level below both.
+        { "two selected, the new one higher", { { true, true, true }, { true, false, true }, { true, true, false } }, 3,
+            { 1, 2, 3 }, "the level records had level 1, 3 selected" },
+        { "two selected, an open level above them", { { true, true, true }, { true, false, true }, { true, true, true }, { true, false, false } },
+            3, { 1, 2, 3, 4 }, "the level records had level 1, 3 selected" },
+        { "three selected", { { true, true, true }, { true, true, true }, { true, true, false }, { false, false, false } }, 3,
+            { 1, 2, 3 }, "the level records had level 1, 2, 3 selected" },
+        { "selected but not open", { { true, false, true }, { true, false, false }, { false, true, false } }, 2, { 1, 2 },
+            "the level records had level 3 selected, which is not open" },
+        { "one open and one closed selected", { { true, true, false }, { false, false, false }, { false, false, false }, { false, true, false } },
+            1, { 1 }, "the level records had level 1, 4 selected" },
+        { "one selected open level is left as it is", { { true, false, true }, { true, true, false } }, 2, { 1, 2 }, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(sandbox.Folder("Trainings"));
         sandbox.Restart();
+        sandbox.ClearLines();
         sandbox.UseCatalogue(LevelsUpTo(5));
         for (std::size_t i = 0; i < c.stored.size(); ++i)
             Store(std::int32_t(i + 1), c.stored[i][0], c.stored[i][1], c.stored[i][2]);
+        auto before = StoreSandbox::FileNames(sandbox.Folder("Trainings"));
+        std::vector<std::vector<std::uint8_t>> storedBytes;
+        for (auto& name : before)
+            storedBytes.push_back(StoreSandbox::ReadBytes(sandbox.Folder("Trainings") / name));
 
         ASSERT_NE(SaveTrainingController::GetSelectedTraining(), nullptr);
         EXPECT_EQ(SaveTrainingController::GetSelectedTraining()->level, c.selected);
         EXPECT_EQ(Levels(&Training::isSelected), std::vector<std::int32_t> { c.selected });
         EXPECT_EQ(Levels(&Training::isOpen), c.open);
         StoreSandbox::FinishWrites();
-        Training saved = Stored(std::to_string(c.selected));
-        EXPECT_TRUE(saved.isSelected);
-        EXPECT_TRUE(saved.isOpen);
+        auto lines = sandbox.LinesContaining("selected level");
+        if (c.found.empty()) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            // Nothing was repaired, so nothing was written.
+            EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("Trainings")), before);
+            for (std::size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(StoreSandbox::ReadBytes(sandbox.Folder("Trainings") / before[i]), storedBytes[i]) << before[i];
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], c.found + "; selected level " + std::to_string(c.selected));
+        // Every record the repair changed is on disk, so the next start finds the same.
+        for (const Training& record : SaveTrainingController::List) {
+            auto file = sandbox.Folder("Trainings") / (record.fileName + ".data");
+            if (!std::filesystem::exists(file)) {
+                EXPECT_FALSE(record.isSelected) << record.level;
+                continue;
+            }
+            Training saved = Stored(record.fileName);
+            EXPECT_EQ(saved.isSelected, record.isSelected) << record.level;
+            EXPECT_EQ(saved.isOpen, record.isOpen) << record.level;
+        }
+        sandbox.ClearLines();
+        sandbox.Restart();
+        EXPECT_EQ(Levels(&Training::isSelected), std::vector<std::int32_t> { c.selected });
+        EXPECT_TRUE(sandbox.LinesContaining("selected level").empty());
     }
+}
+
+TEST_F(SaveTrainingControllerTest, ASelectionChangeReachesTheDiskNewRecordFirst)
+{
+    sandbox.UseCatalogue(LevelsUpTo(3));
+    auto& list = *SaveTrainingController::List;
+    for (Training& record : list) {
+        record.isOpen = true;
+        SaveTrainingController::Save(record);
+    }
+    StoreSandbox::FinishWrites();
+    auto folder = sandbox.Folder("Trainings");
+    // The new record's write is slowed down: a writer without an order writes the old one first.
+    // When the old record's write begins, the new one must be on disk, selected.
+    std::vector<std::string> seen;
+    std::mutex seenMutex;
+    Engine::AtomicFile::SetOpenFunction([&](const std::filesystem::path& path, int flags, mode_t mode) {
+        std::string name = path.filename().string();
+        if (name.starts_with(".3.data."))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (name.starts_with(".1.data.")) {
+            auto decoded = Training::Decode(StoreSandbox::ReadBytes(folder / "3.data"));
+            std::lock_guard lock(seenMutex);
+            seen.push_back(decoded && decoded->isSelected ? "3 selected" : "3 not selected");
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+    list[0].isSelected = false;
+    list[2].isSelected = true;
+    SaveTrainingController::SaveSelection(list[2], list[0]);
+    StoreSandbox::FinishWrites();
+    Engine::AtomicFile::SetOpenFunction({});
+    EXPECT_EQ(seen, std::vector<std::string> { "3 selected" });
+    EXPECT_FALSE(Stored("1").isSelected);
+    EXPECT_TRUE(Stored("3").isSelected);
 }
 
 TEST_F(SaveTrainingControllerTest, ARecordOfAnUnknownLevelIsLeftOutButKeptOnDisk)

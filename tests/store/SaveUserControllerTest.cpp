@@ -283,6 +283,42 @@ TEST_F(SaveUserControllerTest, AnUnreadableProfileIsSetAsideAndANewOneMade)
     EXPECT_EQ(StoreSandbox::FileNames(sandbox.Folder("User")), expected);
 }
 
+TEST_F(SaveUserControllerTest, AProfileSetAsideIsToldOnceWithWhereItWasKept)
+{
+    auto damaged = sandbox.Folder("User") / "3f2504e0-4f89-41d3-9a0c-0305e82c3301.data";
+    StoreSandbox::WriteBytes(damaged, { 0, 1, 0, 0 });
+    // Reading the field alone does not load the profile.
+    EXPECT_FALSE(SaveUserController::ReplacedProfile());
+    (void)*SaveUserController::Model;
+    auto kept = damaged.string() + ".unreadable";
+    ASSERT_TRUE(SaveUserController::ReplacedProfile());
+    EXPECT_EQ(SaveUserController::ReplacedProfile()->string(), kept);
+    // One line says it all: what could not be read, where it was kept, that a new one was started.
+    auto told = sandbox.LinesContaining("the progress file could not be read");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "the progress file could not be read; it was kept as " + kept + ", and a new one was started");
+
+    // The next start reads the new profile: nothing to tell.
+    StoreSandbox::FinishWrites();
+    sandbox.ClearLines();
+    sandbox.Restart();
+    (void)*SaveUserController::Model;
+    EXPECT_FALSE(SaveUserController::ReplacedProfile());
+    EXPECT_TRUE(sandbox.LinesContaining("could not be read").empty());
+}
+
+TEST_F(SaveUserControllerTest, AnUnreadableProfileBesideAReadableOneReplacesNothing)
+{
+    User readable(Engine::Guid::NewGuid());
+    readable.experience = 7;
+    auto bytes = readable.Encode();
+    ASSERT_TRUE(bytes);
+    StoreSandbox::WriteBytes(sandbox.Folder("User") / (readable.fileName + ".data"), *bytes);
+    StoreSandbox::WriteBytes(sandbox.Folder("User") / "3f2504e0-4f89-41d3-9a0c-0305e82c3301.data", { 0, 1, 0, 0 });
+    EXPECT_EQ(SaveUserController::Model->experience, 7);
+    EXPECT_FALSE(SaveUserController::ReplacedProfile());
+}
+
 TEST_F(SaveUserControllerTest, AProfileThatCannotBeOpenedIsKeptAndNoSecondProfileIsMade)
 {
     User stored("3f2504e0-4f89-41d3-9a0c-0305e82c3301");

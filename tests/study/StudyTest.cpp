@@ -199,7 +199,8 @@ TEST_F(StudyListTest, ALockedRowOpensTheLockDialogAndAnOpenedLevelReadsBeforeIts
 TEST_F(StudyListTest, TheBackKeyClosesTheReaderOnceAndLeavesTheStudyTabUnpressable)
 {
     Build();
-    Controller::PageSwitcherController::Instance().SwitchPage(1);
+    auto& pages = Controller::PageSwitcherController::Instance();
+    pages.SwitchPage(1);
     Tap(9);
     EXPECT_TRUE(reader->IsVisible);
     EXPECT_EQ(reader->group->alpha, 1.0f);
@@ -207,6 +208,11 @@ TEST_F(StudyListTest, TheBackKeyClosesTheReaderOnceAndLeavesTheStudyTabUnpressab
     PressBack();
     EXPECT_FALSE(reader->IsVisible);
     EXPECT_EQ(reader->group->alpha, 0.0f);
+    EXPECT_FALSE(tab->interactable);
+    // A second press does nothing: the study page stays.
+    PressBack();
+    EXPECT_EQ(pages.currentPage, 1);
+    EXPECT_EQ(pages.pages[1].element->alpha, 1.0f);
     EXPECT_FALSE(tab->interactable);
     tab->interactable = true;
     PressBack();
@@ -223,6 +229,23 @@ TEST_F(StudyListTest, TheBackKeyClosesTheReaderOnceAndLeavesTheStudyTabUnpressab
     EXPECT_FALSE(tab->interactable);
 }
 
+}
+
+// Leaving the study page hides an open reader (the tabs bind HideView): behind another page it
+// takes no back key, and the study tab can be pressed to come back.
+TEST_F(StudyListTest, AReaderHiddenOnLeavingThePageTakesNoBackKeyAndKeepsTheStudyTabPressable)
+{
+    Build();
+    auto& pages = Controller::PageSwitcherController::Instance();
+    pages.SwitchPage(1);
+    Tap(1);
+    pages.SwitchPage(0);
+    reader->HideView();
+    EXPECT_FALSE(reader->IsVisible);
+    EXPECT_EQ(reader->group->alpha, 0.0f);
+    PressBack();
+    EXPECT_TRUE(tab->interactable);
+    EXPECT_EQ(pages.currentPage, 0);
 }
 
 TEST_F(StudyListTest, EveryArticleOpensAtItsTop)

@@ -5,14 +5,20 @@
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 #include "engine/ui/EngineTypes.h"
 #include "tools/levels/LevelsDoc.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Levels {
 
@@ -25,12 +31,53 @@ struct Options {
     std::optional<std::filesystem::path> check;
 };
 
-std::optional<std::string> ReadText(const std::filesystem::path& file)
+// Documents and templates are a few kilobytes; anything this large is not one.
+constexpr std::size_t MAX_TEXT_SIZE = 16 * 1024 * 1024;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// The whole of a regular file, or why it cannot be read.
+Engine::Result<std::string> ReadText(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Engine::MakeError("cannot read " + file.string() + ": " + Reason(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        int error = errno;
+        ::close(fd);
+        return Engine::MakeError("cannot read " + file.string() + ": " + Reason(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return Engine::MakeError("cannot read " + file.string() + ": " + (S_ISDIR(status.st_mode) ? Reason(EISDIR) : "not a regular file"));
+    }
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            int error = errno;
+            ::close(fd);
+            return Engine::MakeError("cannot read " + file.string() + ": " + Reason(error));
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, std::size_t(got));
+        if (text.size() > MAX_TEXT_SIZE) {
+            ::close(fd);
+            return Engine::MakeError("cannot read " + file.string() + ": larger than 16 MiB");
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+bool IsOption(const std::string& argument)
+{
+    return argument == "--content" || argument == "--template" || argument == "--output" || argument == "--check";
 }
 
 }
@@ -47,17 +94,21 @@ std::string LevelsTool::Usage()
 int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     Options options;
+    // Wrong use is told in one line; the whole usage is for --help.
+    auto refuse = [&](const std::string& what) {
+        err << "kelvara-levels: " << what << "; try --help\n";
+        return 2;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help") {
             out << Usage();
             return 0;
         }
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-            err << "kelvara-levels: " << (argument.starts_with("--") ? "'" + argument + "' needs a value" : "unknown argument '" + argument + "'")
-                << "\n" << Usage();
-            return 2;
-        }
+        if (!IsOption(argument))
+            return refuse(argument.starts_with("-") ? "unknown option '" + argument + "'" : "unexpected argument '" + argument + "'");
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+            return refuse("'" + argument + "' needs a value");
         const std::string& value = arguments[++i];
         if (argument == "--content")
             options.content = value;
@@ -65,17 +116,11 @@ int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out
             options.templateFile = value;
         else if (argument == "--output")
             options.output = value;
-        else if (argument == "--check")
+        else
             options.check = value;
-        else {
-            err << "kelvara-levels: unknown argument '" << argument << "'\n" << Usage();
-            return 2;
-        }
     }
-    if (options.output.has_value() == options.check.has_value()) {
-        err << "kelvara-levels: give one of --output and --check\n" << Usage();
-        return 2;
-    }
+    if (options.output.has_value() == options.check.has_value())
+        return refuse("give one of --output and --check");
 
     auto folder = options.content / "Trainings";
     if (!std::filesystem::is_directory(folder)) {
@@ -106,7 +151,7 @@ int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out
 
     auto text = ReadText(options.templateFile);
     if (!text) {
-        err << "kelvara-levels: cannot read " << options.templateFile.string() << "\n";
+        err << "kelvara-levels: " << text.GetError().message << "\n";
         return 2;
     }
     const auto& grants = Controller::TrainingController::START_GRANTS;
@@ -119,7 +164,11 @@ int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out
 
     if (options.check) {
         auto written = ReadText(*options.check);
-        if (written != *rendered) {
+        if (!written) {
+            err << "kelvara-levels: " << written.GetError().message << "\n";
+            return 2;
+        }
+        if (*written != *rendered) {
             err << "kelvara-levels: " << options.check->string() << " does not match the level files in "
                 << folder.string() << "; regenerate it with `" << REGENERATE << "`\n";
             return 1;

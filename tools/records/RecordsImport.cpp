@@ -11,11 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <set>
 
@@ -180,29 +177,6 @@ constexpr const char* FOLDERS[] = { "Trainings", "User", "Diagram" };
 
 }
 
-Engine::Result<RecordsImport> RecordsImport::Load(const std::filesystem::path& file)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(file, error))
-        return Engine::MakeError(file.string() + ": a directory, not a file");
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return Engine::MakeError(file.string() + ": " + (errno ? std::strerror(errno) : "cannot be opened"));
-    // One byte past the limit tells a file that is too large without reading it whole.
-    std::string text(MAX_SIZE + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad())
-        return Engine::MakeError(file.string() + ": cannot be read");
-    text.resize(std::size_t(in.gcount()));
-    if (text.size() > MAX_SIZE)
-        return Engine::MakeError(file.string() + ": larger than " + std::to_string(MAX_SIZE >> 20) + " MB, more than any backup of records holds");
-    auto import = Parse(text);
-    if (!import)
-        return Engine::MakeError(file.string() + ": " + import.GetError().message);
-    return import;
-}
-
 Engine::Result<RecordsImport> RecordsImport::Parse(std::string_view text)
 {
     Json document;
@@ -249,17 +223,23 @@ Engine::Result<std::vector<std::filesystem::path>> RecordsImport::ExistingRecord
 Engine::Result<void> RecordsImport::Write(const std::filesystem::path& dataDirectory, const std::vector<std::filesystem::path>& replaced) const
 {
     for (const char* folder : FOLDERS) {
+        auto directory = dataDirectory / "Save" / folder;
         std::error_code error;
-        std::filesystem::create_directories(dataDirectory / "Save" / folder, error);
+        std::filesystem::create_directories(directory, error);
         if (error)
-            return Engine::MakeError("cannot make " + (dataDirectory / "Save" / folder).string() + ": " + error.message());
+            return Engine::MakeError("cannot make " + directory.string() + ": " + error.message());
+        // An import killed before its renames left its temporary files; they go before this one
+        // adds its own.
+        RecordFile::RemoveStaleTemporaries(directory);
     }
+    std::vector<Engine::AtomicFile::Replacement> batch;
     std::set<std::filesystem::path> written;
     for (const auto& file : files) {
         std::filesystem::path path = dataDirectory / file.path;
-        KELVARA_TRY_VOID(Engine::AtomicFile::Write(path, file.bytes));
+        batch.push_back({ path, file.bytes });
         written.insert(path.lexically_normal());
     }
+    KELVARA_TRY_VOID(Engine::AtomicFile::WriteBatch(batch));
     for (const auto& file : replaced) {
         if (!written.contains(file.lexically_normal()))
             KELVARA_TRY_VOID(RecordFile::Remove(file));

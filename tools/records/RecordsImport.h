@@ -16,7 +16,8 @@ namespace Records {
 // data directory can be filled from it on another machine.
 class RecordsImport {
 public:
-    // No backup of one user's progress comes near this; a larger file is refused unread.
+    // No backup of one user's progress comes near this; a larger file is refused (the tool reads
+    // one byte past it to tell).
     static constexpr std::size_t MAX_SIZE = 16 << 20;
 
     struct File {
@@ -27,8 +28,6 @@ public:
     };
     std::vector<File> files;
 
-    // Reads `file` (at most MAX_SIZE bytes) and parses it. Errors name the file.
-    static Engine::Result<RecordsImport> Load(const std::filesystem::path& file);
     // Parses a backup: a JSON object with the lists "Trainings", "User" and "Diagram", each record
     // holding every stored member of its kind with a value of the member's type (other keys, such
     // as "file" and the date texts, are ignored). A record's file is named by its "fileName"; a
@@ -39,9 +38,11 @@ public:
     // The record files already in the record folders of `dataDirectory`, sorted.
     static Engine::Result<std::vector<std::filesystem::path>> ExistingRecords(const std::filesystem::path& dataDirectory);
 
-    // Writes every file into `dataDirectory`, each replaced atomically, making the record folders
-    // when they are missing; then deletes those of `replaced` that the backup did not write, so
-    // that the folders hold the backup's records and no others. Stops at the first failure.
+    // Writes every file into `dataDirectory`, each replaced atomically and all flushed to the
+    // device together (Engine::AtomicFile::WriteBatch), making the record folders when they are
+    // missing; then deletes those of `replaced` that the backup did not write, so that the folders
+    // hold the backup's records and no others. A process killed at any moment leaves each file
+    // whole, old or new. Stops at the first failure.
     Engine::Result<void> Write(const std::filesystem::path& dataDirectory, const std::vector<std::filesystem::path>& replaced) const;
 };
 

@@ -4,10 +4,12 @@
 #include "engine/core/Overloaded.h"
 #include "engine/nrbf/Object.h"
 #include "engine/services/AtomicFile.h"
+#include "engine/services/DataDirectoryLock.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 #include "engine/services/Guid.h"
 #include "tools/records/RecordsImport.h"
+#include "tools/records/RegularFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -165,35 +167,45 @@ void ReadFolder(const std::filesystem::path& root, const std::string& folder, st
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error))
         return;
-    auto files = RecordFile::List(directory);
-    if (!files) {
-        tool.unreadable.push_back({ "Save/" + folder, files.GetError().message });
+    std::filesystem::directory_iterator entries(directory, error);
+    if (error) {
+        tool.unreadable.push_back({ "Save/" + folder, "cannot list " + directory.string() + ": " + error.message() });
         return;
     }
-    std::sort(files->begin(), files->end());
-    for (const auto& file : *files) {
-        std::string relative = "Save/" + folder + "/" + file.filename().string();
-        auto bytes = RecordFile::Read(file);
-        if (!bytes) {
-            tool.unreadable.push_back({ relative, bytes.GetError().message });
+    // Every entry with a record's name is a record file, whatever it is: a folder, a pipe or a
+    // dangling link in its place is reported, not passed over as if the record were not there.
+    std::vector<std::string> names, setAside;
+    for (const auto& entry : entries) {
+        std::string name = entry.path().filename().string();
+        if (RecordFile::IsRecordFileName(name))
+            names.push_back(name);
+        else if (name.find(std::string(RecordFile::EXTENSION) + std::string(RecordFile::SET_ASIDE_SUFFIX)) != std::string::npos)
+            setAside.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(setAside.begin(), setAside.end());
+    for (const auto& name : names) {
+        std::string relative = "Save/" + folder + "/" + name;
+        auto file = directory / name;
+        auto text = RegularFile::Read(file, RecordFile::MAX_SIZE);
+        if (!text) {
+            tool.unreadable.push_back({ relative, text.GetError().message });
             continue;
         }
-        if (auto size = RecordFile::CheckSize(file, *bytes); !size) {
+        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+        if (auto size = RecordFile::CheckSize(file, bytes); !size) {
             tool.unreadable.push_back({ relative, size.GetError().message });
             continue;
         }
-        auto record = T::Decode(*bytes);
+        auto record = T::Decode(bytes);
         if (!record) {
             tool.unreadable.push_back({ relative, record.GetError().message });
             continue;
         }
         records.push_back({ relative, std::move(*record) });
     }
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        std::string name = entry.path().filename().string();
-        if (name.find(std::string(RecordFile::EXTENSION) + std::string(RecordFile::SET_ASIDE_SUFFIX)) != std::string::npos)
-            tool.setAside.push_back("Save/" + folder + "/" + name);
-    }
+    for (const auto& name : setAside)
+        tool.setAside.push_back("Save/" + folder + "/" + name);
 }
 
 template<typename T>
@@ -250,7 +262,7 @@ Engine::Result<RecordsTool::Kind> ParseKind(const std::string& text)
         return RecordsTool::Kind::User;
     if (text == "diagram")
         return RecordsTool::Kind::Diagram;
-    return Engine::MakeError("--kind is trainings, user or diagram, not " + text);
+    return Engine::MakeError("--kind is trainings, user or diagram, not '" + text + "'");
 }
 
 Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
@@ -282,7 +294,7 @@ Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
         } else if (argument == "--force") {
             options.force = true;
         } else if (argument.starts_with("-")) {
-            return Engine::MakeError("unknown option " + argument);
+            return Engine::MakeError("unknown option '" + argument + "'");
         } else if (options.command.empty()) {
             options.command = argument;
         } else if (options.command == "add-result" && options.value.empty()) {
@@ -290,13 +302,13 @@ Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
         } else if (options.command == "import" && options.file.empty()) {
             options.file = argument;
         } else {
-            return Engine::MakeError("unexpected argument " + argument);
+            return Engine::MakeError("unexpected argument '" + argument + "'");
         }
     }
     if (options.help || options.version)
         return options;
     if (options.command != "dump" && options.command != "export" && options.command != "check" && options.command != "import" && options.command != "add-result")
-        return Engine::MakeError(options.command.empty() ? "no command given" : "unknown command " + options.command);
+        return Engine::MakeError(options.command.empty() ? "no command given" : "unknown command '" + options.command + "'");
     if (options.command == "export" && options.format != "csv" && options.format != "json")
         return Engine::MakeError("export needs --format csv or --format json");
     if (options.command != "export" && (!options.format.empty() || !options.out.empty()))
@@ -318,6 +330,22 @@ Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
     return options;
 }
 
+// The records an export writes: those of one kind for a table, every readable one for a backup.
+std::size_t RecordCount(const RecordsTool& tool, std::optional<RecordsTool::Kind> kind)
+{
+    if (!kind)
+        return tool.trainings.size() + tool.users.size() + tool.diagrams.size();
+    switch (*kind) {
+    case RecordsTool::Kind::Trainings:
+        return tool.trainings.size();
+    case RecordsTool::Kind::User:
+        return tool.users.size();
+    case RecordsTool::Kind::Diagram:
+        return tool.diagrams.size();
+    }
+    return 0;
+}
+
 // Checks the data directory of dump, export and check, which only read it.
 Engine::Result<void> CheckDataDirectory(const std::filesystem::path& data, int& status)
 {
@@ -336,14 +364,41 @@ Engine::Result<void> CheckDataDirectory(const std::filesystem::path& data, int& 
     return {};
 }
 
+// Takes the data directory's lock for the rest of a writing command, so that no copy of the
+// application writes its records over the command's (or the command over its); or says why not and
+// sets `status`.
+std::unique_ptr<Engine::DataDirectoryLock> Lock(const std::filesystem::path& data, std::string_view before, std::ostream& err, int& status)
+{
+    Engine::DataDirectoryLock::Failure failure = Engine::DataDirectoryLock::Failure::None;
+    auto lock = Engine::DataDirectoryLock::Acquire(data, &failure);
+    if (lock)
+        return std::move(*lock);
+    if (failure == Engine::DataDirectoryLock::Failure::HeldByAnother) {
+        err << "kelvara-records: " << Engine::DataDirectoryLock::AlreadyRunningMessage(data) << "; close it before " << before << "\n";
+        status = 1;
+    } else {
+        err << "kelvara-records: " << lock.GetError().message << "\n";
+        status = 2;
+    }
+    return nullptr;
+}
+
 int Import(const Options& options, const std::filesystem::path& data, std::ostream& out, std::ostream& err)
 {
     // Everything is checked before the first file is written: a bad backup leaves DIR as it was.
-    auto import = RecordsImport::Load(options.file);
-    if (!import) {
-        err << "kelvara-records: cannot import " << import.GetError().message << "; nothing was written\n";
-        return 1;
-    }
+    auto refuse = [&](const std::string& message, int status) {
+        err << "kelvara-records: cannot import " << options.file.string() << ": " << message << "; nothing was written\n";
+        return status;
+    };
+    RegularFile::Failure failure = RegularFile::Failure::None;
+    auto text = RegularFile::Read(options.file, RecordsImport::MAX_SIZE, &failure);
+    if (!text)
+        return refuse(text.GetError().message, failure == RegularFile::Failure::NotRegular ? 2 : 1);
+    if (text->size() > RecordsImport::MAX_SIZE)
+        return refuse("larger than " + std::to_string(RecordsImport::MAX_SIZE >> 20) + " MB, more than any backup of records holds", 1);
+    auto import = RecordsImport::Parse(*text);
+    if (!import)
+        return refuse(import.GetError().message, 1);
     std::error_code error;
     // A machine where the application never ran has no data directory yet.
     std::filesystem::create_directories(data, error);
@@ -351,6 +406,10 @@ int Import(const Options& options, const std::filesystem::path& data, std::ostre
         err << "kelvara-records: " << data.string() << " is not a directory\n";
         return 2;
     }
+    int status = 0;
+    auto lock = Lock(data, "importing", err, status);
+    if (!lock)
+        return status;
     auto existing = RecordsImport::ExistingRecords(data);
     if (!existing) {
         err << "kelvara-records: " << existing.GetError().message << "; nothing was written\n";
@@ -374,7 +433,7 @@ int Import(const Options& options, const std::filesystem::path& data, std::ostre
 }
 
 // One result-history entry written as the application writes it, for demos and end-to-end tests.
-Engine::Result<void> AddResult(const std::filesystem::path& data, const Options& options)
+Engine::Result<Diagram> AddResult(const std::filesystem::path& data, const Options& options)
 {
     Controller::Save::Diagram entry(Engine::Guid::NewGuid());
     char* end = nullptr;
@@ -393,7 +452,8 @@ Engine::Result<void> AddResult(const std::filesystem::path& data, const Options&
     auto folder = data / "Save" / "Diagram";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    return Engine::AtomicFile::Write(folder / (entry.fileName + ".data"), bytes);
+    KELVARA_TRY_VOID(Engine::AtomicFile::Write(folder / (entry.fileName + std::string(RecordFile::EXTENSION)), bytes));
+    return entry;
 }
 
 }
@@ -478,15 +538,16 @@ std::string RecordsTool::Usage()
            "                                (DIR then holds the backup's records and no others)\n"
            "  --version, --help\n"
            "DIR is the application's data directory (default: the one the application uses).\n"
-           "Exit status: 0; 1 when check finds unreadable files, DIR is missing or an import is refused;\n"
-           "2 for wrong use or an input/output error.\n";
+           "import and add-result refuse to write while Kelvara runs with DIR; the others only read.\n"
+           "Exit status: 0; 1 when check finds unreadable files, DIR is missing, Kelvara runs with DIR\n"
+           "or an import is refused; 2 for wrong use or an input/output error.\n";
 }
 
 int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     auto parsed = Parse(arguments);
     if (!parsed) {
-        err << "kelvara-records: " << parsed.GetError().message << "\n" << Usage();
+        err << "kelvara-records: " << parsed.GetError().message << "; try kelvara-records --help\n";
         return 2;
     }
     const Options& options = *parsed;
@@ -507,10 +568,16 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         return status;
     }
     if (options.command == "add-result") {
-        if (auto added = AddResult(data, options); !added) {
+        auto lock = Lock(data, "adding a result", err, status);
+        if (!lock)
+            return status;
+        auto added = AddResult(data, options);
+        if (!added) {
             err << "kelvara-records: " << added.GetError().message << "\n";
             return 2;
         }
+        out << "kelvara-records: wrote a result of " << FloatValue(added->value).dump() << " s, \"" << added->name << "\", "
+            << DateText(added->date) << ", to Save/Diagram/" << added->fileName << RecordFile::EXTENSION << "\n";
         return 0;
     }
     RecordsTool tool = Read(data);
@@ -540,6 +607,7 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         err << "kelvara-records: " << written.GetError().message << "\n";
         return 2;
     }
+    out << "kelvara-records: wrote " << Count(RecordCount(tool, options.kind), "record") << " to " << options.out.string() << "\n";
     return 0;
 }
 

@@ -53,9 +53,10 @@ public:
     // in the order of ExportJson, its columns the keys ExportJson gives that kind's records.
     std::string ExportCsv(Kind kind) const;
 
-    // The command line: dump, export, check, import. Returns the exit status: 0; 1 when check
-    // found unreadable files, the data directory is missing, or an import was refused; 2 for a
-    // usage or input/output error.
+    // The command line: dump, export, check, import, add-result. The writing commands (import,
+    // add-result) hold the data directory's lock while they run. Returns the exit status: 0; 1
+    // when check found unreadable files, the data directory is missing or locked by a running
+    // copy, or an import was refused; 2 for a usage or input/output error.
     static int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
     static std::string Usage();
 };

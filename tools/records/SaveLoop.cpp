@@ -5,7 +5,8 @@
 // are done and prints one line on standard output,
 //   saved count=N experience=N time=S open=N results=N
 // so that a parent that kills it knows which values were on disk before the kill. "ready" is
-// created in DATA_DIR once every level has its file. A failed write ends it with exit code 1.
+// created in DATA_DIR once every level has its file. A failed write ends it with exit code 1, and
+// so does a data directory that another copy holds (it keeps the directory's lock while it runs).
 #include "app/core/TrainingData.h"
 #include "app/store/SaveController.h"
 #include "app/store/SaveDiagramController.h"
@@ -13,6 +14,7 @@
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/services/DataDirectoryLock.h"
 #include "engine/services/Device.h"
 #include "engine/services/ThreadPool.h"
 
@@ -44,7 +46,7 @@ std::size_t OpenLevels(const std::vector<Training>& list)
 }
 
 // Opens the levels the training count has earned, moving the selection as the level list does:
-// the old record is unselected and written, then the new one.
+// the new record is written selected before the old one is written unselected.
 void OpenEarnedLevels(std::vector<Training>& list, std::int32_t count)
 {
     std::size_t earned = std::min(LEVELS, std::size_t(1 + count / COUNTS_PER_LEVEL));
@@ -53,10 +55,9 @@ void OpenEarnedLevels(std::vector<Training>& list, std::int32_t count)
             continue;
         list[i - 1].isSelected = false;
         list[i - 1].isReached = true;
-        SaveTrainingController::Save(list[i - 1]);
         list[i].isOpen = true;
         list[i].isSelected = true;
-        SaveTrainingController::Save(list[i]);
+        SaveTrainingController::SaveSelection(list[i], list[i - 1]);
     }
 }
 
@@ -83,6 +84,15 @@ int main(int argc, char** argv)
         return 2;
     }
     std::filesystem::path data = argv[1];
+    // Held until the loop is killed, as the application holds it: no other copy writes here meanwhile.
+    std::error_code error;
+    std::filesystem::create_directories(data, error);
+    Engine::DataDirectoryLock::Failure failure = Engine::DataDirectoryLock::Failure::None;
+    auto lock = Engine::DataDirectoryLock::Acquire(data, &failure);
+    if (!lock) {
+        std::cerr << "kelvara-save-loop: " << lock.GetError().message << "\n";
+        return failure == Engine::DataDirectoryLock::Failure::HeldByAnother ? 1 : 2;
+    }
     Engine::Device::SetDataDirectory(data);
     Engine::Log::SetEchoToStderr(false);
     Engine::Log::AddSink([](Engine::LogLevel level, std::string_view line) {

@@ -19,6 +19,28 @@ std::atomic<bool> interrupted = false;
 
 void OnSignal(int) { interrupted = true; }
 
+// SIGINT and SIGTERM end the run between frames instead of the process, so that the scene is
+// destroyed as at any other end (its session stored, queued record writes finished).
+class InterruptHandlers {
+public:
+    InterruptHandlers()
+        : previousInt(std::signal(SIGINT, OnSignal))
+        , previousTerm(std::signal(SIGTERM, OnSignal))
+    {
+    }
+    ~InterruptHandlers()
+    {
+        std::signal(SIGINT, previousInt);
+        std::signal(SIGTERM, previousTerm);
+    }
+    InterruptHandlers(const InterruptHandlers&) = delete;
+    InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+
+private:
+    void (*previousInt)(int);
+    void (*previousTerm)(int);
+};
+
 }
 
 int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Screenshotter screenshotter, std::ostream& out)
@@ -27,11 +49,16 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
     FrameLoop loop(scene);
     // Links leave no headless process: they are recorded for expect-url instead.
     Device::SetURLOpener(&Device::RecordOnly);
+    interrupted = false;
+    InterruptHandlers handlers;
     if (!options.script.empty()) {
         ScriptRunner runner(loop, delta, out);
         runner.SetScreenshotter(std::move(screenshotter));
         runner.SetOutputFolder(options.outputFolder);
+        runner.SetStopRequest([] { return interrupted.load(); });
         auto result = runner.RunFile(options.script);
+        if (interrupted)
+            return INTERRUPTED;
         if (!result) {
             std::cerr << "script failed: " << result.GetError().message << '\n';
             return 1;
@@ -42,8 +69,6 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
     long long frames = options.frames;
     if (frames < 0 && options.seconds >= 0)
         frames = (long long)(options.seconds / delta + 0.5);
-    auto previousInt = std::signal(SIGINT, OnSignal);
-    auto previousTerm = std::signal(SIGTERM, OnSignal);
     auto next = std::chrono::steady_clock::now();
     auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(delta));
     for (long long i = 0; (frames < 0 || i < frames) && !interrupted; ++i) {
@@ -53,8 +78,6 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
             std::this_thread::sleep_until(next);
         }
     }
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
     return 0;
 }
 

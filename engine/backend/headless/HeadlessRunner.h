@@ -21,9 +21,15 @@ struct HeadlessOptions {
     bool realTime = false;
 };
 
+// The exit code of a script run that SIGINT or SIGTERM stopped, as a shell reports a program
+// ended by SIGINT.
+constexpr int INTERRUPTED = 130;
+
 // Runs a scene without a window, stepping frames of 1/fps seconds as fast as the processor allows
-// (or in real time), until the frame or time limit, the script's end, or SIGINT/SIGTERM.
-// Returns the process exit code: 0, or 1 when a script step failed.
+// (or in real time), until the frame or time limit, the script's end, or SIGINT/SIGTERM (which a
+// script run stops at its next step). Returns the process exit code: 0; 1 when a script step
+// failed; INTERRUPTED when a script was stopped by a signal. The caller then destroys the scene
+// as after any run.
 int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Screenshotter screenshotter, std::ostream& out);
 
 }

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 #include "engine/services/Preferences.h"
+#include "tests/fixtures/OddFiles.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -127,6 +128,26 @@ TEST_F(PreferencesTest, DamagedFileIsReportedAndKeptUntilTheNextSet)
         Preferences::Reload();
         EXPECT_EQ(Preferences::GetInt("Audio_Set", 1), 3);
     }
+}
+
+// A pipe would wait for a writer and a link to /dev/zero would be read until the memory runs
+// out: each is refused unopened or unread, told once, and left where it is.
+TEST_F(PreferencesTest, AFileThatIsNoRegularFileOrTooLargeIsReportedAndLeftAlone)
+{
+    std::filesystem::create_directories(directory);
+    Testing::ForEachOddFile(File(), Preferences::MAX_SIZE + 1, [&](const Testing::OddFile& odd) {
+        SCOPED_TRACE(odd.kind);
+        auto type = std::filesystem::symlink_status(File()).type();
+        Preferences::Reload();
+        problems.clear();
+
+        EXPECT_EQ(Preferences::GetInt("Audio_Set", 1), 1);
+        EXPECT_FALSE(Preferences::HasKey("Sound_level"));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(File().string() + ": " + odd.reason), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find("starting with no preferences"), std::string::npos) << problems[0];
+        EXPECT_EQ(std::filesystem::symlink_status(File()).type(), type);
+    });
 }
 
 TEST_F(PreferencesTest, EntriesOfUnusableTypesAreSkippedAndTheRestKept)

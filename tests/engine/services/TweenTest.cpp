@@ -98,6 +98,39 @@ TEST_F(TweenTest, EndlessLoopNeverCompletes)
     EXPECT_FALSE(completed);
 }
 
+// An endless loop that restarts or goes on has no end to ease towards: it runs at one speed.
+// Everything else eases out unless told otherwise, and a set ease always wins.
+TEST_F(TweenTest, OnlyEndlessRestartAndIncrementalLoopsDefaultToLinear)
+{
+    struct Case {
+        int loops;
+        LoopType type;
+        Ease expected;
+    };
+    for (auto [loops, type, expected] : std::vector<Case> {
+             { 1, LoopType::Restart, Tween::DEFAULT_EASE },
+             { 3, LoopType::Restart, Tween::DEFAULT_EASE },
+             { 3, LoopType::Incremental, Tween::DEFAULT_EASE },
+             { Tween::INFINITE_LOOPS, LoopType::Yoyo, Tween::DEFAULT_EASE },
+             { Tween::INFINITE_LOOPS, LoopType::Restart, Ease::Linear },
+             { Tween::INFINITE_LOOPS, LoopType::Incremental, Ease::Linear } }) {
+        SCOPED_TRACE(std::to_string(loops) + " loops of type " + std::to_string(int(type)));
+        float value = 0.0f;
+        auto tween = Tweens::To(&value, 1.0f, 1.0f);
+        tween->SetLoops(loops, type);
+        EXPECT_EQ(tween->GetEase(), expected);
+        // Halfway through the second cycle (on its way back for a yoyo): the eased share of the
+        // cycle, on top of the first for an incremental loop.
+        Run(15, 0.1f, value);
+        float share = Easing::Evaluate(expected, 0.5f);
+        float at = type == LoopType::Incremental ? 1.0f + share : share;
+        EXPECT_NEAR(value, loops == 1 ? 1.0f : at, 1e-4f);
+        tween->SetEase(Ease::InQuad);
+        EXPECT_EQ(tween->GetEase(), Ease::InQuad);
+        Tweens::KillAll();
+    }
+}
+
 TEST_F(TweenTest, LongFrameCompletesEveryCycleAndLandsOnTheEndValue)
 {
     float value = 0.0f;

@@ -12,7 +12,7 @@ namespace Model {
 class StudyMarkup {
 public:
     // One marked number: what it is ("inhale", "holdIn", "exhale", "holdOut", "repetitions",
-    // "minutes", "controlPause", "band") and the value written after '='.
+    // "minutes", "controlPause", "band", "bandWidth") and the value written after '='.
     struct Fact {
         std::string name;
         std::string value;

@@ -50,6 +50,19 @@ std::string Check(const StudyMarkup::Fact& fact, const Model::TrainingData& leve
     double value = 0;
     if (!Number(fact.value, value))
         return "the value is no number";
+    if (fact.name == "bandWidth") {
+        // Every grade between the first (from zero) and the top (open-ended) spans that many whole seconds.
+        auto grade = [](int seconds) { return Controller::ControlPause::FindResult(float(seconds)); };
+        int top = grade(100000);
+        for (int start = 0, seconds = 1; grade(start) != top; ++seconds) {
+            if (grade(seconds) == grade(start))
+                continue;
+            if (start > 0 && seconds - start != value)
+                return "the grade from " + std::to_string(start) + " s spans " + std::to_string(seconds - start) + " s";
+            start = seconds;
+        }
+        return {};
+    }
     double actual = 0, tolerance = 0;
     if (fact.name == "inhale")
         actual = level.Breath();

@@ -4,6 +4,7 @@
 #include "engine/core/Utf8.h"
 #include "engine/scene/Fields.h"
 #include "engine/services/Random.h"
+#include "engine/ui/Contrast.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -28,6 +29,9 @@ void UserItem::Initialization(const UserData& data)
         fullUserName->SetText(data.name);
     UpdateData(data);
     GenerateAvatarColor(mainCircle.get());
+    // The colour is random, so the initials follow its brightness to stay readable on it.
+    if (mainCircle && mainTextLogo)
+        mainTextLogo->color = Engine::Contrast::ReadableOn(mainCircle->color);
 }
 
 void UserItem::UpdateData(const UserData& data)

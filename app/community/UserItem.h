@@ -28,7 +28,8 @@ public:
     // The record the row was made from.
     UserData Data;
 
-    // Fills a new row: record, initials, name, description, a random avatar colour.
+    // Fills a new row: record, initials, name, description, a random avatar colour, and
+    // initials in black or white, whichever reads better on that colour.
     void Initialization(const UserData& data);
     // Refreshes the description only.
     void UpdateData(const UserData& data);

@@ -2,6 +2,7 @@
 
 #include "app/progression/ChangeLevelComponent.h"
 #include "app/shell/ConfirmationDialog.h"
+#include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
@@ -18,6 +19,7 @@ void CountDownSwitcherController::Describe(Engine::Fields<CountDownSwitcherContr
         .Field("tabs", &CountDownSwitcherController::tabs)
         .Field("tabColor", &CountDownSwitcherController::tabColor)
         .Field("currentTabColor", &CountDownSwitcherController::currentTabColor)
+        .Field("tabLocks", &CountDownSwitcherController::tabLocks)
         .Operation("Select", static_cast<void (CountDownSwitcherController::*)(int)>(&CountDownSwitcherController::Select));
 }
 
@@ -38,6 +40,18 @@ void CountDownSwitcherController::Awake()
     MarkTab(stored);
     if (changeCounterConfirm)
         changeCounterConfirm->response.Subscribe(this, static_cast<void (CountDownSwitcherController::*)(bool)>(&CountDownSwitcherController::Select));
+}
+
+void CountDownSwitcherController::Update()
+{
+    if (tabLocks.empty())
+        return;
+    // The selected record is the level the pages run; the gate reads the same data.
+    const Controller::Save::Training* selected = Controller::Save::SaveTrainingController::GetSelectedTraining();
+    for (std::size_t i = 0; i < tabLocks.size(); ++i) {
+        if (auto* lock = tabLocks[i].get())
+            lock->SetActive(ChangeLevelComponent::IsSwitchEnabled(static_cast<Core::CountDown>(i), selected));
+    }
 }
 
 void CountDownSwitcherController::Switch(Core::CountDown type)

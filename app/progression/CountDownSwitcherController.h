@@ -35,6 +35,9 @@ public:
     std::vector<Engine::Ref<Engine::Image>> tabs;
     Engine::Color tabColor;
     Engine::Color currentTabColor;
+    // A lock mark per tab in CountDown order (none for the kinds every level has), shown while the
+    // selected level lacks that kind; the tab stays pressable and explains why with the gate.
+    std::vector<Engine::Ref<Engine::SceneObject>> tabLocks;
 
     // The page chosen last, confirmed or not.
     Interfaces::ICountDown* CurrentPage() const { return currentPage; }
@@ -50,6 +53,8 @@ public:
     // True when the current page's kind is available on `training`'s level; otherwise the
     // information dialog is already open.
     bool IsSwitchEnabled(Controller::Save::Training* training);
+    // Keeps the lock marks in step with the selected level.
+    void Update() override;
     // A tab press with its CountDown value.
     void Select(int index);
     // The confirmation's answer.

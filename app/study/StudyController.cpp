@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ScrollView.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Controller {
@@ -23,15 +24,31 @@ void StudyController::CreateList()
     if (!scroll || !scroll->content || !studyTemplate)
         return;
     Engine::SceneObject& content = *scroll->content->Owner();
-    for (auto& record : *SaveTrainingController::List) {
-        if (!record.data || !record.data->StudyData())
-            continue;
+    for (auto* each : ListOrder()) {
+        auto& record = *each;
         auto& row = content.GetScene().Instantiate(*studyTemplate, content);
         row.Object().name = "Study" + std::to_string(record.level);
         row.UpdateItem(record);
         row.SetView(view.get());
         studies[record.level] = &row;
     }
+}
+
+std::vector<Controller::Save::Training*> StudyController::ListOrder() const
+{
+    std::vector<Controller::Save::Training*> first, rest;
+    for (auto& record : *SaveTrainingController::List) {
+        if (!record.data || !record.data->StudyData())
+            continue;
+        bool pinned = std::find(firstLevels.begin(), firstLevels.end(), record.level) != firstLevels.end();
+        (pinned ? first : rest).push_back(&record);
+    }
+    auto rank = [this](const Controller::Save::Training* record) {
+        return std::find(firstLevels.begin(), firstLevels.end(), record->level) - firstLevels.begin();
+    };
+    std::stable_sort(first.begin(), first.end(), [&](auto* a, auto* b) { return rank(a) < rank(b); });
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
 }
 
 void StudyController::UpdateList()
@@ -55,6 +72,7 @@ void StudyController::Describe(Engine::Fields<StudyController>& f)
         .Field("studyTemplate", &StudyController::studyTemplate)
         .Field("view", &StudyController::view)
         .Field("lockDialog", &StudyController::lockDialog)
+        .Field("firstLevels", &StudyController::firstLevels)
         .Operation("UpdateList", &StudyController::UpdateList)
         .Operation("LockDialog", &StudyController::LockDialog);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace Engine {
 class ScrollView;
@@ -20,11 +21,15 @@ namespace Model {
 class StudyItem;
 }
 
+namespace Controller::Save {
+class Training;
+}
+
 namespace Controller {
 class StudyViewController;
 
-// The study list: one row per level that has an article, in level order, built once at
-// creation and refreshed on request.
+// The study list: one row per level that has an article, built once at creation and refreshed
+// on request. The rows of firstLevels come first, in that order, then the others in level order.
 class StudyController : public Core::Singleton<StudyController> {
 public:
     // Its content object receives the rows.
@@ -35,10 +40,15 @@ public:
     Engine::Ref<Core::Dialog> lockDialog;
     // The row of each level.
     std::map<std::int32_t, Engine::Ref<Model::StudyItem>> studies;
+    // Levels whose articles stand at the top of the list (the safety articles a newcomer needs
+    // before the first hold); each row keeps its own level number.
+    std::vector<std::int32_t> firstLevels;
 
     void Awake() override;
     // One row per level record with an article; rows are named Study<level>.
     void CreateList();
+    // The level records with an article, in the list's order.
+    std::vector<Controller::Save::Training*> ListOrder() const;
     // Refreshes every row from its level record.
     void UpdateList();
     // Opens the lock dialog.

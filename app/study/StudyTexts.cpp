@@ -2,6 +2,7 @@
 
 #include "app/core/StudyData.h"
 #include "app/i18n/TranslateController.h"
+#include "app/study/StudyMarkup.h"
 
 namespace Model {
 
@@ -27,7 +28,7 @@ std::string StudyTexts::Title(const StudyData& data, Engine::SystemLanguage lang
 std::string StudyTexts::Description(const StudyData& data, Engine::SystemLanguage language)
 {
     auto* translation = TranslationFor(data, language);
-    return translation && !translation->description.empty() ? translation->description : data.description;
+    return StudyMarkup::Plain(translation && !translation->description.empty() ? translation->description : data.description);
 }
 
 std::string StudyTexts::Title(const StudyData& data) { return Title(data, Core::TranslateController::Language()); }

@@ -5,6 +5,7 @@
 #include "app/training/CheckItem.h"
 #include "app/training/CountdownManager.h"
 #include "app/training/CurrentTrainingController.h"
+#include "app/training/HoldRule.h"
 #include "app/training/PhaseBreath.h"
 #include "app/training/PlayManager.h"
 #include "app/training/PushBreath.h"
@@ -27,6 +28,7 @@ void RegisterTypes()
     TypeRegistry::RegisterComponent<Controller::PushBreath>("PushBreath");
     TypeRegistry::RegisterComponent<Controller::PhaseBreath>("PhaseBreath");
     TypeRegistry::RegisterComponent<Controller::BreathingController>("BreathingController");
+    TypeRegistry::RegisterComponent<Controller::HoldRule>("HoldRule");
 }
 
 }

@@ -2,10 +2,13 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Random.h"
+#include "engine/ui/Contrast.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using Model::UserItem;
 
@@ -74,4 +77,22 @@ TEST(UserItemTest, InitializationFillsTheRowAndUpdateDataOnlyTheDescription)
     EXPECT_EQ(item.fullUserName->text, "alice");
     EXPECT_EQ(item.Data.likes, 4);
     EXPECT_EQ(item.mainCircle->color, color);
+}
+
+// Avatar colours are random, so over many draws the initials must read on every one of them.
+TEST(UserItemTest, InitialsStayReadableOnEveryRandomAvatarColour)
+{
+    Engine::Scene scene;
+    auto& row = scene.CreateObject("Row");
+    auto& item = row.AddComponent<UserItem>();
+    item.mainCircle = &row.AddChild("Circle").AddComponent<Engine::Image>();
+    item.mainTextLogo = &row.AddChild("Initials").AddComponent<Engine::Text>();
+    item.mainTextLogo->color = { 0.059f, 0.102f, 0.180f, 1 };
+    Engine::Random::Seed(3);
+    float worst = 21;
+    for (int draw = 0; draw < 2000; ++draw) {
+        item.Initialization(UserData("alice"));
+        worst = std::min(worst, Engine::Contrast::Ratio(item.mainTextLogo->color, item.mainCircle->color));
+    }
+    EXPECT_GE(worst, Engine::Contrast::BODY);
 }

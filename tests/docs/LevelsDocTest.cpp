@@ -83,7 +83,7 @@ TEST_F(LevelsDocTest, TheTableShowsWhatTheLevelFilesHold)
     std::string text = ReadText(output);
     // Level 1 counts the 30 granted points: (40 - 30) / 4 rounds up to 3 trainings.
     EXPECT_NE(text.find("2 levels, 3 + 6 + 9 + 12 = 30\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("| 1 | 4 / 2 / 4 / 2 | 3 | 0.6 | 0.4 | 40 | 2 / 4 / 6 | 3* | 20 s, Avarage | — | — | — | Nose \\| mouth |\n"),
+    EXPECT_NE(text.find("| 1 | 4 / 2 / 4 / 2 | 3 | 0.6 | 0.4 | 40 | 2 / 4 / 6 | 3* | 20 s, grade 2 | — | — | — | Nose \\| mouth |\n"),
         std::string::npos) << text;
     // Fractional seconds keep their decimal; a Normal reward of 0 never reaches the level.
     EXPECT_NE(text.find("| 2 | 4.5 / 2.5 / 5 / 2 | 10 | 2.3 | 1.6 | 50 | 3 / 0 / 9 | never | — | 4 / 1 / 5 / 1 | — | — | — |\n"),

@@ -4,6 +4,7 @@
 #include "app/main/AppTypes.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
@@ -175,4 +176,58 @@ TEST_F(TranslationsTest, EveryTextTheCodeNamesExistsInBothLanguages)
         }
         ExpectBothLanguages(*text, name);
     }
+}
+
+// The Russian texts speak to the user as «вы», and a dash never starts a line: a non-breaking space
+// holds it to the word before it.
+TEST_F(TranslationsTest, RussianTextsSayVyAndKeepEveryDashOnItsLine)
+{
+    const std::set<std::string> informal = { "ты", "тебя", "тебе", "тобой", "тобою", "твой", "твоя", "твоё", "твое", "твои",
+        "твоего", "твоей", "твоему", "твоим", "твоих", "твою", "твоими" };
+    auto check = [&](const std::string& text, const std::string& what) {
+        auto points = Engine::Utf8::Decode(text);
+        std::u32string word;
+        auto endWord = [&] {
+            if (!word.empty() && informal.count(Engine::Utf8::ToLower(Engine::Utf8::Encode(std::vector<char32_t>(word.begin(), word.end())))))
+                ADD_FAILURE() << what << ": «" << Engine::Utf8::Encode(std::vector<char32_t>(word.begin(), word.end())) << "» where the texts say «вы»";
+            word.clear();
+        };
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            char32_t c = points[i];
+            bool letter = (c >= U'А' && c <= U'я') || c == U'ё' || c == U'Ё';
+            if (letter) {
+                word.push_back(c);
+                continue;
+            }
+            endWord();
+            if (c == U'—' && i > 0 && points[i - 1] != U'\u00a0' && points[i - 1] != U'\n') {
+                auto from = i < 20 ? 0 : i - 20;
+                ADD_FAILURE() << what << ": a dash after a breaking space: «"
+                              << Engine::Utf8::Encode(std::vector<char32_t>(points.begin() + from, points.begin() + i + 1)) << "»";
+            }
+        }
+        endWord();
+    };
+    int checked = 0;
+    for (auto& entry : std::filesystem::directory_iterator(SourceDir() / "content" / "texts")) {
+        auto name = "texts/" + entry.path().stem().string();
+        auto* text = Engine::Resources::Load<Model::TranslateData>(name);
+        ASSERT_NE(text, nullptr) << name;
+        if (auto value = text->ValueFor(SystemLanguage::Russian)) {
+            check(*value, name);
+            ++checked;
+        }
+    }
+    for (auto& entry : std::filesystem::directory_iterator(SourceDir() / "content" / "study")) {
+        auto name = "study/" + entry.path().stem().string();
+        auto* study = Engine::Resources::Load<Model::StudyData>(name);
+        ASSERT_NE(study, nullptr) << name;
+        for (auto& translation : study->translations)
+            if (translation.language == SystemLanguage::Russian) {
+                check(translation.title, name + " (title)");
+                check(translation.description, name);
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 0);
 }

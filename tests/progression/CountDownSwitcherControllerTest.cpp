@@ -167,3 +167,30 @@ TEST_F(ChangeLevelComponentTest, WithoutASelectedRowTheSelectedRecordIsChecked)
 }
 
 }
+
+namespace ProgressionTest {
+
+TEST_F(CountDownSwitcherControllerTest, ATabLockShowsWhileTheSelectedLevelLacksItsKindAndTheTabStillExplains)
+{
+    Load();
+    OpenAll();
+    auto& lock = (*scene.Find("Root/Switcher"))->AddChild("WalkLock");
+    Switcher().tabLocks = { nullptr, nullptr, &lock };
+    loop.Step(FRAME);
+    EXPECT_FALSE(lock.ActiveSelf());
+
+    // Level 2 has no walking data.
+    Tap(2);
+    ASSERT_EQ(Controller::Save::SaveTrainingController::GetSelectedTraining()->level, 2);
+    loop.Step(FRAME);
+    EXPECT_TRUE(lock.ActiveSelf());
+    Switcher().Select(int(CountDown::WalkBreath));
+    EXPECT_TRUE(Open("ExerciseInfo"));
+    EXPECT_FALSE(Page("Walk").shown);
+
+    Tap(3);
+    loop.Step(FRAME);
+    EXPECT_FALSE(lock.ActiveSelf());
+}
+
+}

@@ -8,6 +8,7 @@
 #include "app/store/SaveTrainingController.h"
 #include "app/study/StudyController.h"
 #include "app/study/StudyItem.h"
+#include "app/study/StudyMarkup.h"
 #include "app/study/StudyModule.h"
 #include "app/study/StudyTexts.h"
 #include "app/study/StudyViewController.h"
@@ -51,6 +52,35 @@ TEST(StudyTextsTest, ATranslationForTheLanguageWinsAndEachMissingPartFallsBackTo
     EXPECT_EQ(StudyTexts::Description(data, SystemLanguage::English), "Default text");
 }
 
+TEST(StudyMarkupTest, MarksReadAsWhatTheyShowAndListTheirFacts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Plain text.", "Plain text." },
+        { "An exhale of [[exhale=12|twelve seconds]].", "An exhale of twelve seconds." },
+        { "[[holdIn=8]] and [[holdOut=6|шесть]]", "8 and шесть" },
+        { "An unclosed [[exhale=12 stays", "An unclosed [[exhale=12 stays" },
+        { "", "" },
+    };
+    for (auto [text, plain] : cases)
+        EXPECT_EQ(Model::StudyMarkup::Plain(text), plain) << text;
+    auto facts = Model::StudyMarkup::Facts("Bands [[band=0-10|up to 10]] and [[minutes=6.5|six and a half]].");
+    ASSERT_EQ(facts.size(), 2u);
+    EXPECT_EQ(facts[0].name, "band");
+    EXPECT_EQ(facts[0].value, "0-10");
+    EXPECT_EQ(facts[0].shown, "up to 10");
+    EXPECT_EQ(facts[1].name, "minutes");
+    EXPECT_EQ(facts[1].value, "6.5");
+}
+
+TEST(StudyTextsTest, TheReaderShowsAnArticleWithoutItsMarks)
+{
+    StudyData data;
+    data.description = "Exhale for [[exhale=12|twelve]] seconds.";
+    data.translations = { { "Заголовок", "Выдох [[exhale=12|двенадцать]] секунд.", SystemLanguage::Russian } };
+    EXPECT_EQ(StudyTexts::Description(data, SystemLanguage::English), "Exhale for twelve seconds.");
+    EXPECT_EQ(StudyTexts::Description(data, SystemLanguage::Russian), "Выдох двенадцать секунд.");
+}
+
 class StudyListTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,7 +112,8 @@ protected:
             {"name": "Reader", "rect": {"size": [1000, 1000]}, "components": {"CanvasGroup": {"alpha": 0}, "ScrollView": {"content": "Text"},
              "StudyViewController": {"title": "Title", "description": "Text"}},
              "children": [{"name": "Title", "components": {"Text": {}}}, {"name": "Text", "rect": {"size": [1000, 3000]}, "components": {"Text": {}}}]},
-            {"name": "List", "components": {"StudyController": {"scroll": "Scroll", "studyTemplate": "Row", "view": "../Reader", "lockDialog": "../Locked"}},
+            {"name": "List", "components": {"StudyController": {"scroll": "Scroll", "studyTemplate": "Row", "view": "../Reader", "lockDialog": "../Locked", "firstLevels": )"
+            + firstLevels + R"(}},
              "children": [
                {"name": "Scroll", "components": {"ScrollView": {"content": "Content"}}, "children": [{"name": "Content", "components": {"VerticalLayoutGroup": {}}}]},
                {"name": "Row", "template": true, "rect": {"size": [800, 100]},
@@ -106,6 +137,8 @@ protected:
 
     StoreTest::StoreSandbox sandbox;
     std::deque<StudyData> articles;
+    // The list's firstLevels, as the scene writes it.
+    std::string firstLevels = "[]";
     Engine::Scene scene;
     Engine::FrameLoop loop { scene };
     StudyController* list = nullptr;
@@ -130,6 +163,18 @@ TEST_F(StudyListTest, LevelsWithoutAnArticleHaveNoRowAndTheRowsFollowTheLevelOrd
     EXPECT_FALSE(Locked(1));
     EXPECT_TRUE(Locked(3));
     EXPECT_FALSE(Locked(9));
+}
+
+TEST_F(StudyListTest, TheFirstLevelsStandAtTheTopInTheirOrderAndKeepTheirLevelNumbers)
+{
+    firstLevels = "[9, 4]";
+    Build();
+    std::vector<std::string> names;
+    for (auto& child : (*scene.Find("Root/List/Scroll/Content"))->Children())
+        names.push_back(child->name);
+    EXPECT_EQ(names, (std::vector<std::string> { "Study9", "Study4", "Study1", "Study3", "Study6", "Study7", "Study8", "Study10" }));
+    EXPECT_EQ(Row(9).level->text, "9");
+    EXPECT_EQ(Row(4).level->text, "4");
 }
 
 TEST_F(StudyListTest, ALockedRowOpensTheLockDialogAndAnOpenedLevelReadsBeforeItsMarkerGoes)

@@ -55,16 +55,9 @@ std::string Cell(std::string text)
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
-// The name an enumeration's value has in the level files ("VeryGood").
-template<typename E>
-std::string NameOf(E value)
-{
-    for (auto& entry : Engine::EnumNames<E>::entries) {
-        if (entry.value == value)
-            return std::string(entry.name);
-    }
-    return std::to_string(static_cast<int>(value));
-}
+// A target's grade as the test's band number (1 to 9): the level files' names for the grades
+// ("Avarage", "VeryGood") are no words a reader should meet.
+std::string GradeOf(Core::ControlPauseState state) { return "grade " + std::to_string(static_cast<int>(state)); }
 
 }
 
@@ -107,7 +100,7 @@ std::string LevelsDoc::Table() const
             << " | " << (trainings < 0 ? std::string("never") : std::to_string(trainings)) << (i == 0 && granted > 0 ? "*" : "")
             << " | ";
         if (auto* pause = level.ControlPause())
-            out << pause->Time() << " s, " << NameOf(pause->State());
+            out << pause->Time() << " s, " << GradeOf(pause->State());
         else
             out << "—";
         out << " | ";

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     Engine::Device::SetProductName("kelvara");
     auto parsed = Main::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::cerr << "kelvara: " << parsed.GetError().message << '\n';
+        std::cerr << Main::CommandLine::ErrorLine(parsed.GetError().message);
         return 2;
     }
     const Main::CommandLine& line = *parsed;

@@ -1,8 +1,8 @@
 // kelvara-players-server: the players table over the Firebase Realtime Database REST protocol.
 
+#include "engine/cli/Parser.h"
 #include "server/PlayersServer.h"
 
-#include <algorithm>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -13,34 +13,52 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr const char* USAGE = R"(Usage: kelvara-players-server [options]
-
-Serves the Kelvara players table (any JSON tree) over the Firebase Realtime Database REST
+constexpr const char* DESCRIPTION = R"(Serves the Kelvara players table (any JSON tree) over the Firebase Realtime Database REST
 protocol: GET, PUT, PATCH, POST, DELETE, HEAD and OPTIONS on paths ending in .json, stored
-in SQLite.
+in SQLite.)";
 
-Options:
-  --host ADDRESS      address to listen on (default 127.0.0.1; 0.0.0.0 opens it to the network)
-  --port PORT         TCP port, 0 picks a free one (default 8787)
-  --db FILE           SQLite database file (default kelvara-players.db)
-  --max-body BYTES    largest request body accepted, larger ones get 413 (default 16777216)
-  --auth-secret TEXT  writes must carry ?auth=TEXT; reads stay open. The environment variable
-                      KELVARA_PLAYERS_SECRET sets it without showing it in the process list.
-  --threads N         worker threads (default 4)
-  --sync full|normal  full: every write is on disk before it is answered (default);
-                      normal: writes survive a crash of the server but not a power cut
-  --quiet             no access log
-  --help              this text
+constexpr const char* FOOTER = R"(The server prints "listening on URL" once it accepts requests, then one access-log line per
+request on standard output. SIGINT or SIGTERM stop it cleanly.)";
 
-The server prints "listening on URL" once it accepts requests, then one access-log line per
-request on standard output. SIGINT or SIGTERM stop it cleanly.
-)";
+// The texts of the options that take a value, checked and turned into numbers after the parse.
+struct Texts {
+    std::optional<std::string> host, port, db, maxBody, authSecret, threads, sync;
+    bool quiet = false;
+    bool help = false;
+};
 
-// The options that take a value; --help, -h and --quiet are the flags.
-constexpr std::string_view VALUE_OPTIONS[] = { "--host", "--port", "--db", "--max-body", "--auth-secret", "--threads", "--sync" };
+Cli::Wording Wording()
+{
+    Cli::Wording wording;
+    wording.unknownOption = "unknown option {}";
+    wording.unexpectedArgument = "unknown option {}";
+    // An empty database name or secret gets a message of its own below.
+    wording.emptyValue = "";
+    return wording;
+}
+
+void Describe(Cli::Parser& parser, Texts& texts)
+{
+    parser.Description(DESCRIPTION)
+        .Value("--host", "ADDRESS", texts.host, "address to listen on (default 127.0.0.1; 0.0.0.0 opens it to the network)")
+        .Value("--port", "PORT", texts.port, "TCP port, 0 picks a free one (default 8787)")
+        .Value("--db", "FILE", texts.db, "SQLite database file (default kelvara-players.db)")
+        .Value("--max-body", "BYTES", texts.maxBody, "largest request body accepted, larger ones get 413 (default 16777216)")
+        .Value("--auth-secret", "TEXT", texts.authSecret,
+            "writes must carry ?auth=TEXT; reads stay open. The environment variable\n"
+            "KELVARA_PLAYERS_SECRET sets it without showing it in the process list.")
+        .Value("--threads", "N", texts.threads, "worker threads (default 4)")
+        .Value("--sync", "full|normal", texts.sync,
+            "full: every write is on disk before it is answered (default);\n"
+            "normal: writes survive a crash of the server but not a power cut")
+        .Flag("--quiet", texts.quiet, "no access log")
+        .Flag("-h,--help", texts.help, "this text")
+        .Footer(FOOTER);
+}
 
 std::mutex outputMutex;
 
@@ -77,95 +95,72 @@ void RaiseDescriptorLimit()
     }
 }
 
-// Wrong use is told in one line; the whole usage is for --help.
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "kelvara-players-server: %s; try --help\n", message.c_str());
-    return 2;
-}
-
 }
 
 int main(int argc, char** argv)
 {
+    Texts texts;
+    Cli::Parser parser("kelvara-players-server", "kelvara-players-server [options]", Wording());
+    Describe(parser, texts);
+    // Wrong use is told in one line; the whole usage is for --help.
+    auto fail = [&](const std::string& message) {
+        std::fputs(parser.ErrorLine(message).c_str(), stderr);
+        return 2;
+    };
+
     Server::PlayersServerOptions options;
     options.port = 8787;
     options.databaseFile = "kelvara-players.db";
     // An empty secret would leave the table open to writes while its owner believes it closed.
     if (const char* secret = std::getenv("KELVARA_PLAYERS_SECRET")) {
         if (!*secret)
-            return Fail("KELVARA_PLAYERS_SECRET is empty; unset it for a table open to writes");
+            return fail("KELVARA_PLAYERS_SECRET is empty; unset it for a table open to writes");
         options.authSecret = secret;
     }
-    bool quiet = false;
-
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (size_t equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-            argument = argument.substr(0, equals);
-            hasValue = true;
-        }
-        auto next = [&]() -> std::optional<std::string> {
-            if (hasValue)
-                return value;
-            if (i + 1 >= argc)
-                return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        bool flag = argument == "--help" || argument == "-h" || argument == "--quiet";
-        if (flag && hasValue)
-            return Fail(argument + " takes no value");
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(USAGE, stdout);
-            return 0;
-        }
-        if (argument == "--quiet") {
-            quiet = true;
-            continue;
-        }
-        // Checked before a value is taken, so a misspelt option or a stray word is named as
-        // such instead of being told it lacks a value.
-        if (std::find(std::begin(VALUE_OPTIONS), std::end(VALUE_OPTIONS), argument) == std::end(VALUE_OPTIONS))
-            return Fail("unknown option " + argument);
-        auto text = next();
-        if (!text)
-            return Fail(argument + " needs a value");
-        if (argument == "--host") {
-            options.host = *text;
-        } else if (argument == "--port") {
-            auto port = ParseNumber(*text, 65535);
-            if (!port)
-                return Fail("--port must be a number from 0 to 65535");
-            options.port = uint16_t(*port);
-        } else if (argument == "--db") {
-            // SQLite takes an empty name for a private temporary database, which would lose
-            // every write when the server stops.
-            if (text->empty())
-                return Fail("--db needs a file name");
-            options.databaseFile = *text;
-        } else if (argument == "--max-body") {
-            auto bytes = ParseNumber(*text, 1ull << 32);
-            if (!bytes || *bytes == 0)
-                return Fail("--max-body must be a number of bytes from 1 to 4294967296");
-            options.maxBodyBytes = size_t(*bytes);
-        } else if (argument == "--auth-secret") {
-            if (text->empty())
-                return Fail("--auth-secret must not be empty; leave it out for a table open to writes");
-            options.authSecret = *text;
-        } else if (argument == "--threads") {
-            auto threads = ParseNumber(*text, 64);
-            if (!threads || *threads == 0)
-                return Fail("--threads must be a number from 1 to 64");
-            options.workerThreads = int(*threads);
-        } else if (argument == "--sync") {
-            if (*text != "full" && *text != "normal")
-                return Fail("--sync must be full or normal");
-            options.durability = *text == "full" ? Server::Durability::Full : Server::Durability::Normal;
-        }
+    if (auto parsed = parser.Parse(std::vector<std::string>(argv + 1, argv + argc)); !parsed)
+        return fail(parsed.GetError().message);
+    if (texts.help) {
+        std::fputs(parser.Help().c_str(), stdout);
+        return 0;
     }
+    if (texts.host)
+        options.host = *texts.host;
+    if (texts.port) {
+        auto port = ParseNumber(*texts.port, 65535);
+        if (!port)
+            return fail("--port must be a number from 0 to 65535");
+        options.port = uint16_t(*port);
+    }
+    // SQLite takes an empty name for a private temporary database, which would lose every write
+    // when the server stops.
+    if (texts.db) {
+        if (texts.db->empty())
+            return fail("--db needs a file name");
+        options.databaseFile = *texts.db;
+    }
+    if (texts.maxBody) {
+        auto bytes = ParseNumber(*texts.maxBody, 1ull << 32);
+        if (!bytes || *bytes == 0)
+            return fail("--max-body must be a number of bytes from 1 to 4294967296");
+        options.maxBodyBytes = size_t(*bytes);
+    }
+    if (texts.authSecret) {
+        if (texts.authSecret->empty())
+            return fail("--auth-secret must not be empty; leave it out for a table open to writes");
+        options.authSecret = *texts.authSecret;
+    }
+    if (texts.threads) {
+        auto threads = ParseNumber(*texts.threads, 64);
+        if (!threads || *threads == 0)
+            return fail("--threads must be a number from 1 to 64");
+        options.workerThreads = int(*threads);
+    }
+    if (texts.sync) {
+        if (*texts.sync != "full" && *texts.sync != "normal")
+            return fail("--sync must be full or normal");
+        options.durability = *texts.sync == "full" ? Server::Durability::Full : Server::Durability::Normal;
+    }
+    bool quiet = texts.quiet;
     if (!quiet)
         options.accessLog = [](std::string_view line) { PrintLine(stdout, line); };
 

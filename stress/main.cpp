@@ -3,6 +3,7 @@
 // server while clients write, checks after every kill that nothing written and reported is lost
 // and that exactly one level is selected, and prints the figures. Exit code 1 when
 // a check failed, 2 on wrong use.
+#include "engine/cli/Parser.h"
 #include "stress/LevelChangeStress.h"
 #include "stress/SaveStress.h"
 #include "stress/ServerStress.h"
@@ -11,19 +12,40 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr const char* USAGE = R"(Usage: kelvara-stress [--kills N] [--level-kills N] [--server-kills N] [--seed N] [--work DIR]
+// The texts of the options, turned into numbers after the parse.
+struct Texts {
+    std::optional<std::string> kills, levelKills, serverKills, seed;
+    std::string work;
+    bool help = false;
+};
 
-  --kills N          kills of the save loop (default 1000)
-  --level-kills N    kills of the level list while it changes levels (default 500)
-  --server-kills N   kills of the players server while four clients write (default 20)
-  --seed N           seed of the random kill moments (default: from the clock)
-  --work DIR         folder for the data directories and logs (default: a new temporary folder,
-                     removed afterwards when every check passed)
-)";
+void Describe(Cli::Parser& parser, Texts& texts)
+{
+    parser.Value("--kills", "N", texts.kills, "kills of the save loop (default 1000)")
+        .Value("--level-kills", "N", texts.levelKills, "kills of the level list while it changes levels (default 500)")
+        .Value("--server-kills", "N", texts.serverKills, "kills of the players server while four clients write (default 20)")
+        .Value("--seed", "N", texts.seed, "seed of the random kill moments (default: from the clock)")
+        .Value("--work", "DIR", texts.work,
+            "folder for the data directories and logs (default: a new temporary folder,\nremoved afterwards when every check passed)")
+        .Flag("-h,--help", texts.help, "this text");
+}
+
+// A count or a seed: digits only.
+std::optional<unsigned long> Number(const std::string& text)
+{
+    char* end = nullptr;
+    unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return number;
+}
 
 std::string Seconds(std::chrono::milliseconds time)
 {
@@ -54,37 +76,35 @@ int main(int argc, char** argv)
     std::uint32_t seed = std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count());
     std::filesystem::path work;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--help") {
-            std::cout << USAGE;
-            return 0;
-        }
-        if (i + 1 >= argc || (option != "--kills" && option != "--level-kills" && option != "--server-kills" && option != "--seed"
-                && option != "--work")) {
-            std::cerr << "kelvara-stress: unknown option or missing value: " << option << "\n" << USAGE;
-            return 2;
-        }
-        std::string value = argv[++i];
-        if (option == "--work") {
-            work = value;
-            continue;
-        }
-        char* end = nullptr;
-        unsigned long number = std::strtoul(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0') {
-            std::cerr << "kelvara-stress: " << option << " needs a number\n";
-            return 2;
-        }
-        if (option == "--kills")
-            save.kills = int(number);
-        else if (option == "--level-kills")
-            levels.kills = int(number);
-        else if (option == "--server-kills")
-            server.kills = int(number);
-        else
-            seed = std::uint32_t(number);
+    Texts texts;
+    Cli::Parser parser("kelvara-stress", "kelvara-stress [--kills N] [--level-kills N] [--server-kills N] [--seed N] [--work DIR]");
+    Describe(parser, texts);
+    if (auto parsed = parser.Parse(std::vector<std::string>(argv + 1, argv + argc)); !parsed) {
+        std::cerr << parser.ErrorLine(parsed.GetError().message);
+        return 2;
     }
+    if (texts.help) {
+        std::cout << parser.Help();
+        return 0;
+    }
+    std::pair<const char*, std::optional<std::string>*> counts[] = {
+        { "--kills", &texts.kills }, { "--level-kills", &texts.levelKills }, { "--server-kills", &texts.serverKills }, { "--seed", &texts.seed },
+    };
+    for (auto& [option, text] : counts) {
+        if (*text && !Number(**text)) {
+            std::cerr << parser.ErrorLine(std::string(option) + " needs a number");
+            return 2;
+        }
+    }
+    if (texts.kills)
+        save.kills = int(*Number(*texts.kills));
+    if (texts.levelKills)
+        levels.kills = int(*Number(*texts.levelKills));
+    if (texts.serverKills)
+        server.kills = int(*Number(*texts.serverKills));
+    if (texts.seed)
+        seed = std::uint32_t(*Number(*texts.seed));
+    work = texts.work;
     bool temporary = work.empty();
     if (temporary) {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-stress-XXXXXX").string();

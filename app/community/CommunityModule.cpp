@@ -1,5 +1,6 @@
 #include "app/community/CommunityModule.h"
 
+#include "app/community/DatabaseManager.h"
 #include "app/community/NetworkController.h"
 #include "app/community/PlayersClient.h"
 #include "app/community/RegistrationUI.h"
@@ -26,5 +27,7 @@ void ConnectProfile()
         PlayersClient::UpdatePlayer(playerName, [](UserData& record) { record.time = SaveUserController::Model->amountTrainingTime; });
     };
 }
+
+void SetUp(std::string playersBaseUrl) { DatabaseManager::data = std::move(playersBaseUrl); }
 
 }

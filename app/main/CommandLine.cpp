@@ -1,10 +1,12 @@
 #include "app/main/CommandLine.h"
 
+#include "engine/cli/Parser.h"
 #include "engine/services/DateTime.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace Main {
 
@@ -33,95 +35,99 @@ Engine::Result<T> Number(const std::string& option, const std::string& text)
     return value;
 }
 
+// The values as typed, turned into the options' numbers and checked once the line is read.
+struct Texts {
+    std::optional<std::string> fps, frames, seconds, script, screenshotDirectory, dataDirectory, contentDirectory, language, configFile,
+        playersUrl, now;
+};
+
+Cli::Wording Wording()
+{
+    Cli::Wording wording;
+    wording.unknownOption = "unknown option '{}' (see --help)";
+    wording.unexpectedArgument = "unexpected argument '{}' (see --help)";
+    wording.emptyValue = "{} needs a value, got an empty one";
+    // A start that stops early says why in one line of its own; the help is named above.
+    wording.hint = "";
+    return wording;
 }
 
-const char* CommandLine::Usage()
+void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
 {
-    return "Usage: kelvara [options]\n"
-           "  --headless          run without a window, frames of 1/fps simulated seconds\n"
-           "  --fps N             frames per simulated second in headless runs (default 60)\n"
-           "  --frames N          stop after N frames\n"
-           "  --seconds S         stop after S simulated seconds (at most 86400, a day)\n"
-           "  --script FILE       run an automation script (docs/automation.md) and exit\n"
-           "  --screenshot-dir D  where relative screenshot files go (default: screenshots/<lang>\n"
-           "                      in the data directory)\n"
-           "  --data-dir DIR      records, preferences and logs (default $XDG_DATA_HOME/kelvara,\n"
-           "                      else ~/.local/share/kelvara)\n"
-           "  --content DIR       the content folder (scenes, levels, texts, sounds)\n"
-           "  --lang CODE         the device language, e.g. ru or en (default from LC_ALL, LC_MESSAGES, LANG)\n"
-           "  --config FILE       settings that replace those of content/settings.json\n"
-           "  --players-url URL   the players database: \"embedded\" or an http:// or https:// base URL\n"
-           "  --now \"DATE TIME\"   the clock stands at this local time, e.g. \"2027-03-01 09:30\"\n"
-           "                      (for demos and tests of the days of a practice)\n"
-           "  --verbose           echo every log line on the terminal (default: only the start-up line;\n"
-           "                      the rest goes to kelvara.log in the data directory)\n"
-           "  --no-analytics      record no custom events (default: one JSON line per event in\n"
-           "                      analytics.jsonl in the data directory)\n"
-           "  --help, --version\n"
-           "--frames and --seconds need --headless; without either, a headless run lasts until\n"
-           "interrupted (Ctrl+C).\n";
+    parser.Flag("--headless", line.headless, "run without a window, frames of 1/fps simulated seconds")
+        .Value("--fps", "N", texts.fps, "frames per simulated second in headless runs (default 60)")
+        .Value("--frames", "N", texts.frames, "stop after N frames")
+        .Value("--seconds", "S", texts.seconds, "stop after S simulated seconds (at most 86400, a day)")
+        .Value("--script", "FILE", texts.script, "run an automation script (docs/automation.md) and exit")
+        .Value("--screenshot-dir", "D", texts.screenshotDirectory,
+            "where relative screenshot files go (default: screenshots/<lang>\nin the data directory)")
+        .Value("--data-dir", "DIR", texts.dataDirectory,
+            "records, preferences and logs (default $XDG_DATA_HOME/kelvara,\nelse ~/.local/share/kelvara)")
+        .Value("--content", "DIR", texts.contentDirectory, "the content folder (scenes, levels, texts, sounds)")
+        .Value("--lang", "CODE", texts.language, "the device language, e.g. ru or en (default from LC_ALL, LC_MESSAGES, LANG)")
+        .Value("--config", "FILE", texts.configFile, "settings that replace those of content/settings.json")
+        .Value("--players-url", "URL", texts.playersUrl, "the players database: \"embedded\" or an http:// or https:// base URL")
+        .Value("--now", "\"DATE TIME\"", texts.now,
+            "the clock stands at this local time, e.g. \"2027-03-01 09:30\"\n(for demos and tests of the days of a practice)")
+        .Flag("--verbose", line.verbose,
+            "echo every log line on the terminal (default: only the start-up line;\nthe rest goes to kelvara.log in the data directory)")
+        .Flag("--no-analytics", line.noAnalytics,
+            "record no custom events (default: one JSON line per event in\nanalytics.jsonl in the data directory)")
+        .Flag("-h,--help", line.help, "this text")
+        .Flag("--version", line.version, "the version")
+        .Footer("--frames and --seconds need --headless; without either, a headless run lasts until\n"
+                "interrupted (Ctrl+C).");
+}
+
+}
+
+std::string CommandLine::Usage()
+{
+    CommandLine line;
+    Texts texts;
+    Cli::Parser parser("kelvara", "kelvara [options]", Wording());
+    Describe(parser, line, texts);
+    return parser.Help();
 }
 
 Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments)
 {
     CommandLine line;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        auto value = [&]() -> Engine::Result<std::string> {
-            if (i + 1 >= arguments.size())
-                return Engine::MakeError(option + " needs a value");
-            if (arguments[i + 1].empty())
-                return Engine::MakeError(option + " needs a value, got an empty one");
-            return arguments[++i];
-        };
-        if (option == "--headless") {
-            line.headless = true;
-        } else if (option == "--help" || option == "-h") {
-            line.help = true;
-        } else if (option == "--version") {
-            line.version = true;
-        } else if (option == "--fps") {
-            line.fps = KELVARA_TRY(Number<float>(option, KELVARA_TRY(value())));
-            if (!(line.fps > 0 && line.fps <= 10000))
-                return Engine::MakeError("--fps must be above 0 and at most 10000");
-        } else if (option == "--frames") {
-            line.frames = KELVARA_TRY(Number<long long>(option, KELVARA_TRY(value())));
-            if (line.frames < 0)
-                return Engine::MakeError("--frames must not be negative");
-        } else if (option == "--seconds") {
-            std::string text = KELVARA_TRY(value());
-            line.seconds = KELVARA_TRY(Number<double>(option, text));
-            if (!std::isfinite(line.seconds))
-                return Engine::MakeError("--seconds needs a finite number of seconds, got '" + text + "'");
-            if (line.seconds < 0)
-                return Engine::MakeError("--seconds must not be negative");
-            if (line.seconds > MAX_SECONDS)
-                return Engine::MakeError("--seconds must be at most " + std::to_string(int(MAX_SECONDS)) + " (a day)");
-        } else if (option == "--script") {
-            line.script = KELVARA_TRY(value());
-        } else if (option == "--screenshot-dir") {
-            line.screenshotDirectory = KELVARA_TRY(value());
-        } else if (option == "--data-dir") {
-            line.dataDirectory = KELVARA_TRY(value());
-        } else if (option == "--content") {
-            line.contentDirectory = KELVARA_TRY(value());
-        } else if (option == "--lang") {
-            line.language = KELVARA_TRY(value());
-        } else if (option == "--config") {
-            line.configFile = KELVARA_TRY(value());
-        } else if (option == "--players-url") {
-            line.playersUrl = KELVARA_TRY(value());
-            KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, option));
-        } else if (option == "--now") {
-            line.now = KELVARA_TRY(ParseLocalTime(KELVARA_TRY(value()), option));
-        } else if (option == "--verbose") {
-            line.verbose = true;
-        } else if (option == "--no-analytics") {
-            line.noAnalytics = true;
-        } else {
-            return Engine::MakeError("unknown option '" + option + "' (see --help)");
-        }
+    Texts texts;
+    Cli::Parser parser("kelvara", "kelvara [options]", Wording());
+    Describe(parser, line, texts);
+    KELVARA_TRY_VOID(parser.Parse(arguments));
+    if (texts.fps) {
+        line.fps = KELVARA_TRY(Number<float>("--fps", *texts.fps));
+        if (!(line.fps > 0 && line.fps <= 10000))
+            return Engine::MakeError("--fps must be above 0 and at most 10000");
     }
+    if (texts.frames) {
+        line.frames = KELVARA_TRY(Number<long long>("--frames", *texts.frames));
+        if (line.frames < 0)
+            return Engine::MakeError("--frames must not be negative");
+    }
+    if (texts.seconds) {
+        line.seconds = KELVARA_TRY(Number<double>("--seconds", *texts.seconds));
+        if (!std::isfinite(line.seconds))
+            return Engine::MakeError("--seconds needs a finite number of seconds, got '" + *texts.seconds + "'");
+        if (line.seconds < 0)
+            return Engine::MakeError("--seconds must not be negative");
+        if (line.seconds > MAX_SECONDS)
+            return Engine::MakeError("--seconds must be at most " + std::to_string(int(MAX_SECONDS)) + " (a day)");
+    }
+    line.script = texts.script.value_or("");
+    line.screenshotDirectory = texts.screenshotDirectory.value_or("");
+    line.dataDirectory = texts.dataDirectory.value_or("");
+    line.contentDirectory = texts.contentDirectory.value_or("");
+    line.language = texts.language.value_or("");
+    line.configFile = texts.configFile.value_or("");
+    if (texts.playersUrl) {
+        line.playersUrl = *texts.playersUrl;
+        KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, "--players-url"));
+    }
+    if (texts.now)
+        line.now = KELVARA_TRY(ParseLocalTime(*texts.now, "--now"));
     bool bounded = line.frames >= 0 || line.seconds >= 0;
     if (line.frames >= 0 && line.seconds >= 0)
         return Engine::MakeError("--frames and --seconds cannot be used together");
@@ -130,6 +136,11 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     if (bounded && !line.headless)
         return Engine::MakeError(std::string(line.frames >= 0 ? "--frames" : "--seconds") + " needs --headless");
     return line;
+}
+
+std::string CommandLine::ErrorLine(const std::string& message)
+{
+    return Cli::Parser("kelvara", "kelvara [options]", Wording()).ErrorLine(message);
 }
 
 Engine::Result<void> CheckPlayersUrl(std::string_view url, std::string_view source)

@@ -34,8 +34,12 @@ struct CommandLine {
     // The local time the clock shows for the whole run (ticks), for demos and tests of days.
     std::optional<std::int64_t> now;
 
+    // The options of `arguments` (the program's name left out), or the one line that says what
+    // is wrong with them.
     static Engine::Result<CommandLine> Parse(const std::vector<std::string>& arguments);
-    static const char* Usage();
+    static std::string Usage();
+    // The line kelvara prints for a wrong use, before it exits with status 2.
+    static std::string ErrorLine(const std::string& message);
 };
 
 // "embedded" or an http:// or https:// URL; `source` names the option or setting in the message.

@@ -1,6 +1,6 @@
 #include "app/main/PlayersSetup.h"
 
-#include "app/community/DatabaseManager.h"
+#include "app/community/CommunityModule.h"
 #include "engine/core/Log.h"
 #include "server/PlayersServer.h"
 
@@ -12,7 +12,7 @@ std::unique_ptr<PlayersSetup> PlayersSetup::Start(const std::string& playersUrl,
 {
     std::unique_ptr<PlayersSetup> setup(new PlayersSetup);
     if (playersUrl != "embedded") {
-        DatabaseManager::data = playersUrl;
+        CommunityModule::SetUp(playersUrl);
         return setup;
     }
     Server::PlayersServerOptions options;
@@ -23,12 +23,12 @@ std::unique_ptr<PlayersSetup> PlayersSetup::Start(const std::string& playersUrl,
     auto started = Server::PlayersServer::Start(options);
     if (!started) {
         Engine::Log::Error("The embedded players table cannot start: " + started.GetError().message);
-        DatabaseManager::data.clear();
+        CommunityModule::SetUp({});
         return setup;
     }
     setup->server = std::move(started.Value());
-    DatabaseManager::data = setup->server->BaseUrl();
-    Engine::Log::Info("Players table: " + DatabaseManager::data);
+    Engine::Log::Info("Players table: " + setup->server->BaseUrl());
+    CommunityModule::SetUp(setup->server->BaseUrl());
     return setup;
 }
 

@@ -16,8 +16,9 @@ namespace Main {
 // base URL of a hosted database or a shared server.
 class PlayersSetup {
 public:
-    // Sets DatabaseManager::data. The embedded server lives as long as the returned object; when
-    // it cannot start, the error is logged and the players table stays unreachable.
+    // Points the community module at the table (CommunityModule::SetUp). The embedded server
+    // lives as long as the returned object; when it cannot start, the error is logged and the
+    // players table stays unreachable.
     static std::unique_ptr<PlayersSetup> Start(const std::string& playersUrl, const std::filesystem::path& dataDirectory);
     ~PlayersSetup();
 

@@ -1,8 +1,12 @@
 #include "app/main/Settings.h"
 
+#include "app/main/CommandLine.h"
+
 #include "engine/services/RegularFile.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cstdlib>
 
 namespace Main {
 
@@ -31,9 +35,20 @@ Engine::Result<void> Settings::MergeFile(const std::filesystem::path& file)
     return {};
 }
 
-Settings& Settings::Current()
+Engine::Result<Settings> Settings::Read(const CommandLine& line, const std::filesystem::path& content)
 {
-    static Settings settings;
+    Settings settings;
+    if (std::filesystem::exists(content / "settings.json"))
+        KELVARA_TRY_VOID(settings.MergeFile(content / "settings.json"));
+    if (!line.configFile.empty())
+        KELVARA_TRY_VOID(settings.MergeFile(line.configFile));
+    if (!line.playersUrl.empty()) {
+        settings.playersUrl = line.playersUrl;
+        return settings;
+    }
+    if (const char* url = std::getenv("KELVARA_PLAYERS_URL"); url && *url)
+        settings.playersUrl = url;
+    KELVARA_TRY_VOID(CheckPlayersUrl(settings.playersUrl, "the players URL"));
     return settings;
 }
 

@@ -6,7 +6,7 @@
 #include "app/main/ContentDirectory.h"
 #include "app/main/PlayersSetup.h"
 #include "app/main/Settings.h"
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -117,24 +117,6 @@ std::filesystem::path DefaultScreenshotFolder(const std::filesystem::path& dataD
     return dataDirectory / "screenshots" / (russian ? "ru" : "en");
 }
 
-Engine::Result<void> ApplySettings(const Main::CommandLine& line, const std::filesystem::path& content)
-{
-    auto& settings = Main::Settings::Current();
-    if (std::filesystem::exists(content / "settings.json"))
-        KELVARA_TRY_VOID(settings.MergeFile(content / "settings.json"));
-    if (!line.configFile.empty())
-        KELVARA_TRY_VOID(settings.MergeFile(line.configFile));
-    if (const char* url = std::getenv("KELVARA_PLAYERS_URL"); url && *url)
-        settings.playersUrl = url;
-    if (!line.playersUrl.empty())
-        settings.playersUrl = line.playersUrl;
-    KELVARA_TRY_VOID(Main::CheckPlayersUrl(settings.playersUrl, "the players URL"));
-    Core::ShellSettings::supportEmail = settings.supportEmail;
-    Core::ShellSettings::storeUrl = settings.storeUrl;
-    Core::ShellSettings::advertUnit = settings.advertUnit;
-    return {};
-}
-
 }
 
 int main(int argc, char** argv)
@@ -142,7 +124,7 @@ int main(int argc, char** argv)
     Engine::Device::SetProductName("kelvara");
     auto parsed = Main::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
-        std::cerr << "kelvara: " << parsed.GetError().message << '\n';
+        std::cerr << Main::CommandLine::ErrorLine(parsed.GetError().message);
         return 2;
     }
     const Main::CommandLine& line = *parsed;
@@ -164,10 +146,13 @@ int main(int argc, char** argv)
     }
 
     auto content = ContentDirectory(line);
-    if (auto applied = ApplySettings(line, content); !applied) {
-        std::cerr << "kelvara: " << applied.GetError().message << '\n';
+    auto read = Main::Settings::Read(line, content);
+    if (!read) {
+        std::cerr << "kelvara: " << read.GetError().message << '\n';
         return 2;
     }
+    // The run's one settings value: the modules share it and nothing changes it.
+    const auto settings = std::make_shared<const Main::Settings>(std::move(*read));
     bool headless = line.headless || !line.script.empty();
     bool demo = false;
     std::string why;
@@ -227,7 +212,8 @@ int main(int argc, char** argv)
     // start does other work.
     Controller::Save::SaveController::ReadCatalogueAhead();
     Main::RegisterAppTypes();
-    auto players = Main::PlayersSetup::Start(Main::Settings::Current().playersUrl, dataDirectory);
+    ShellModule::SetUp(settings);
+    auto players = Main::PlayersSetup::Start(settings->playersUrl, dataDirectory);
 
 #ifdef KELVARA_HAS_SDL
     // Labels sized to their text are measured with the fonts that draw them, headless runs too.

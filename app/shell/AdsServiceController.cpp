@@ -1,6 +1,6 @@
 #include "app/shell/AdsServiceController.h"
 
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/services/Adverts.h"
@@ -13,7 +13,7 @@ void AdsServiceController::CreateAndLoadRewardedAd()
 {
     auto& service = Engine::Adverts::Current();
     service.Initialize([] { });
-    rewardedAd = service.CreateRewardedAd(ShellSettings::advertUnit);
+    rewardedAd = service.CreateRewardedAd(ShellModule::Settings().advertUnit);
     rewardedAd->LoadAd(Engine::AdRequest {});
     auto token = GetLifeToken();
     rewardedAd->OnAdLoaded.Add(token, [this](Engine::RewardedAd& sender) { HandleRewardedAdLoaded(sender); });

@@ -1,7 +1,7 @@
 #include "app/shell/AdvertPanel.h"
 
 #include "app/shell/Fader.h"
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "app/shell/UIVisibility.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
@@ -46,7 +46,7 @@ void AdvertPanel::Close()
 
 void AdvertPanel::OpenStore()
 {
-    if (auto opened = Engine::Device::OpenURL(ShellSettings::storeUrl); !opened)
+    if (auto opened = Engine::Device::OpenURL(ShellModule::Settings().storeUrl); !opened)
         Engine::Log::Warning("AdvertPanel::OpenStore(): " + opened.GetError().message);
 }
 

@@ -1,6 +1,6 @@
 #include "app/shell/Application.h"
 
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
@@ -37,7 +37,7 @@ std::string Application::EmailLink()
 {
     std::string subject = MyEscapeURL("Kelvara/Кельвара");
     std::string body = MyEscapeURL("Your text/Ваше сообщение");
-    return "mailto:" + ShellSettings::supportEmail + "?subject=" + subject + "&body=" + body;
+    return "mailto:" + ShellModule::Settings().supportEmail + "?subject=" + subject + "&body=" + body;
 }
 
 void Application::SendEmail() { OpenLink(EmailLink(), linkNotice.get(), "Application::SendEmail()"); }

@@ -1,13 +1,13 @@
 #include "app/shell/GameADWController.h"
 
 #include "app/shell/Application.h"
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/Text.h"
 
 namespace Controller {
 
-void GameADWController::OpenUrl() { Core::Application::OpenLink(Core::ShellSettings::storeUrl, linkNotice.get(), "GameADWController::OpenUrl()"); }
+void GameADWController::OpenUrl() { Core::Application::OpenLink(ShellModule::Settings().storeUrl, linkNotice.get(), "GameADWController::OpenUrl()"); }
 
 void GameADWController::Describe(Engine::Fields<GameADWController>& f)
 {

@@ -1,6 +1,6 @@
 #include "app/shell/MobileAdsController.h"
 
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/services/Adverts.h"
@@ -11,7 +11,7 @@ void MobileAdsController::Start() { CreateAndLoadRewardedAd(); }
 
 void MobileAdsController::CreateAndLoadRewardedAd()
 {
-    rewardedAd = Engine::Adverts::Current().CreateRewardedAd(Core::ShellSettings::advertUnit);
+    rewardedAd = Engine::Adverts::Current().CreateRewardedAd(ShellModule::Settings().advertUnit);
     auto token = GetLifeToken();
     rewardedAd->OnUserEarnedReward.Add(token, [this](Engine::RewardedAd& sender, const Engine::AdReward& reward) { HandleUserEarnedReward(sender, reward); });
     rewardedAd->OnAdClosed.Add(token, [this](Engine::RewardedAd& sender) { HandleRewardedAdClosed(sender); });

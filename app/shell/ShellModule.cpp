@@ -24,6 +24,17 @@
 
 namespace ShellModule {
 
+namespace {
+
+// The one settings value of the run, shared with the top of the application.
+std::shared_ptr<const Core::AppSettings>& Current()
+{
+    static std::shared_ptr<const Core::AppSettings> settings;
+    return settings;
+}
+
+}
+
 void RegisterTypes()
 {
     using Engine::TypeRegistry;
@@ -47,6 +58,14 @@ void RegisterTypes()
     TypeRegistry::RegisterComponent<Animation::Shake>("Shake");
     TypeRegistry::RegisterComponent<Animation::SizeDelta>("SizeDelta");
     TypeRegistry::RegisterComponent<Fader>("Fader");
+}
+
+void SetUp(std::shared_ptr<const Core::AppSettings> settings) { Current() = std::move(settings); }
+
+const Core::AppSettings& Settings()
+{
+    static const Core::AppSettings defaults;
+    return Current() ? *Current() : defaults;
 }
 
 }

@@ -1,3 +1,4 @@
+#include "app/community/CommunityModule.h"
 #include "PlayersPage.h"
 
 #include "app/community/DatabaseManager.h"
@@ -68,7 +69,7 @@ struct ServedPage {
         if (!started)
             throw std::runtime_error(started.GetError().message);
         server = std::move(started.Value());
-        DatabaseManager::data = server->BaseUrl();
+        CommunityModule::SetUp(server->BaseUrl());
         bool written = false;
         Engine::HttpClient::Shared().Put(DatabaseManager::PlayersUrl(), PlayersPage::TableText()).Then([&](const Engine::HttpResponse& r) { written = r.IsSuccess(); });
         page.Settle();

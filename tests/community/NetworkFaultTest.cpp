@@ -1,3 +1,4 @@
+#include "app/community/CommunityModule.h"
 #include "app/community/PlayersClient.h"
 #include "app/store/SaveUserController.h"
 #include "tests/community/PlayersFixture.h"
@@ -39,7 +40,7 @@ class NetworkFaultTest : public PlayersFixture {
 protected:
     FakeHttpServer fake;
 
-    NetworkFaultTest() { DatabaseManager::data = fake.Url(""); }
+    NetworkFaultTest() { CommunityModule::SetUp(fake.Url("")); }
 
     int Puts() const
     {
@@ -75,7 +76,7 @@ TEST_F(NetworkFaultTest, RegistrationWritesNothingWhenTheReadFails)
 TEST_F(NetworkFaultTest, RegistrationWritesNothingWhenNothingListens)
 {
     RefusingPort refusing;
-    DatabaseManager::data = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/";
+    CommunityModule::SetUp("http://127.0.0.1:" + std::to_string(refusing.Port()) + "/");
     dialog->Open();
     Register("somebody");
     ExpectRegistrationFailed("connection refused");
@@ -157,7 +158,7 @@ TEST_F(NetworkFaultTest, WithoutAnETagTheWriteIsPlainAndARefusalIsRetriedAtMostT
 
     // A write that is always refused: one read and one conditional write, then three more of each.
     FakeHttpServer refusing;
-    DatabaseManager::data = refusing.Url("");
+    CommunityModule::SetUp(refusing.Url(""));
     refusing.On(PLAYER, FakeReply::Respond(200, R"({"name":"somebody","guid":"g","likes":4,"time":0})", { { "ETag", "\"abc\"" } }));
     refusing.On(std::string("PUT ") + PLAYER, FakeReply::Respond(412, R"({"name":"somebody","guid":"g","likes":9,"time":0})", { { "ETag", "\"def\"" } }));
     list->SetLike();

@@ -94,7 +94,7 @@ protected:
     {
         Engine::HttpClient::Shared().CancelAll();
         Engine::HttpClient::Shared().SetSettings({ });
-        DatabaseManager::data.clear();
+        CommunityModule::SetUp({});
     }
 
     static Engine::HttpSettings Settings()

@@ -1,3 +1,4 @@
+#include "app/community/CommunityModule.h"
 #include "app/store/SaveUserController.h"
 #include "engine/services/Guid.h"
 #include "server/PlayersServer.h"
@@ -37,7 +38,7 @@ protected:
         if (!started)
             throw std::runtime_error(started.GetError().message);
         server = std::move(started.Value());
-        DatabaseManager::data = server->BaseUrl();
+        CommunityModule::SetUp(server->BaseUrl());
     }
 
     ~PlayersTableTest() override

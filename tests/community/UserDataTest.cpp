@@ -1,3 +1,4 @@
+#include "app/community/CommunityModule.h"
 #include "app/community/DatabaseManager.h"
 #include "app/community/UserData.h"
 #include "engine/services/Guid.h"
@@ -8,7 +9,7 @@
 
 TEST(DatabaseManagerTest, UrlManagerJoinsThePathAndAddsTheQueryOnlyWhenItIsNotBlank)
 {
-    DatabaseManager::data = "https://db.example/";
+    CommunityModule::SetUp("https://db.example/");
     EXPECT_EQ(DatabaseManager::UrlManager("", { DatabaseManager::players }), "https://db.example//players.json");
     EXPECT_EQ(DatabaseManager::UrlManager("   ", { DatabaseManager::players }), "https://db.example//players.json");
     EXPECT_EQ(DatabaseManager::UrlManager("orderBy=\"time\"&limitToLast=10", { DatabaseManager::players }),
@@ -18,7 +19,7 @@ TEST(DatabaseManagerTest, UrlManagerJoinsThePathAndAddsTheQueryOnlyWhenItIsNotBl
 
 TEST(DatabaseManagerTest, AKeyIsOnePercentEncodedPathSegment)
 {
-    DatabaseManager::data = "http://127.0.0.1:8787";
+    CommunityModule::SetUp("http://127.0.0.1:8787");
     const std::pair<const char*, const char*> cases[] = {
         { "alice", "http://127.0.0.1:8787/players/alice.json" },
         { "a/b", "http://127.0.0.1:8787/players/a%2Fb.json" },

@@ -1,10 +1,13 @@
+#include "app/main/CommandLine.h"
 #include "app/main/Settings.h"
 #include "tests/fixtures/OddFiles.h"
 #include "tests/fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 
 using Main::Settings;
 
@@ -33,4 +36,54 @@ TEST(SettingsTest, FieldsOfTheFileReplaceTheCurrentOnes)
     EXPECT_EQ(settings.storeUrl, "https://store.example/");
     EXPECT_EQ(settings.supportEmail, "help@example.org");
     EXPECT_EQ(settings.playersUrl, "embedded");
+}
+
+// The players URL comes from the content's settings, a --config file, KELVARA_PLAYERS_URL and
+// --players-url, each replacing the one before; a wrong URL is refused from whichever source
+// gives the value that is used.
+TEST(SettingsTest, EachSourceOfThePlayersUrlReplacesTheOneBefore)
+{
+    Testing::TemporaryFolder folder;
+    std::ofstream(folder.path / "settings.json") << R"({ "playersUrl": "https://content.example/", "storeUrl": "https://store.example/" })";
+    std::ofstream(folder.path / "config.json") << R"({ "playersUrl": "https://config.example/" })";
+    std::ofstream(folder.path / "bad.json") << R"({ "playersUrl": "ftp://config.example/" })";
+    struct Case {
+        const char* config;
+        const char* environment;
+        const char* option;
+        std::string url;
+        std::string error;
+    };
+    const Case cases[] = {
+        { nullptr, nullptr, nullptr, "https://content.example/", "" },
+        { "config.json", nullptr, nullptr, "https://config.example/", "" },
+        { "config.json", "http://127.0.0.1:9000/", nullptr, "http://127.0.0.1:9000/", "" },
+        { "config.json", "http://127.0.0.1:9000/", "embedded", "embedded", "" },
+        { "bad.json", nullptr, nullptr, "", "the players URL must be \"embedded\" or an http:// or https:// URL, got 'ftp://config.example/'" },
+        { nullptr, "localhost:8080", nullptr, "", "the players URL must be \"embedded\" or an http:// or https:// URL, got 'localhost:8080'" },
+        // The option's own check (CommandLine::Parse) has passed; what it replaces is not looked at.
+        { "bad.json", "localhost:8080", "https://option.example/", "https://option.example/", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url + c.error);
+        Main::CommandLine line;
+        if (c.config)
+            line.configFile = folder.path / c.config;
+        if (c.option)
+            line.playersUrl = c.option;
+        if (c.environment)
+            ::setenv("KELVARA_PLAYERS_URL", c.environment, 1);
+        else
+            ::unsetenv("KELVARA_PLAYERS_URL");
+        auto settings = Settings::Read(line, folder.path);
+        ::unsetenv("KELVARA_PLAYERS_URL");
+        if (!c.error.empty()) {
+            ASSERT_FALSE(settings);
+            EXPECT_EQ(settings.GetError().message, c.error);
+            continue;
+        }
+        ASSERT_TRUE(settings) << settings.GetError().message;
+        EXPECT_EQ(settings->playersUrl, c.url);
+        EXPECT_EQ(settings->storeUrl, "https://store.example/");
+    }
 }

@@ -1,7 +1,7 @@
 #include "app/shell/Application.h"
 #include "app/shell/PageSwitcherController.h"
 #include "engine/ui/Input.h"
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "app/shell/SignInController.h"
 #include "app/shell/TipController.h"
 #include "app/shell/Dialog.h"
@@ -71,7 +71,9 @@ TEST_F(ApplicationTest, StartOnANewDayResetsTheTrainingCountAndASecondStartThatD
 
 TEST_F(ApplicationTest, EmailLinkEscapesSpacesAsPercent20AndNeverPlus)
 {
-    Core::ShellSettings::supportEmail = "support@kelvara.app";
+    Core::AppSettings settings;
+    settings.supportEmail = "support@kelvara.app";
+    ShellModule::SetUp(std::make_shared<const Core::AppSettings>(settings));
     EXPECT_EQ(Core::Application::MyEscapeURL("a b+c"), "a%20b%2Bc");
     std::string link = Core::Application::EmailLink();
     EXPECT_EQ(link.rfind("mailto:support@kelvara.app?subject=Kelvara%2F", 0), 0u) << link;
@@ -84,6 +86,7 @@ TEST_F(ApplicationTest, EmailLinkEscapesSpacesAsPercent20AndNeverPlus)
     application.SendEmail();
     EXPECT_EQ(Engine::Device::LastOpenedURL(), link);
     Engine::Device::SetURLOpener({});
+    ShellModule::SetUp(nullptr);
 }
 
 class PageSwitcherTest : public ::testing::Test {

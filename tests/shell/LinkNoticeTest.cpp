@@ -1,7 +1,7 @@
 // The settings' links say on screen and in the log when nothing can open them.
 #include "app/shell/Application.h"
 #include "app/shell/GameADWController.h"
-#include "app/shell/ShellSettings.h"
+#include "app/shell/ShellModule.h"
 #include "engine/core/Result.h"
 #include "engine/services/Device.h"
 #include "tests/shell/ShellTestScene.h"
@@ -18,14 +18,20 @@ class LinkNoticeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Core::ShellSettings::supportEmail = "support@kelvara.app";
-        Core::ShellSettings::storeUrl = "https://kelvara.app/apps/companion";
+        Core::AppSettings settings;
+        settings.supportEmail = "support@kelvara.app";
+        settings.storeUrl = "https://kelvara.app/apps/companion";
+        ShellModule::SetUp(std::make_shared<const Core::AppSettings>(settings));
         test.Load(R"({"name": "Root", "children": [
             {"name": "App", "components": {"Application": {"linkNotice": "../Settings/LinkNotice"}}},
             {"name": "Settings", "components": {"GameADWController": {"linkNotice": "LinkNotice"}},
              "children": [{"name": "LinkNotice", "active": false, "components": {"Text": {"text": "Nothing can open the link"}}}]}]})");
     }
-    void TearDown() override { Engine::Device::SetURLOpener({}); }
+    void TearDown() override
+    {
+        Engine::Device::SetURLOpener({});
+        ShellModule::SetUp(nullptr);
+    }
 
     // An opener as a machine without xdg-open has: starting it fails.
     static void NothingOpens()
@@ -49,7 +55,7 @@ TEST_F(LinkNoticeTest, ALinkThatNothingOpensShowsTheNoticeAndLogsWhyUntilALinkOp
     };
     const Case cases[] = {
         { "Application::SendEmail()", [&] { test.Get<Core::Application>("Root/App").SendEmail(); }, Core::Application::EmailLink() },
-        { "GameADWController::OpenUrl()", [&] { test.Get<Controller::GameADWController>("Root/Settings").OpenUrl(); }, Core::ShellSettings::storeUrl },
+        { "GameADWController::OpenUrl()", [&] { test.Get<Controller::GameADWController>("Root/Settings").OpenUrl(); }, ShellModule::Settings().storeUrl },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caller);

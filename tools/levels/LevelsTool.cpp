@@ -4,6 +4,7 @@
 #include "app/progression/TrainingController.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
+#include "engine/cli/Parser.h"
 #include "engine/core/Log.h"
 #include "engine/core/Result.h"
 #include "engine/ui/EngineTypes.h"
@@ -25,10 +26,11 @@ namespace Levels {
 namespace {
 
 struct Options {
-    std::filesystem::path content = "content";
-    std::filesystem::path templateFile = "docs/levels.md.in";
-    std::optional<std::filesystem::path> output;
-    std::optional<std::filesystem::path> check;
+    std::string content = "content";
+    std::string templateFile = "docs/levels.md.in";
+    std::optional<std::string> output;
+    std::optional<std::string> check;
+    bool help = false;
 };
 
 // Documents and templates are a few kilobytes; anything this large is not one.
@@ -75,54 +77,55 @@ Engine::Result<std::string> ReadText(const std::filesystem::path& file)
     return text;
 }
 
-bool IsOption(const std::string& argument)
+Cli::Wording Wording()
 {
-    return argument == "--content" || argument == "--template" || argument == "--output" || argument == "--check";
+    Cli::Wording wording;
+    wording.missingValue = "'{}' needs a value";
+    wording.emptyValue = "'{}' needs a value";
+    return wording;
+}
+
+constexpr const char* SYNOPSIS = "kelvara-levels [--content DIR] [--template FILE] (--output FILE | --check FILE)";
+
+void Describe(Cli::Parser& parser, Options& options)
+{
+    parser.Value("--content", "DIR", options.content, "the content folder whose Trainings/ holds the levels (default: content)")
+        .Value("--template", "FILE", options.templateFile, "the explanation with its placeholders (default: docs/levels.md.in)")
+        .Value("--output", "FILE", options.output, "writes the document")
+        .Value("--check", "FILE", options.check, "exits 1 when FILE differs from what --output would write")
+        .Flag("-h,--help", options.help, "this text");
 }
 
 }
 
 std::string LevelsTool::Usage()
 {
-    return "usage: kelvara-levels [--content DIR] [--template FILE] (--output FILE | --check FILE)\n"
-           "  --content DIR    the content folder whose Trainings/ holds the levels (default: content)\n"
-           "  --template FILE  the explanation with its placeholders (default: docs/levels.md.in)\n"
-           "  --output FILE    writes the document\n"
-           "  --check FILE     exits 1 when FILE differs from what --output would write\n";
+    Options options;
+    Cli::Parser parser("kelvara-levels", SYNOPSIS, Wording());
+    Describe(parser, options);
+    return parser.Help();
 }
 
 int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     Options options;
+    Cli::Parser parser("kelvara-levels", SYNOPSIS, Wording());
+    Describe(parser, options);
     // Wrong use is told in one line; the whole usage is for --help.
     auto refuse = [&](const std::string& what) {
-        err << "kelvara-levels: " << what << "; try --help\n";
+        err << parser.ErrorLine(what);
         return 2;
     };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help") {
-            out << Usage();
-            return 0;
-        }
-        if (!IsOption(argument))
-            return refuse(argument.starts_with("-") ? "unknown option '" + argument + "'" : "unexpected argument '" + argument + "'");
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-            return refuse("'" + argument + "' needs a value");
-        const std::string& value = arguments[++i];
-        if (argument == "--content")
-            options.content = value;
-        else if (argument == "--template")
-            options.templateFile = value;
-        else if (argument == "--output")
-            options.output = value;
-        else
-            options.check = value;
+    if (auto parsed = parser.Parse(arguments); !parsed)
+        return refuse(parsed.GetError().message);
+    if (options.help) {
+        out << parser.Help();
+        return 0;
     }
     if (options.output.has_value() == options.check.has_value())
         return refuse("give one of --output and --check");
 
-    auto folder = options.content / "Trainings";
+    auto folder = std::filesystem::path(options.content) / "Trainings";
     if (!std::filesystem::is_directory(folder)) {
         err << "kelvara-levels: no level folder at " << folder.string() << "\n";
         return 2;
@@ -158,7 +161,7 @@ int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out
     LevelsDoc doc(levels, std::vector<int>(grants.begin(), grants.end()));
     auto rendered = doc.Render(*text);
     if (!rendered) {
-        err << "kelvara-levels: " << options.templateFile.string() << ": " << rendered.GetError().message << "\n";
+        err << "kelvara-levels: " << options.templateFile << ": " << rendered.GetError().message << "\n";
         return 1;
     }
 
@@ -169,21 +172,21 @@ int LevelsTool::Run(const std::vector<std::string>& arguments, std::ostream& out
             return 2;
         }
         if (*written != *rendered) {
-            err << "kelvara-levels: " << options.check->string() << " does not match the level files in "
+            err << "kelvara-levels: " << *options.check << " does not match the level files in "
                 << folder.string() << "; regenerate it with `" << REGENERATE << "`\n";
             return 1;
         }
-        out << options.check->string() << " matches the " << levels.size() << " levels\n";
+        out << *options.check << " matches the " << levels.size() << " levels\n";
         return 0;
     }
     std::ofstream file(*options.output, std::ios::binary | std::ios::trunc);
     file << *rendered;
     file.close();
     if (!file) {
-        err << "kelvara-levels: cannot write " << options.output->string() << "\n";
+        err << "kelvara-levels: cannot write " << *options.output << "\n";
         return 2;
     }
-    out << "wrote " << options.output->string() << " (" << levels.size() << " levels)\n";
+    out << "wrote " << *options.output << " (" << levels.size() << " levels)\n";
     return 0;
 }
 

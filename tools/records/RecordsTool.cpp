@@ -1,6 +1,7 @@
 #include "tools/records/RecordsTool.h"
 
 #include "app/store/RecordFile.h"
+#include "engine/cli/Parser.h"
 #include "engine/core/Overloaded.h"
 #include "engine/nrbf/Object.h"
 #include "engine/services/AtomicFile.h"
@@ -241,10 +242,10 @@ std::vector<RecordsTool::Stored<Diagram>> ByDate(std::vector<RecordsTool::Stored
 
 struct Options {
     std::string command;
-    std::filesystem::path dataDirectory;
+    std::string dataDirectory;
     std::string format;
     std::optional<RecordsTool::Kind> kind;
-    std::filesystem::path out;
+    std::string out;
     // add-result: the value, the caption and the moment ("yyyy-MM-dd HH:mm", default now).
     std::string value;
     std::string name = "result";
@@ -267,45 +268,61 @@ Engine::Result<RecordsTool::Kind> ParseKind(const std::string& text)
     return Engine::MakeError("--kind is trainings, user or diagram, not '" + text + "'");
 }
 
-Engine::Result<Options> Parse(const std::vector<std::string>& arguments)
+Cli::Wording Wording()
+{
+    Cli::Wording wording;
+    wording.hint = "try kelvara-records --help";
+    return wording;
+}
+
+// The options with their help; `words` receives the command and its arguments.
+void Describe(Cli::Parser& parser, Options& options, std::optional<std::string>& kind, std::vector<std::string>& words)
+{
+    parser.Description("commands:\n"
+                       "  dump                          print every record file as JSON\n"
+                       "  export --format json [--out FILE]\n"
+                       "                                write the levels, the profile and the results as a backup\n"
+                       "  export --format csv --kind trainings|user|diagram [--out FILE]\n"
+                       "                                write the records of one kind as a table for spreadsheets\n"
+                       "  check                         exit 1 and name the files when a record file is unreadable\n"
+                       "  add-result SECONDS [--name TEXT] [--date \"yyyy-MM-dd HH:mm\"]\n"
+                       "                                add one control pause result to the history\n"
+                       "  import FILE.json [--force]    restore the records of an export --format json backup;\n"
+                       "                                refused when DIR holds records, which --force replaces\n"
+                       "                                (DIR then holds the backup's records and no others)")
+        .Value("--data-dir", "DIR", options.dataDirectory, "the application's data directory (default: the one the application uses)")
+        .Value("--format", "json|csv", options.format, "export: a backup (json) or a table of one kind (csv)")
+        .Value("--kind", "trainings|user|diagram", kind, "export --format csv: the kind of records the table holds")
+        .Value("--out", "FILE", options.out, "export: the file to write (default: standard output)")
+        .Value("--name", "TEXT", options.name, "add-result: the result's caption (default: result)")
+        .Value("--date", "\"yyyy-MM-dd HH:mm\"", options.date, "add-result: the result's moment (default: now)")
+        .Flag("--force", options.force, "import: replace the records DIR holds")
+        .Flag("-h,--help", options.help, "this text")
+        .Flag("--version", options.version, "the version")
+        .Positionals(words)
+        .Footer("import and add-result refuse to write while Kelvara runs with DIR; the others only read.\n"
+                "Exit status: 0; 1 when check finds unreadable files, DIR is missing, Kelvara runs with DIR\n"
+                "or an import is refused; 2 for wrong use or an input/output error.");
+}
+
+Engine::Result<Options> Parse(Cli::Parser& parser, const std::vector<std::string>& arguments)
 {
     Options options;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> Engine::Result<std::string> {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-                return Engine::MakeError(argument + " needs a value");
-            return arguments[++i];
-        };
-        if (argument == "--help" || argument == "-h") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--data-dir") {
-            options.dataDirectory = KELVARA_TRY(value());
-        } else if (argument == "--format") {
-            options.format = KELVARA_TRY(value());
-        } else if (argument == "--kind") {
-            options.kind = KELVARA_TRY(ParseKind(KELVARA_TRY(value())));
-        } else if (argument == "--out") {
-            options.out = KELVARA_TRY(value());
-        } else if (argument == "--name") {
-            options.name = KELVARA_TRY(value());
-        } else if (argument == "--date") {
-            options.date = KELVARA_TRY(value());
-        } else if (argument == "--force") {
-            options.force = true;
-        } else if (argument.starts_with("-")) {
-            return Engine::MakeError("unknown option '" + argument + "'");
-        } else if (options.command.empty()) {
-            options.command = argument;
-        } else if (options.command == "add-result" && options.value.empty()) {
-            options.value = argument;
-        } else if (options.command == "import" && options.file.empty()) {
-            options.file = argument;
-        } else {
-            return Engine::MakeError("unexpected argument '" + argument + "'");
-        }
+    std::optional<std::string> kind;
+    std::vector<std::string> words;
+    Describe(parser, options, kind, words);
+    KELVARA_TRY_VOID(parser.Parse(arguments));
+    if (kind)
+        options.kind = KELVARA_TRY(ParseKind(*kind));
+    for (const std::string& word : words) {
+        if (options.command.empty())
+            options.command = word;
+        else if (options.command == "add-result" && options.value.empty())
+            options.value = word;
+        else if (options.command == "import" && options.file.empty())
+            options.file = word;
+        else
+            return Engine::MakeError("unexpected argument '" + word + "'");
     }
     if (options.help || options.version)
         return options;
@@ -526,30 +543,20 @@ std::string RecordsTool::ExportCsv(Kind kind) const
 
 std::string RecordsTool::Usage()
 {
-    return "usage: kelvara-records COMMAND [--data-dir DIR]\n"
-           "  dump                          print every record file as JSON\n"
-           "  export --format json [--out FILE]\n"
-           "                                write the levels, the profile and the results as a backup\n"
-           "  export --format csv --kind trainings|user|diagram [--out FILE]\n"
-           "                                write the records of one kind as a table for spreadsheets\n"
-           "  check                         exit 1 and name the files when a record file is unreadable\n"
-           "  add-result SECONDS [--name TEXT] [--date \"yyyy-MM-dd HH:mm\"]\n"
-           "                                add one control pause result to the history\n"
-           "  import FILE.json [--force]    restore the records of an export --format json backup;\n"
-           "                                refused when DIR holds records, which --force replaces\n"
-           "                                (DIR then holds the backup's records and no others)\n"
-           "  --version, --help\n"
-           "DIR is the application's data directory (default: the one the application uses).\n"
-           "import and add-result refuse to write while Kelvara runs with DIR; the others only read.\n"
-           "Exit status: 0; 1 when check finds unreadable files, DIR is missing, Kelvara runs with DIR\n"
-           "or an import is refused; 2 for wrong use or an input/output error.\n";
+    Cli::Parser parser("kelvara-records", "kelvara-records COMMAND [options]", Wording());
+    Options options;
+    std::optional<std::string> kind;
+    std::vector<std::string> words;
+    Describe(parser, options, kind, words);
+    return parser.Help();
 }
 
 int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
-    auto parsed = Parse(arguments);
+    Cli::Parser parser("kelvara-records", "kelvara-records COMMAND [options]", Wording());
+    auto parsed = Parse(parser, arguments);
     if (!parsed) {
-        err << "kelvara-records: " << parsed.GetError().message << "; try kelvara-records --help\n";
+        err << parser.ErrorLine(parsed.GetError().message);
         return 2;
     }
     const Options& options = *parsed;
@@ -561,7 +568,7 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         out << "kelvara-records " << KELVARA_VERSION << "\n";
         return 0;
     }
-    std::filesystem::path data = options.dataDirectory.empty() ? Engine::Device::DataDirectory() : options.dataDirectory;
+    std::filesystem::path data = options.dataDirectory.empty() ? Engine::Device::DataDirectory() : std::filesystem::path(options.dataDirectory);
     if (options.command == "import")
         return Import(options, data, out, err);
     int status = 0;
@@ -609,7 +616,7 @@ int RecordsTool::Run(const std::vector<std::string>& arguments, std::ostream& ou
         err << "kelvara-records: " << written.GetError().message << "\n";
         return 2;
     }
-    out << "kelvara-records: wrote " << Count(RecordCount(tool, options.kind), "record") << " to " << options.out.string() << "\n";
+    out << "kelvara-records: wrote " << Count(RecordCount(tool, options.kind), "record") << " to " << options.out << "\n";
     return 0;
 }
 

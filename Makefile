@@ -20,7 +20,7 @@ TESTS ?=
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp second_deadlock_stack=1"
 
-.PHONY: all configure build run test bench stress levels-doc clean
+.PHONY: all configure build run test bench stress levels-doc steps-doc clean
 
 all: build
 
@@ -46,6 +46,10 @@ bench: build
 # Rewrites docs/levels.md (the ladder's design and table of levels) from content/Trainings.
 levels-doc: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target levels-doc
+
+# Rewrites the step list of docs/automation.md from the script runner's step table.
+steps-doc: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target steps-doc
 
 # Crash safety under SIGKILL (not part of `test`): the save loop killed STRESS_KILLS times, the
 # players server STRESS_SERVER_KILLS times while four clients write; prints the figures.

@@ -11,7 +11,8 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
-# request heads, query options) goes with every AddressSanitizer test run, FUZZ_SECONDS each.
+# request heads, query options, players table) goes with every AddressSanitizer test run,
+# FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 20
 # A ctest label: only the tests that carry it are built and run (TESTS=threads: the tests that run
 # threads, for SANITIZE=thread). Empty: every test.
@@ -20,7 +21,7 @@ TESTS ?=
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp second_deadlock_stack=1"
 
-.PHONY: all configure build run test bench stress levels-doc clean
+.PHONY: all configure build run test bench stress levels-doc steps-doc clean
 
 all: build
 
@@ -46,6 +47,10 @@ bench: build
 # Rewrites docs/levels.md (the ladder's design and table of levels) from content/Trainings.
 levels-doc: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target levels-doc
+
+# Rewrites the step list of docs/automation.md from the script runner's step table.
+steps-doc: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target steps-doc
 
 # Crash safety under SIGKILL (not part of `test`): the save loop killed STRESS_KILLS times, the
 # players server STRESS_SERVER_KILLS times while four clients write; prints the figures.

@@ -1,8 +1,7 @@
 #include "server/DatabasePath.h"
 
+#include "engine/core/Utf8Sequence.h"
 #include "server/PercentDecoding.h"
-
-#include <cstdint>
 
 namespace Server {
 
@@ -68,7 +67,7 @@ std::string DatabasePath::KeyError(std::string_view key)
         if (c == '.' || c == '$' || c == '#' || c == '[' || c == ']' || c == '/')
             return "a key contains one of . $ # [ ] /";
     }
-    if (!IsValidUtf8(key))
+    if (!Engine::Utf8::IsValid(key))
         return "a key is not valid UTF-8";
     return { };
 }
@@ -112,45 +111,6 @@ std::string DatabasePath::Encoded() const
 std::string DatabasePath::ToString() const
 {
     return "/" + Encoded();
-}
-
-bool IsValidUtf8(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        uint32_t codePoint;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        static constexpr uint32_t SMALLEST[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (codePoint < SMALLEST[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 }

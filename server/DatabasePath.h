@@ -52,7 +52,4 @@ private:
     std::vector<std::string> keys;
 };
 
-// True when `text` is well-formed UTF-8 without overlong forms or surrogates.
-bool IsValidUtf8(std::string_view text);
-
 }

@@ -42,8 +42,7 @@ public:
     // One more like on the user's own record.
     void SetLike();
 
-    // The table's text as records ordered by training time, most first; equal times keep the
-    // order of the answer. The null of an empty table is no players.
+    // The table's text as records ordered by training time (PlayersTable::Parse).
     static Engine::Result<std::vector<UserData>> ParseTable(std::string_view text);
 
     static void Describe(Engine::Fields<NetworkController>& f);

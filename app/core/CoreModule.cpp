@@ -1,8 +1,11 @@
 #include "app/core/CoreModule.h"
 
-#include "app/core/LevelAssets.h"
+#include "app/core/ControlPause.h"
+#include "app/core/MouseBreathData.h"
+#include "app/core/PushUpBreathData.h"
 #include "app/core/StudyData.h"
 #include "app/core/TrainingData.h"
+#include "app/core/WalkBreathData.h"
 #include "engine/scene/Fields.h"
 
 namespace CoreModule {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/core/ControlPause.h"
 #include "app/core/IBreath.h"
-#include "app/core/LevelAssets.h"
+#include "app/core/MouseBreathData.h"
+#include "app/core/PushUpBreathData.h"
 #include "app/core/Reward.h"
 #include "app/core/StudyData.h"
+#include "app/core/WalkBreathData.h"
 #include "engine/assets/Asset.h"
 #include "engine/scene/FieldsFwd.h"
 

@@ -139,6 +139,7 @@ Engine::Result<void> CarryOut(const Request& request)
 {
     if (request.remove)
         return RecordFile::Remove(request.file);
+    // The copied bytes need no lock; it stays as the store's promise that no write of a record runs while its lock is held.
     std::optional<Engine::ObjectLock> recordLock;
     if (request.record)
         recordLock.emplace(Engine::ObjectLock::Acquire(request.record));

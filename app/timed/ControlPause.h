@@ -12,6 +12,7 @@ namespace Controller {
 
 // The control pause test: a breath-hold stopwatch. The measured seconds are graded into nine
 // bands, the grade is shown, and grade and seconds go to the result history.
+// Shares its name with a level's control pause settings, the asset Model::ControlPause.
 class ControlPause : public Managers::TimerManager {
 public:
     // 0 the page title, 1 to 9 the grades from the shortest hold to the longest.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/core/EnumNames.h"
 #include "app/core/Enums.h"
-#include "app/core/LevelAssets.h"
 #include "app/store/Training.h"
 #include "app/training/TrainingFieldCodec.h"
 #include "engine/core/Event.h"

@@ -198,210 +198,353 @@ Result<void> ScriptRunner::RunStep(std::string_view line)
     return Step(command, argument);
 }
 
+std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
+{
+    // In the order of the step list of docs/automation.md, which is written from this table
+    // (`make steps-doc`).
+    static constexpr StepRow steps[] = {
+        { "press", "press PATH",
+            "a pointer press and release at the centre of the widget, then one frame. Fails when the "
+            "object is not visible, is not interactable, or something above it takes the press",
+            &ScriptRunner::Press },
+        { "type", "type PATH TEXT",
+            "presses the input field (focusing it) and types the UTF-8 text, then one frame",
+            &ScriptRunner::TypeText },
+        { "drag", "drag PATH DX DY",
+            "a finger put down at the centre of the widget (with the checks of `press`), moved by DX, DY "
+            "canvas pixels over eight frames and lifted, then one frame: it sets a slider (`drag "
+            "//SoundPanel/Volume 156 0` moves the volume from 50 to 70) or scrolls the scroll view under "
+            "it (a negative DY shows what is below)",
+            &ScriptRunner::Drag },
+        { "key", "key NAME",
+            "the key goes down for one frame, as from a keyboard: `escape` (the back key: closes the open "
+            "cancelable dialogs and the open study reader, and does nothing else), `space` (the visible "
+            "page's play control), `enter` (the focused widget, or ends editing a field), `backspace`, "
+            "`tab` and `shift-tab` (the keyboard focus walks the widgets a pointer could press now, in "
+            "reading order), `left`, `right`, `up`, `down` (the focus moves to the nearest widget that "
+            "way)",
+            &ScriptRunner::PressKey },
+        { "wait", "wait SECONDS",
+            "runs frames until that much simulated time has passed",
+            &ScriptRunner::Wait },
+        { "frames", "frames N",
+            "runs N frames",
+            &ScriptRunner::Frames },
+        { "wait-network", "wait-network [SECONDS]",
+            "runs frames until no HTTP request is pending (every started request has had its callback), "
+            "for at most SECONDS of real time (default 10). Each frame waits up to its own length for the "
+            "network, so simulated time runs no faster than real time meanwhile. Fails with the count and "
+            "the requests still out: `1 network request(s) still pending after 10 s: GET "
+            "http://127.0.0.1:8787/players.json`",
+            &ScriptRunner::WaitNetwork },
+        { "expect-text", "expect-text PATH TEXT",
+            "the text of the object's label (its `Text`, input field, or first label below it) is exactly "
+            "TEXT",
+            &ScriptRunner::ExpectText },
+        { "expect-visible", "expect-visible PATH",
+            "the object and its parents are active and every canvas group on it or above it has an alpha "
+            "above zero",
+            &ScriptRunner::ExpectVisible },
+        { "expect-hidden", "expect-hidden PATH",
+            "the opposite",
+            &ScriptRunner::ExpectHidden },
+        { "expect-sound", "expect-sound CLIP",
+            "the clip (a resource path such as `sounds/chimes/breath`) played since the last "
+            "`expect-sound`",
+            &ScriptRunner::ExpectSound },
+        { "expect-focus", "expect-focus PATH",
+            "the keyboard focus is on the object (`none`: nothing has it; nothing does until the first "
+            "`tab` or arrow)",
+            &ScriptRunner::ExpectFocus },
+        { "expect-url", "expect-url TEXT",
+            "the last URL the application opened (a `mailto:` link, a store page) is exactly TEXT. "
+            "Headless runs open nothing: they only record the link",
+            &ScriptRunner::ExpectUrl },
+        { "expect-scroll", "expect-scroll PATH POSITION",
+            "the scroll view's content is moved up by POSITION: `top`, `bottom` (its end, so there was "
+            "something to scroll) or whole pixels. Fails with the offset and the end: `expected the "
+            "scroll at bottom, got 300 px of 700`",
+            &ScriptRunner::ExpectScroll },
+        { "dump", "dump [PATH]",
+            "prints the subtree (all of the scene without PATH) as JSON in the scene format, with "
+            "rectangles and field values (see docs/scene-format.md, Dumps)",
+            &ScriptRunner::Dump },
+        { "log", "log TEXT",
+            "prints TEXT",
+            &ScriptRunner::LogLine },
+        { "labels", "labels [PATH]",
+            "prints every visible, non-empty label of the subtree (all of the scene without PATH), one "
+            "line each: the simulated time, the object's path and its text, line breaks shown as ` / `",
+            &ScriptRunner::Labels },
+        { "watch", "watch PATH for SECONDS [until PATH2] [screenshot PREFIX after DELAY]",
+            "runs frames for up to SECONDS, printing the label's text at the start and at every change, "
+            "with the simulated time and how long the previous text lasted. With `until`, it stops once "
+            "PATH2 is visible and fails when PATH2 has not shown within SECONDS. With `screenshot`, it "
+            "saves PREFIX`NN.png` DELAY seconds after change NN (01, 02, ...)",
+            &ScriptRunner::Watch },
+        { "screenshot", "screenshot FILE.png [WIDTHxHEIGHT]",
+            "renders the current frame (software rendering, no display needed) to a PNG and prints its "
+            "file with the simulated time; a relative FILE goes to `--screenshot-dir`, else to the "
+            "`screenshots/<language>/` folder of the data directory (`screenshots/en/`, "
+            "`screenshots/ru/`). With a size (`450x800`) the canvas is drawn as a window of that size "
+            "shows it",
+            &ScriptRunner::Screenshot },
+        { "scroll", "scroll PATH POSITION",
+            "moves the scroll view on PATH to POSITION, from 0 (top, or left) to 1 (bottom, or right), as "
+            "a drag would, then one frame: `scroll //StudyReader 1` shows an article's end",
+            &ScriptRunner::Scroll },
+    };
+    return steps;
+}
+
 Result<void> ScriptRunner::Step(std::string_view command, std::string_view argument)
 {
-    Scene& scene = loop.GetScene();
-    auto find = [&](std::string_view path) { return scene.Find(path); };
-
-    if (command == "press") {
-        auto* target = KELVARA_TRY(find(argument));
-        KELVARA_TRY_VOID(EventSystem::Press(scene, *target));
-        loop.Step(frameDelta);
-        return {};
-    }
-    if (command == "type") {
-        auto [path, text] = SplitFirst(argument);
-        auto* target = KELVARA_TRY(find(path));
-        KELVARA_TRY_VOID(EventSystem::Type(scene, *target, Unescape(text)));
-        loop.Step(frameDelta);
-        return {};
-    }
-    if (command == "drag") {
-        // A finger put down at the widget's centre and moved by DX, DY canvas pixels over a few
-        // frames, as a slider is set or a list is scrolled.
-        auto [path, rest] = SplitFirst(argument);
-        auto [dxText, dyText] = SplitFirst(rest);
-        if (dyText.empty())
-            return MakeError("write 'drag PATH DX DY'");
-        Vector2 delta { KELVARA_TRY(ParseOffset(dxText)), KELVARA_TRY(ParseOffset(dyText)) };
-        auto* target = KELVARA_TRY(find(path));
-        Vector2 start = KELVARA_TRY(EventSystem::PressPoint(scene, *target));
-        constexpr int MOVES = 8;
-        EventSystem::PointerDown(scene, start);
-        for (int move = 1; move <= MOVES; ++move) {
-            loop.Step(frameDelta);
-            EventSystem::PointerMove(scene, start + delta * (float(move) / MOVES));
-        }
-        EventSystem::PointerUp(scene, start + delta);
-        loop.Step(frameDelta);
-        return {};
-    }
-    if (command == "expect-scroll") {
-        // How far a scroll view's content is moved up: "top", "bottom" (scrolled to its end, so
-        // there was something to scroll) or whole pixels.
-        auto [path, expected] = SplitFirst(argument);
-        auto* target = KELVARA_TRY(find(path));
-        auto* scroll = target->GetComponent<ScrollView>();
-        if (!scroll)
-            return MakeError("'" + target->Path() + "' is not a scroll view");
-        long offset = std::lround(scroll->Offset().y);
-        long end = std::lround(scroll->MaxOffset().y);
-        std::string actual = std::to_string(offset) + " px of " + std::to_string(end);
-        bool matches = false;
-        if (expected == "top")
-            matches = offset == 0;
-        else if (expected == "bottom")
-            matches = end > 0 && offset == end;
-        else
-            matches = std::to_string(offset) == expected;
-        if (!matches)
-            return MakeError("expected the scroll at " + std::string(expected) + ", got " + actual);
-        return {};
-    }
-    if (command == "key") {
-        Key key = KELVARA_TRY(ParseKey(argument));
-        EventSystem::KeyDown(scene, key);
-        loop.Step(frameDelta);
-        return {};
-    }
-    if (command == "scroll") {
-        auto [path, position] = SplitFirst(argument);
-        auto* target = KELVARA_TRY(find(path));
-        auto* scroll = target->GetComponent<ScrollView>();
-        if (!scroll)
-            return MakeError("'" + target->Path() + "' has no scroll view");
-        double share = KELVARA_TRY(ParseNumber(position));
-        if (share < 0 || share > 1)
-            return MakeError("a scroll position goes from 0 (top) to 1 (bottom), got " + std::string(position));
-        // Laid out first, so that the bottom is the bottom of the current content.
-        LayoutRebuilder::RebuildAll(scene.Root());
-        scroll->SetNormalizedPosition({ float(share), float(share) });
-        loop.Step(frameDelta);
-        return {};
-    }
-    if (command == "wait") {
-        double seconds = KELVARA_TRY(ParseNumber(argument));
-        loop.RunFor(float(seconds), frameDelta);
-        return {};
-    }
-    if (command == "frames") {
-        double count = KELVARA_TRY(ParseNumber(argument));
-        for (long long i = 0; i < (long long)count; ++i)
-            loop.Step(frameDelta);
-        return {};
-    }
-    if (command == "wait-network") {
-        double limit = argument.empty() ? 10.0 : KELVARA_TRY(ParseNumber(argument));
-        HttpClient& http = HttpClient::Shared();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        while (http.PendingCount() > 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                std::string requests;
-                for (auto& request : http.PendingRequests())
-                    requests += (requests.empty() ? "" : ", ") + request;
-                std::ostringstream seconds;
-                seconds << limit;
-                return MakeError(std::to_string(http.PendingCount()) + " network request(s) still pending after " + seconds.str() + " s: " + requests);
-            }
-            // Each frame waits up to its own length for the network, so simulated time runs no
-            // faster than real time while a request is out.
-            auto frame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(frameDelta));
-            http.WaitForCompletion(std::min(frame, left));
-            loop.Step(frameDelta);
-        }
-        return {};
-    }
-    if (command == "expect-text") {
-        auto [path, expected] = SplitFirst(argument);
-        auto* target = KELVARA_TRY(find(path));
-        std::string actual = KELVARA_TRY(LabelText(*target));
-        std::string wanted = Unescape(expected);
-        if (actual != wanted)
-            return MakeError("expected " + Quote(wanted) + ", got " + Quote(actual));
-        return {};
-    }
-    if (command == "expect-visible" || command == "expect-hidden") {
-        auto* target = KELVARA_TRY(find(argument));
-        bool visible = CanvasGroup::IsVisible(*target);
-        bool wanted = command == "expect-visible";
-        if (visible != wanted)
-            return MakeError(std::string("expected ") + (wanted ? "visible" : "hidden") + ", got " + (visible ? "visible" : "hidden"));
-        return {};
-    }
-    if (command == "expect-focus") {
-        // The keyboard's widget: the object named, or "none".
-        Selectable* focus = KeyboardFocus::Current();
-        std::string actual = focus ? focus->Object().Path() : "none";
-        if (argument == "none")
-            return focus ? MakeError("expected no keyboard focus, got '" + actual + "'") : Result<void> {};
-        auto* target = KELVARA_TRY(find(argument));
-        if (!focus || &focus->Object() != target)
-            return MakeError("expected the keyboard focus on '" + target->Path() + "', got " + (focus ? "'" + actual + "'" : "none"));
-        return {};
-    }
-    if (command == "expect-sound") {
-        // The clip must have played since the last expect-sound; the record starts again after.
-        for (auto& play : AudioOutput::Recorded()) {
-            if (play.clip == argument) {
-                AudioOutput::ClearRecorded();
-                return {};
-            }
-        }
-        std::string played;
-        for (auto& play : AudioOutput::Recorded())
-            played += (played.empty() ? "" : ", ") + play.clip;
-        return MakeError("expected the clip '" + std::string(argument) + "' to play, got " + (played.empty() ? "no sound" : played));
-    }
-    if (command == "expect-url") {
-        std::string actual = Device::LastOpenedURL();
-        if (actual != argument)
-            return MakeError("expected the last opened URL " + Quote(argument) + ", got " + (actual.empty() ? std::string("no URL") : Quote(actual)));
-        return {};
-    }
-    if (command == "dump") {
-        SceneObject* target = &scene.Root();
-        if (!argument.empty())
-            target = KELVARA_TRY(find(argument));
-        out << SceneLoader::Dump(*target).dump(2) << '\n';
-        return {};
-    }
-    if (command == "log") {
-        out << argument << '\n';
-        return {};
-    }
-    if (command == "labels") {
-        SceneObject* target = &scene.Root();
-        if (!argument.empty())
-            target = KELVARA_TRY(find(argument));
-        std::vector<std::pair<std::string, std::string>> labels;
-        VisibleLabels(*target, labels);
-        for (auto& [path, text] : labels)
-            out << Clock() << "  " << path << ": " << text << '\n';
-        return {};
-    }
-    if (command == "watch")
-        return Watch(argument);
-    if (command == "screenshot") {
-        // screenshot FILE [WIDTHxHEIGHT]: another size draws the canvas as a window of that size would.
-        auto [name, size] = SplitFirst(argument);
-        if (size.empty())
-            return Screenshot(std::filesystem::path(name));
-        auto cross = size.find('x');
-        int width = 0, height = 0;
-        auto whole = [](std::string_view digits, int& value) {
-            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-            return error == std::errc() && end == digits.data() + digits.size();
-        };
-        bool parsed = cross != std::string_view::npos && whole(size.substr(0, cross), width) && whole(size.substr(cross + 1), height);
-        if (!parsed || width <= 0 || height <= 0)
-            return MakeError("a screenshot size is WIDTHxHEIGHT in pixels, such as 450x800, got " + std::string(size));
-        return Screenshot(std::filesystem::path(name), width, height);
+    for (const StepRow& step : Steps()) {
+        if (step.name == command)
+            return (this->*step.run)(argument);
     }
     return MakeError("unknown step '" + std::string(command) + "'");
 }
 
-Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name, int width, int height)
+Result<void> ScriptRunner::Press(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    auto* target = KELVARA_TRY(scene.Find(argument));
+    KELVARA_TRY_VOID(EventSystem::Press(scene, *target));
+    loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::TypeText(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    auto [path, text] = SplitFirst(argument);
+    auto* target = KELVARA_TRY(scene.Find(path));
+    KELVARA_TRY_VOID(EventSystem::Type(scene, *target, Unescape(text)));
+    loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::Drag(std::string_view argument)
+{
+    // A finger put down at the widget's centre and moved by DX, DY canvas pixels over a few
+    // frames, as a slider is set or a list is scrolled.
+    Scene& scene = loop.GetScene();
+    auto [path, rest] = SplitFirst(argument);
+    auto [dxText, dyText] = SplitFirst(rest);
+    if (dyText.empty())
+        return MakeError("write 'drag PATH DX DY'");
+    Vector2 delta { KELVARA_TRY(ParseOffset(dxText)), KELVARA_TRY(ParseOffset(dyText)) };
+    auto* target = KELVARA_TRY(scene.Find(path));
+    Vector2 start = KELVARA_TRY(EventSystem::PressPoint(scene, *target));
+    constexpr int MOVES = 8;
+    EventSystem::PointerDown(scene, start);
+    for (int move = 1; move <= MOVES; ++move) {
+        loop.Step(frameDelta);
+        EventSystem::PointerMove(scene, start + delta * (float(move) / MOVES));
+    }
+    EventSystem::PointerUp(scene, start + delta);
+    loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::PressKey(std::string_view argument)
+{
+    Key key = KELVARA_TRY(ParseKey(argument));
+    EventSystem::KeyDown(loop.GetScene(), key);
+    loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::Wait(std::string_view argument)
+{
+    double seconds = KELVARA_TRY(ParseNumber(argument));
+    loop.RunFor(float(seconds), frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::Frames(std::string_view argument)
+{
+    double count = KELVARA_TRY(ParseNumber(argument));
+    for (long long i = 0; i < (long long)count; ++i)
+        loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::WaitNetwork(std::string_view argument)
+{
+    double limit = argument.empty() ? 10.0 : KELVARA_TRY(ParseNumber(argument));
+    HttpClient& http = HttpClient::Shared();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (http.PendingCount() > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            std::string requests;
+            for (auto& request : http.PendingRequests())
+                requests += (requests.empty() ? "" : ", ") + request;
+            std::ostringstream seconds;
+            seconds << limit;
+            return MakeError(std::to_string(http.PendingCount()) + " network request(s) still pending after " + seconds.str() + " s: " + requests);
+        }
+        // Each frame waits up to its own length for the network, so simulated time runs no
+        // faster than real time while a request is out.
+        auto frame = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(frameDelta));
+        http.WaitForCompletion(std::min(frame, left));
+        loop.Step(frameDelta);
+    }
+    return {};
+}
+
+Result<void> ScriptRunner::ExpectText(std::string_view argument)
+{
+    auto [path, expected] = SplitFirst(argument);
+    auto* target = KELVARA_TRY(loop.GetScene().Find(path));
+    std::string actual = KELVARA_TRY(LabelText(*target));
+    std::string wanted = Unescape(expected);
+    if (actual != wanted)
+        return MakeError("expected " + Quote(wanted) + ", got " + Quote(actual));
+    return {};
+}
+
+Result<void> ScriptRunner::ExpectVisible(std::string_view argument) { return ExpectShown(argument, true); }
+
+Result<void> ScriptRunner::ExpectHidden(std::string_view argument) { return ExpectShown(argument, false); }
+
+Result<void> ScriptRunner::ExpectShown(std::string_view path, bool wanted)
+{
+    auto* target = KELVARA_TRY(loop.GetScene().Find(path));
+    bool visible = CanvasGroup::IsVisible(*target);
+    if (visible != wanted)
+        return MakeError(std::string("expected ") + (wanted ? "visible" : "hidden") + ", got " + (visible ? "visible" : "hidden"));
+    return {};
+}
+
+Result<void> ScriptRunner::ExpectSound(std::string_view argument)
+{
+    // The clip must have played since the last expect-sound; the record starts again after.
+    for (auto& play : AudioOutput::Recorded()) {
+        if (play.clip == argument) {
+            AudioOutput::ClearRecorded();
+            return {};
+        }
+    }
+    std::string played;
+    for (auto& play : AudioOutput::Recorded())
+        played += (played.empty() ? "" : ", ") + play.clip;
+    return MakeError("expected the clip '" + std::string(argument) + "' to play, got " + (played.empty() ? "no sound" : played));
+}
+
+Result<void> ScriptRunner::ExpectFocus(std::string_view argument)
+{
+    // The keyboard's widget: the object named, or "none".
+    Selectable* focus = KeyboardFocus::Current();
+    std::string actual = focus ? focus->Object().Path() : "none";
+    if (argument == "none")
+        return focus ? MakeError("expected no keyboard focus, got '" + actual + "'") : Result<void> {};
+    auto* target = KELVARA_TRY(loop.GetScene().Find(argument));
+    if (!focus || &focus->Object() != target)
+        return MakeError("expected the keyboard focus on '" + target->Path() + "', got " + (focus ? "'" + actual + "'" : "none"));
+    return {};
+}
+
+Result<void> ScriptRunner::ExpectUrl(std::string_view argument)
+{
+    std::string actual = Device::LastOpenedURL();
+    if (actual != argument)
+        return MakeError("expected the last opened URL " + Quote(argument) + ", got " + (actual.empty() ? std::string("no URL") : Quote(actual)));
+    return {};
+}
+
+Result<void> ScriptRunner::ExpectScroll(std::string_view argument)
+{
+    // How far a scroll view's content is moved up: "top", "bottom" (scrolled to its end, so
+    // there was something to scroll) or whole pixels.
+    auto [path, expected] = SplitFirst(argument);
+    auto* target = KELVARA_TRY(loop.GetScene().Find(path));
+    auto* scroll = target->GetComponent<ScrollView>();
+    if (!scroll)
+        return MakeError("'" + target->Path() + "' is not a scroll view");
+    long offset = std::lround(scroll->Offset().y);
+    long end = std::lround(scroll->MaxOffset().y);
+    std::string actual = std::to_string(offset) + " px of " + std::to_string(end);
+    bool matches = false;
+    if (expected == "top")
+        matches = offset == 0;
+    else if (expected == "bottom")
+        matches = end > 0 && offset == end;
+    else
+        matches = std::to_string(offset) == expected;
+    if (!matches)
+        return MakeError("expected the scroll at " + std::string(expected) + ", got " + actual);
+    return {};
+}
+
+Result<void> ScriptRunner::Dump(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    SceneObject* target = &scene.Root();
+    if (!argument.empty())
+        target = KELVARA_TRY(scene.Find(argument));
+    out << SceneLoader::Dump(*target).dump(2) << '\n';
+    return {};
+}
+
+Result<void> ScriptRunner::LogLine(std::string_view argument)
+{
+    out << argument << '\n';
+    return {};
+}
+
+Result<void> ScriptRunner::Labels(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    SceneObject* target = &scene.Root();
+    if (!argument.empty())
+        target = KELVARA_TRY(scene.Find(argument));
+    std::vector<std::pair<std::string, std::string>> labels;
+    VisibleLabels(*target, labels);
+    for (auto& [path, text] : labels)
+        out << Clock() << "  " << path << ": " << text << '\n';
+    return {};
+}
+
+Result<void> ScriptRunner::Screenshot(std::string_view argument)
+{
+    // screenshot FILE [WIDTHxHEIGHT]: another size draws the canvas as a window of that size would.
+    auto [name, size] = SplitFirst(argument);
+    if (size.empty())
+        return SaveScreenshot(std::filesystem::path(name));
+    auto cross = size.find('x');
+    int width = 0, height = 0;
+    auto whole = [](std::string_view digits, int& value) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size();
+    };
+    bool parsed = cross != std::string_view::npos && whole(size.substr(0, cross), width) && whole(size.substr(cross + 1), height);
+    if (!parsed || width <= 0 || height <= 0)
+        return MakeError("a screenshot size is WIDTHxHEIGHT in pixels, such as 450x800, got " + std::string(size));
+    return SaveScreenshot(std::filesystem::path(name), width, height);
+}
+
+Result<void> ScriptRunner::Scroll(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    auto [path, position] = SplitFirst(argument);
+    auto* target = KELVARA_TRY(scene.Find(path));
+    auto* scroll = target->GetComponent<ScrollView>();
+    if (!scroll)
+        return MakeError("'" + target->Path() + "' has no scroll view");
+    double share = KELVARA_TRY(ParseNumber(position));
+    if (share < 0 || share > 1)
+        return MakeError("a scroll position goes from 0 (top) to 1 (bottom), got " + std::string(position));
+    // Laid out first, so that the bottom is the bottom of the current content.
+    LayoutRebuilder::RebuildAll(scene.Root());
+    scroll->SetNormalizedPosition({ float(share), float(share) });
+    loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::SaveScreenshot(const std::filesystem::path& name, int width, int height)
 {
     if (!screenshot)
         return MakeError("screenshots need the build with the SDL front end");
@@ -466,7 +609,7 @@ Result<void> ScriptRunner::Watch(std::string_view argument)
         if (shotAt >= 0 && now() >= shotAt - frameDelta / 2) {
             char number[16];
             std::snprintf(number, sizeof number, "%02d", changes);
-            KELVARA_TRY_VOID(Screenshot(shotPrefix + number + ".png"));
+            KELVARA_TRY_VOID(SaveScreenshot(shotPrefix + number + ".png"));
             shotAt = -1;
         }
         loop.Step(frameDelta);

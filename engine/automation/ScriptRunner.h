@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,12 +15,21 @@ namespace Engine {
 class FrameLoop;
 class Scene;
 
-// Runs automation scripts against a running scene, one step a line (docs/automation.md):
-// press, type, drag, key, wait, frames, wait-network, expect-text, expect-visible, expect-hidden,
-// expect-sound, expect-url, expect-scroll, expect-focus, dump, log, labels, watch, screenshot,
-// scroll. A failing step stops the script with its line, the expected and the actual value.
+// Runs automation scripts against a running scene, one step a line (docs/automation.md). The steps
+// are the rows of one table (Steps()); a failing step stops the script with its line, the expected
+// and the actual value.
 class ScriptRunner {
 public:
+    // One step of the script language: its name (the first word of a line), how a line writes it,
+    // what it does (a Markdown sentence or two, the step list of docs/automation.md), and the
+    // member that runs it with the rest of the line.
+    struct StepRow {
+        std::string_view name;
+        std::string_view usage;
+        std::string_view summary;
+        Result<void> (ScriptRunner::*run)(std::string_view argument);
+    };
+
     // Renders the frame into `file` at width x height pixels; 0 x 0 is the scene's canvas size.
     using Screenshotter = std::function<Result<void>(Scene& scene, const std::filesystem::path& file, int width, int height)>;
 
@@ -42,10 +52,36 @@ public:
     Result<void> RunText(std::string_view text, std::string_view scriptName);
     Result<void> RunStep(std::string_view line);
 
+    // Every step, in the order docs/automation.md lists them.
+    static std::span<const StepRow> Steps();
+
 private:
     Result<void> Step(std::string_view command, std::string_view argument);
+
+    // The steps' handlers, one per row of Steps().
+    Result<void> Press(std::string_view argument);
+    Result<void> TypeText(std::string_view argument);
+    Result<void> Drag(std::string_view argument);
+    Result<void> PressKey(std::string_view argument);
+    Result<void> Wait(std::string_view argument);
+    Result<void> Frames(std::string_view argument);
+    Result<void> WaitNetwork(std::string_view argument);
+    Result<void> ExpectText(std::string_view argument);
+    Result<void> ExpectVisible(std::string_view argument);
+    Result<void> ExpectHidden(std::string_view argument);
+    Result<void> ExpectSound(std::string_view argument);
+    Result<void> ExpectFocus(std::string_view argument);
+    Result<void> ExpectUrl(std::string_view argument);
+    Result<void> ExpectScroll(std::string_view argument);
+    Result<void> Dump(std::string_view argument);
+    Result<void> LogLine(std::string_view argument);
+    Result<void> Labels(std::string_view argument);
     Result<void> Watch(std::string_view argument);
-    Result<void> Screenshot(const std::filesystem::path& name, int width = 0, int height = 0);
+    Result<void> Screenshot(std::string_view argument);
+    Result<void> Scroll(std::string_view argument);
+
+    Result<void> ExpectShown(std::string_view path, bool wanted);
+    Result<void> SaveScreenshot(const std::filesystem::path& name, int width = 0, int height = 0);
     // Simulated seconds since the runner was made, as "  1.50 s".
     std::string Clock() const;
 

@@ -33,32 +33,11 @@ std::vector<char32_t> Decode(std::string_view text)
 {
     std::vector<char32_t> points;
     points.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            points.push_back(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 0x2) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t SMALLEST[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (!valid || c < SMALLEST[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            points.push_back(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        points.push_back(c);
-        i += length;
+    while (!text.empty()) {
+        Sequence sequence = First(text);
+        // A malformed byte stands for itself alone; the next one may start a good sequence.
+        points.push_back(sequence.length ? sequence.codePoint : REPLACEMENT);
+        text.remove_prefix(sequence.length ? sequence.length : 1);
     }
     return points;
 }

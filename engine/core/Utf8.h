@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Utf8Sequence.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -7,7 +9,8 @@
 
 namespace Engine::Utf8 {
 
-// The code points of a UTF-8 text; a malformed byte reads as U+FFFD, so nothing is dropped.
+// The code points of a UTF-8 text; a byte that starts no well-formed sequence (see Sequence) reads
+// as U+FFFD, so nothing is dropped.
 std::vector<char32_t> Decode(std::string_view text);
 std::string Encode(char32_t codePoint);
 std::string Encode(const std::vector<char32_t>& codePoints);

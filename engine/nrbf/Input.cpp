@@ -1,6 +1,6 @@
 #include "engine/nrbf/Input.h"
 
-#include "engine/nrbf/Text.h"
+#include "engine/core/Utf8Sequence.h"
 
 namespace Nrbf {
 
@@ -53,7 +53,7 @@ Engine::Result<std::string> Input::ReadString()
             + std::to_string(Remaining()) + " bytes left)");
     }
     std::string text(reinterpret_cast<const char*>(bytes.data() + offset), length);
-    if (!Text::IsValidUtf8(text))
+    if (!Engine::Utf8::IsValid(text))
         return Fail("a string is not valid UTF-8");
     offset += length;
     return text;
@@ -62,12 +62,11 @@ Engine::Result<std::string> Input::ReadString()
 Engine::Result<char32_t> Input::ReadChar()
 {
     std::string_view rest(reinterpret_cast<const char*>(bytes.data() + offset), Remaining());
-    std::size_t length = Text::SequenceLength(rest);
-    if (length == 0)
+    Engine::Utf8::Sequence character = Engine::Utf8::First(rest);
+    if (character.length == 0)
         return Fail(AtEnd() ? "the stream ends inside a character" : "a character is not valid UTF-8");
-    char32_t value = Text::Decode(rest.substr(0, length));
-    offset += length;
-    return value;
+    offset += character.length;
+    return character.codePoint;
 }
 
 }

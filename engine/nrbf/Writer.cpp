@@ -1,6 +1,7 @@
 #include "engine/nrbf/Writer.h"
 
 #include "engine/core/Overloaded.h"
+#include "engine/core/Utf8Sequence.h"
 #include "engine/nrbf/Reader.h"
 #include "engine/nrbf/Text.h"
 
@@ -207,7 +208,7 @@ Engine::Result<void> Writer::WriteString(std::string_view text)
 {
     if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max()))
         return WriteError("a string is longer than 2^31 - 1 bytes");
-    if (!Text::IsValidUtf8(text))
+    if (!Engine::Utf8::IsValid(text))
         return WriteError("a string is not valid UTF-8");
     auto length = static_cast<std::uint32_t>(text.size());
     do {

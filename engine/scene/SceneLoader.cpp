@@ -360,7 +360,7 @@ Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object
         for (auto& [typeName, fields] : components.items()) {
             std::string_view type = typeName;
             auto location = [&](std::string_view field) {
-                return (field.empty() ? at({ "components", type }) : at({ "components", type, field })) + ", component '" + typeName + "'";
+                return (field.empty() ? at({ "components", type }) : at({ "components", type, field })) + ", component '" + std::string(type) + "'";
             };
             const TypeInfo* info = TypeRegistry::Find(typeName);
             if (!info || !info->addTo)

@@ -39,6 +39,14 @@ TEST(DatabasePathTest, RefusesKeysTheHostedDatabaseRefuses)
         EXPECT_FALSE(DatabasePath::FromUrlPath(rawPath).HasValue()) << rawPath;
 }
 
+TEST(DatabasePathTest, AKeyOfMalformedUtf8IsRefusedAsSuch)
+{
+    // Overlong, surrogate, past U+10FFFF, cut; U+10FFFF itself is a key.
+    for (const char* key : { "a\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\xE2\x82" })
+        EXPECT_EQ(DatabasePath::KeyError(key), "a key is not valid UTF-8") << key;
+    EXPECT_EQ(DatabasePath::KeyError("\xF4\x8F\xBF\xBF"), "");
+}
+
 TEST(DatabasePathTest, KeysMayBeUpTo768BytesAndPathsUpTo32Levels)
 {
     EXPECT_TRUE(DatabasePath::FromUrlPath("/" + std::string(768, 'k')).HasValue());

@@ -1,0 +1,10 @@
+#include "app/core/ControlPause.h"
+
+namespace Model {
+
+void ControlPause::Describe(Engine::Fields<ControlPause>& f)
+{
+    f.Field("time", &ControlPause::time).Field("state", &ControlPause::state);
+}
+
+}

@@ -1,0 +1,10 @@
+#include "app/core/WalkBreathData.h"
+
+namespace Model {
+
+void WalkBreathData::Describe(Engine::Fields<WalkBreathData>& f)
+{
+    DescribeLengths(f);
+}
+
+}

@@ -1,4 +1,4 @@
-#include "app/core/LevelAssets.h"
+#include "app/core/ControlPause.h"
 #include "app/core/StudyData.h"
 #include "app/core/TrainingData.h"
 #include "app/main/AppTypes.h"

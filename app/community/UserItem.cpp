@@ -22,12 +22,19 @@ void UserItem::Describe(Engine::Fields<UserItem>& f)
 
 void UserItem::Initialization(const UserData& data)
 {
+    Bind(data, std::nullopt);
+    GenerateAvatarColor(mainCircle.get());
+}
+
+void UserItem::Bind(const UserData& data, std::optional<Engine::Color> color)
+{
     Data = data;
     GeneratorAvatarTitle(data.name, mainTextLogo.get());
     if (fullUserName)
         fullUserName->SetText(data.name);
     UpdateData(data);
-    GenerateAvatarColor(mainCircle.get());
+    if (color && mainCircle)
+        mainCircle->color = *color;
 }
 
 void UserItem::UpdateData(const UserData& data)
@@ -60,12 +67,16 @@ std::string UserItem::ConvertTime(float value)
 
 void UserItem::GenerateAvatarColor(Engine::Image* image)
 {
-    if (!image)
-        return;
+    if (image)
+        image->color = AvatarColor();
+}
+
+Engine::Color UserItem::AvatarColor()
+{
     float r = Engine::Random::Range(0.2f, 0.9f);
     float g = Engine::Random::Range(0.2f, 0.9f);
     float b = Engine::Random::Range(0.2f, 0.9f);
-    image->color = { r, g, b, 100.0f };
+    return { r, g, b, 100.0f };
 }
 
 std::string UserItem::Initials(std::string_view userName)

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace Engine {
 class ScrollView;
+class VirtualList;
 template<typename T>
 class Fields;
 }
@@ -22,9 +24,16 @@ class StudyItem;
 
 namespace Controller {
 class StudyViewController;
+}
+namespace Controller::Save {
+class Training;
+}
+
+namespace Controller {
 
 // The study list: one row per level that has an article, in level order, built once at
-// creation and refreshed on request.
+// creation and refreshed on request. When the scroll view is a VirtualList only the rows in view
+// exist; otherwise every row is made at once.
 class StudyController : public Core::Singleton<StudyController> {
 public:
     // Its content object receives the rows.
@@ -33,7 +42,7 @@ public:
     Engine::Ref<StudyViewController> view;
     // Shown for a locked article.
     Engine::Ref<Core::Dialog> lockDialog;
-    // The row of each level.
+    // The row of each level; empty with a VirtualList, whose rows come and go.
     std::map<std::int32_t, Engine::Ref<Model::StudyItem>> studies;
 
     void Awake() override;
@@ -45,6 +54,12 @@ public:
     void LockDialog();
 
     static void Describe(Engine::Fields<StudyController>& f);
+
+private:
+    Engine::VirtualList* List() const;
+
+    // The level records with an article, in level order.
+    std::vector<Controller::Save::Training*> entries;
 };
 
 }

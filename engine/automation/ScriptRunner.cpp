@@ -17,6 +17,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 
 #include <algorithm>
 #include <charconv>
@@ -382,6 +383,8 @@ Result<void> ScriptRunner::Step(std::string_view command, std::string_view argum
     }
     if (command == "watch")
         return Watch(argument);
+    if (command == "scroll-to")
+        return ScrollTo(argument);
     if (command == "screenshot") {
         // screenshot FILE [WIDTHxHEIGHT]: another size draws the canvas as a window of that size would.
         auto [name, size] = SplitFirst(argument);
@@ -412,6 +415,49 @@ Result<void> ScriptRunner::Screenshot(const std::filesystem::path& name, int wid
 }
 
 // watch PATH for SECONDS [until PATH] [screenshot PREFIX after SECONDS]
+Result<void> ScriptRunner::ScrollTo(std::string_view path)
+{
+    // A row out of view has no object: it is looked for among the names of the list's rows.
+    Scene& scene = loop.GetScene();
+    VirtualList* list = nullptr;
+    std::string name;
+    if (auto found = scene.Find(path)) {
+        SceneObject& row = **found;
+        list = row.Parent() ? VirtualList::Of(*row.Parent()) : nullptr;
+        if (!list || list->content.get() != &row.Parent()->transform)
+            return MakeError("'" + row.Path() + "' is not a row of a virtual list");
+        name = row.name;
+    } else {
+        auto slash = path.rfind('/');
+        name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+        std::string_view parentPath = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+        if (parentPath.empty() || parentPath == "/") {
+            // "//Study30": the one virtual list of the scene with a row of that name.
+            for (auto* candidate : scene.Root().GetComponentsInChildren<VirtualList>(true)) {
+                if (!candidate->IndexOf(name))
+                    continue;
+                if (list)
+                    return MakeError("several virtual lists have a row named '" + name + "'");
+                list = candidate;
+            }
+            if (!list)
+                return MakeError(found.GetError().message + ", and no virtual list has a row of that name");
+        } else {
+            auto* parent = KELVARA_TRY(scene.Find(parentPath));
+            list = VirtualList::Of(*parent);
+            if (!list)
+                return MakeError(found.GetError().message + ", and '" + parent->Path() + "' holds no virtual list");
+        }
+    }
+    auto index = list->IndexOf(name);
+    if (!index)
+        return MakeError("the virtual list '" + list->Object().Path() + "' has no row named '" + name + "'");
+    list->ScrollTo(*index);
+    loop.Step(frameDelta);
+    KELVARA_TRY(scene.Find(path));
+    return {};
+}
+
 Result<void> ScriptRunner::Watch(std::string_view argument)
 {
     Scene& scene = loop.GetScene();

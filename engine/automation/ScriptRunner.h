@@ -17,7 +17,7 @@ class Scene;
 // Runs automation scripts against a running scene, one step a line (docs/automation.md):
 // press, type, drag, key, wait, frames, wait-network, expect-text, expect-visible, expect-hidden,
 // expect-sound, expect-url, expect-scroll, expect-focus, dump, log, labels, watch, screenshot,
-// scroll. A failing step stops the script with its line, the expected and the actual value.
+// scroll, scroll-to. A failing step stops the script with its line, the expected and the actual value.
 class ScriptRunner {
 public:
     // Renders the frame into `file` at width x height pixels; 0 x 0 is the scene's canvas size.
@@ -45,6 +45,8 @@ public:
 private:
     Result<void> Step(std::string_view command, std::string_view argument);
     Result<void> Watch(std::string_view argument);
+    // scroll-to PATH: brings the row at PATH of a virtual list into view, made and bound.
+    Result<void> ScrollTo(std::string_view path);
     Result<void> Screenshot(const std::filesystem::path& name, int width = 0, int height = 0);
     // Simulated seconds since the runner was made, as "  1.50 s".
     std::string Clock() const;

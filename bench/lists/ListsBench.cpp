@@ -134,6 +134,9 @@ void Progress(int results)
     auto frameStart = Clock::now();
     app.Run("frames 1");
     double frame = Ms(Clock::now() - frameStart);
+    // The chart opens at its newest end.
+    if (results > 0)
+        app.Run("expect-visible //ChartPoints/Point" + std::to_string(results));
     std::printf("progress page, %d results: open %.1f ms, heap +%.1f MB, resident +%.1f MB (start-up: heap %.1f MB, resident %.1f MB), a frame after %.3f ms\n",
         results, opened, heapAfter - heap, residentAfter - resident, heap, resident, frame);
 }
@@ -165,6 +168,7 @@ void Players(int players, int frames)
         times.push_back(Ms(Clock::now() - frameStart));
     }
     std::sort(times.begin(), times.end());
+    app.Run("expect-text //Players/player0/Name player0");
     std::printf("players page, %d rows: fill %.1f ms, heap +%.1f MB; frame median %.4f ms, slowest %.4f ms of %d\n", players, filled,
         heapAfter - heap, times[times.size() / 2], times.back(), frames);
 }

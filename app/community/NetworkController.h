@@ -4,6 +4,7 @@
 #include "engine/core/Result.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldsFwd.h"
+#include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
 
 #include <string_view>
@@ -11,6 +12,7 @@
 
 namespace Engine {
 class ScrollView;
+class VirtualList;
 }
 namespace Core {
 class Dialog;
@@ -20,7 +22,8 @@ class UserItem;
 }
 
 // The players page: loads the table, shows one row per player ordered by training time, asks an
-// unregistered user to register, and adds likes to the user's own record.
+// unregistered user to register, and adds likes to the user's own record. When the scroll view
+// is a VirtualList only the rows in view exist; otherwise one row is made per player.
 class NetworkController : public Engine::Component {
 public:
     // The rows go under its content.
@@ -29,7 +32,7 @@ public:
     Engine::Ref<Model::UserItem> item;
     // The registration dialog (its object also carries the RegistrationUI).
     Engine::Ref<Core::Dialog> registration;
-    // The rows of the last successful load.
+    // The rows of the last successful load; empty with a VirtualList, whose rows come and go.
     std::vector<Engine::Ref<Model::UserItem>> users;
 
     // Opens the registration when no name is registered, and loads the list in any case.
@@ -46,4 +49,16 @@ public:
     static Engine::Result<std::vector<UserData>> ParseTable(std::string_view text);
 
     static void Describe(Engine::Fields<NetworkController>& f);
+
+private:
+    void Show(std::vector<UserData> data);
+    void BindRow(Model::UserItem& row, std::size_t index) const;
+    // The row of the player at `index` while it exists.
+    Model::UserItem* RowOf(std::size_t index) const;
+    Engine::VirtualList* List() const;
+
+    // The players of the last successful load in the order of the rows, with each one's avatar
+    // colour, drawn once per load as the rows were made.
+    std::vector<UserData> records;
+    std::vector<Engine::Color> colors;
 };

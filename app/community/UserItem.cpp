@@ -23,13 +23,26 @@ void UserItem::Describe(Engine::Fields<UserItem>& f)
 
 void UserItem::Initialization(const UserData& data)
 {
+    Bind(data, std::nullopt);
+    GenerateAvatarColor(mainCircle.get());
+    InitialsFollowTheCircle();
+}
+
+void UserItem::Bind(const UserData& data, std::optional<Engine::Color> color)
+{
     Data = data;
     GeneratorAvatarTitle(data.name, mainTextLogo.get());
     if (fullUserName)
         fullUserName->SetText(data.name);
     UpdateData(data);
-    GenerateAvatarColor(mainCircle.get());
-    // The colour is random, so the initials follow its brightness to stay readable on it.
+    if (color && mainCircle)
+        mainCircle->color = *color;
+    InitialsFollowTheCircle();
+}
+
+// The circle's colour is random, so the initials follow its brightness to stay readable on it.
+void UserItem::InitialsFollowTheCircle()
+{
     if (mainCircle && mainTextLogo)
         mainTextLogo->color = Engine::Contrast::ReadableOn(mainCircle->color);
 }
@@ -64,12 +77,16 @@ std::string UserItem::ConvertTime(float value)
 
 void UserItem::GenerateAvatarColor(Engine::Image* image)
 {
-    if (!image)
-        return;
+    if (image)
+        image->color = AvatarColor();
+}
+
+Engine::Color UserItem::AvatarColor()
+{
     float r = Engine::Random::Range(0.2f, 0.9f);
     float g = Engine::Random::Range(0.2f, 0.9f);
     float b = Engine::Random::Range(0.2f, 0.9f);
-    image->color = { r, g, b, 100.0f };
+    return { r, g, b, 100.0f };
 }
 
 std::string UserItem::Initials(std::string_view userName)

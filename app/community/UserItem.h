@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     // Fills a new row: record, initials, name, description, a random avatar colour, and
     // initials in black or white, whichever reads better on that colour.
     void Initialization(const UserData& data);
+    // Fills the row as Initialization does with a colour drawn before (none leaves the circle's).
+    void Bind(const UserData& data, std::optional<Engine::Color> color);
     // Refreshes the description only.
     void UpdateData(const UserData& data);
 
@@ -39,6 +42,7 @@ public:
     static std::string ConvertTime(float value);
     // Red, green and blue each uniform in 0.2..0.9.
     static void GenerateAvatarColor(Engine::Image* image);
+    static Engine::Color AvatarColor();
     // The first character and the one after the first space (or the second character),
     // upper-cased; whole characters, never half of one.
     static void GeneratorAvatarTitle(std::string_view userName, Engine::Text* label);
@@ -48,6 +52,7 @@ public:
 
 private:
     std::string Caption(std::size_t index) const;
+    void InitialsFollowTheCircle();
 };
 
 }

@@ -5,10 +5,12 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/VirtualList.h"
 
 #include <algorithm>
 #include <string>
@@ -18,11 +20,29 @@ namespace Controller {
 using Controller::Save::Diagram;
 using Controller::Save::SaveDiagramController;
 
+namespace {
+
+std::string PointName(std::size_t index) { return "Point" + std::to_string(index + 1); }
+
+}
+
+Engine::VirtualList* LineDiagramController::List() const { return dynamic_cast<Engine::VirtualList*>(scrollRect.get()); }
+
 void LineDiagramController::UpdateDiagram()
 {
-    std::vector<Diagram> entries = *SaveDiagramController::List;
-    std::stable_sort(entries.begin(), entries.end(), [](const Diagram& a, const Diagram& b) { return a.date > b.date; });
-    Load(entries);
+    // Only the dates and values are taken: a history of 100,000 results is not copied whole.
+    std::vector<Point> entries;
+    entries.reserve(SaveDiagramController::List->size());
+    for (const Diagram& result : *SaveDiagramController::List)
+        entries.push_back({ result.date, result.value });
+    std::stable_sort(entries.begin(), entries.end(), [](const Point& a, const Point& b) { return a.date > b.date; });
+    if (!entries.empty()) {
+        if (!items)
+            items.emplace();
+        ResetView();
+        std::reverse(entries.begin(), entries.end());
+        Build(std::move(entries));
+    }
     if (line)
         line->Object().SetActive(true);
 }
@@ -52,6 +72,10 @@ void LineDiagramController::ResetView()
         items->clear();
     if (!scrollRect || !scrollRect->content)
         return;
+    if (auto* list = List()) {
+        list->Show({});
+        return;
+    }
     Engine::SceneObject& content = *scrollRect->content->Owner();
     for (auto& child : content.Children()) {
         // Hidden at once: the old points must not be found or laid out while they wait for the
@@ -67,29 +91,58 @@ float LineDiagramController::HeightInRectangle(float height, float percent) { re
 
 void LineDiagramController::CalculateHeight(const std::vector<Diagram>& transactions)
 {
-    if (transactions.empty() || !point || !scrollRect || !scrollRect->content)
+    std::vector<Point> chart;
+    chart.reserve(transactions.size());
+    for (const Diagram& result : transactions)
+        chart.push_back({ result.date, result.value });
+    Build(std::move(chart));
+}
+
+void LineDiagramController::Build(std::vector<Point> chart)
+{
+    if (chart.empty() || !point || !scrollRect || !scrollRect->content)
         return;
     if (!items)
         items.emplace();
-    float max = std::max_element(transactions.begin(), transactions.end(), [](const Diagram& a, const Diagram& b) { return a.value < b.value; })->value;
-    Engine::SceneObject& content = *scrollRect->content->Owner();
-    float rectangle = float(Engine::Device::ScreenWidth()) * HEIGHT_SHARE;
-    for (std::size_t i = 0; i < transactions.size(); ++i) {
-        auto& copy = content.GetScene().Instantiate(*point, content);
-        copy.Object().name = "Point" + std::to_string(i + 1);
-        std::optional<std::string> previousDate;
-        if (i > 0)
-            previousDate = (*items)[i - 1]->Date();
-        copy.Initialization(transactions[i], previousDate);
-        // With every value 0 (or none above it) there is no scale to divide by: such points stay
-        // at the bottom instead of getting a position that is not a number.
-        float height = max > 0 ? HeightInRectangle(rectangle, HeightInPercent(max, transactions[i].value)) : 0.0f;
-        // The canvas grows downwards: raising the marker is a negative offset.
-        if (copy.Item())
-            copy.Item()->localPosition = { 0, -height };
-        items->push_back(&copy);
+    points = std::move(chart);
+    max = std::max_element(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.value < b.value; })->value;
+    rectangle = float(Engine::Device::ScreenWidth()) * HEIGHT_SHARE;
+    if (auto* list = List()) {
+        Engine::Ref<LineDiagramController> self(this);
+        list->Show({ &point->Object(), points.size(), PointName, [self](Engine::SceneObject& row, std::size_t index) {
+                        if (auto* item = row.GetComponent<Model::LineDiagramItem>(); item && self)
+                            self->BindPoint(*item, index);
+                    },
+            {} });
+    } else {
+        Engine::SceneObject& content = *scrollRect->content->Owner();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            auto& copy = content.GetScene().Instantiate(*point, content);
+            copy.Object().name = PointName(i);
+            BindPoint(copy, i);
+            items->push_back(&copy);
+        }
     }
     StartRoutine(CreateLine());
+}
+
+void LineDiagramController::BindPoint(Model::LineDiagramItem& item, std::size_t index) const
+{
+    const Point& shown = points[index];
+    Diagram result;
+    result.date = shown.date;
+    result.value = shown.value;
+    // The date text of the point before, as its label shows it.
+    std::optional<std::string> previousDate;
+    if (index > 0)
+        previousDate = item.time ? Engine::DateTime::Format(points[index - 1].date, "dd.MM.yy") : std::string();
+    item.Initialization(result, previousDate);
+    // With every value 0 (or none above it) there is no scale to divide by: such points stay
+    // at the bottom instead of getting a position that is not a number.
+    float height = max > 0 ? HeightInRectangle(rectangle, HeightInPercent(max, shown.value)) : 0.0f;
+    // The canvas grows downwards: raising the marker is a negative offset.
+    if (item.Item())
+        item.Item()->localPosition = { 0, -height };
 }
 
 Engine::Routine LineDiagramController::CreateLine()
@@ -108,6 +161,14 @@ void LineDiagramController::Update()
 {
     if (!isLineReady || !line || !items)
         return;
+    if (auto* list = List()) {
+        // The points in view and the margin beyond it: the polyline is clipped to the view.
+        items->clear();
+        for (std::size_t i = list->FirstShown(); i < list->FirstShown() + list->ShownCount(); ++i) {
+            if (auto* row = list->RowAt(i))
+                items->push_back(row->GetComponent<Model::LineDiagramItem>());
+        }
+    }
     std::vector<Engine::Vector3> positions;
     positions.reserve(items->size());
     for (auto& item : *items) {

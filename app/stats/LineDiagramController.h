@@ -4,12 +4,15 @@
 #include "engine/scene/Routine.h"
 #include "engine/scene/Ref.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace Engine {
 class LineRenderer;
 class ScrollView;
+class VirtualList;
 template<typename T>
 class Fields;
 }
@@ -26,7 +29,9 @@ namespace Controller {
 
 // The result chart: one point per stored result, oldest first, raised in proportion to its value
 // (the largest at 30 % of the screen width), with a polyline through the points that follows
-// them every frame once they are laid out. Built on request; it stays as built until then.
+// them every frame once they are laid out. Built on request; it stays as built until then. When
+// the scroll view is a VirtualList only the points in view exist, and the polyline runs through
+// them; otherwise every point is made at once.
 class LineDiagramController : public Engine::Component {
 public:
     static constexpr float HEIGHT_SHARE = 0.3f;
@@ -36,7 +41,8 @@ public:
     // The point template.
     Engine::Ref<Model::LineDiagramItem> point;
     Engine::Ref<Engine::LineRenderer> line;
-    // The points of the current chart, oldest result first. None before the first drawing.
+    // The points of the current chart, oldest result first; with a VirtualList, the points that
+    // exist now. None before the first drawing.
     std::optional<std::vector<Engine::Ref<Model::LineDiagramItem>>> items;
     bool isLineReady = false;
 
@@ -58,6 +64,23 @@ public:
     void Update() override;
 
     static void Describe(Engine::Fields<LineDiagramController>& f);
+
+private:
+    // What a point shows of its result.
+    struct Point {
+        std::int64_t date;
+        float value;
+    };
+    // Builds the chart for points oldest first.
+    void Build(std::vector<Point> chart);
+    // Fills the point of index `index` of the current chart.
+    void BindPoint(Model::LineDiagramItem& item, std::size_t index) const;
+    Engine::VirtualList* List() const;
+
+    std::vector<Point> points;
+    // The largest value and the height it is raised to.
+    float max = 0;
+    float rectangle = 0;
 };
 
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/VirtualList.h"
 
 #include <algorithm>
 #include <string>
@@ -19,13 +20,30 @@ using Controller::Save::SaveTrainingController;
 
 void StudyController::Awake() { CreateList(); }
 
+Engine::VirtualList* StudyController::List() const { return dynamic_cast<Engine::VirtualList*>(scroll.get()); }
+
 void StudyController::CreateList()
 {
     if (!scroll || !scroll->content || !studyTemplate)
         return;
+    entries = ListOrder();
+    if (auto* list = List()) {
+        Engine::Ref<StudyController> self(this);
+        list->Show({ &studyTemplate->Object(), entries.size(),
+            [self](std::size_t index) { return self ? "Study" + std::to_string(self->entries[index]->level) : std::string(); },
+            [self](Engine::SceneObject& row, std::size_t index) {
+                if (auto* item = row.GetComponent<Model::StudyItem>(); item && self)
+                    item->UpdateItem(*self->entries[index]);
+            },
+            [self](Engine::SceneObject& row) {
+                if (auto* item = row.GetComponent<Model::StudyItem>(); item && self)
+                    item->SetView(self->view.get());
+            } });
+        return;
+    }
     Engine::SceneObject& content = *scroll->content->Owner();
-    for (auto* each : ListOrder()) {
-        auto& record = *each;
+    for (auto* entry : entries) {
+        auto& record = *entry;
         auto& row = content.GetScene().Instantiate(*studyTemplate, content);
         row.Object().name = "Study" + std::to_string(record.level);
         row.UpdateItem(record);
@@ -53,6 +71,8 @@ std::vector<Controller::Save::Training*> StudyController::ListOrder() const
 
 void StudyController::UpdateList()
 {
+    if (auto* list = List())
+        return list->Refresh();
     for (auto& record : *SaveTrainingController::List) {
         auto row = studies.find(record.level);
         if (row != studies.end() && row->second)

@@ -9,6 +9,7 @@
 
 namespace Engine {
 class ScrollView;
+class VirtualList;
 template<typename T>
 class Fields;
 }
@@ -21,15 +22,19 @@ namespace Model {
 class StudyItem;
 }
 
+namespace Controller {
+class StudyViewController;
+}
 namespace Controller::Save {
 class Training;
 }
 
 namespace Controller {
-class StudyViewController;
 
 // The study list: one row per level that has an article, built once at creation and refreshed
 // on request. The rows of firstLevels come first, in that order, then the others in level order.
+// When the scroll view is a VirtualList only the rows in view exist; otherwise every row is made
+// at once.
 class StudyController : public Core::Singleton<StudyController> {
 public:
     // Its content object receives the rows.
@@ -38,7 +43,7 @@ public:
     Engine::Ref<StudyViewController> view;
     // Shown for a locked article.
     Engine::Ref<Core::Dialog> lockDialog;
-    // The row of each level.
+    // The row of each level; empty with a VirtualList, whose rows come and go.
     std::map<std::int32_t, Engine::Ref<Model::StudyItem>> studies;
     // Levels whose articles stand at the top of the list (the safety articles a newcomer needs
     // before the first hold); each row keeps its own level number.
@@ -55,6 +60,12 @@ public:
     void LockDialog();
 
     static void Describe(Engine::Fields<StudyController>& f);
+
+private:
+    Engine::VirtualList* List() const;
+
+    // The level records with an article, in level order.
+    std::vector<Controller::Save::Training*> entries;
 };
 
 }

@@ -17,6 +17,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 
 #include <algorithm>
 #include <charconv>
@@ -293,6 +294,13 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "moves the scroll view on PATH to POSITION, from 0 (top, or left) to 1 (bottom, or right), as "
             "a drag would, then one frame: `scroll //StudyReader 1` shows an article's end",
             &ScriptRunner::Scroll },
+        { "scroll-to", "scroll-to PATH",
+            "brings the row at PATH of a virtual list into view by the least scroll, then one frame: rows "
+            "of the players list, the study list and the chart exist only while they are in view (and a "
+            "few beyond), so a row further down is found by name once scrolled to: `scroll-to "
+            "//Players/alice`. Fails when PATH's parent is not a virtual list's content or the list has no "
+            "row of that name",
+            &ScriptRunner::ScrollTo },
     };
     return steps;
 }
@@ -555,6 +563,49 @@ Result<void> ScriptRunner::SaveScreenshot(const std::filesystem::path& name, int
 }
 
 // watch PATH for SECONDS [until PATH] [screenshot PREFIX after SECONDS]
+Result<void> ScriptRunner::ScrollTo(std::string_view path)
+{
+    // A row out of view has no object: it is looked for among the names of the list's rows.
+    Scene& scene = loop.GetScene();
+    VirtualList* list = nullptr;
+    std::string name;
+    if (auto found = scene.Find(path)) {
+        SceneObject& row = **found;
+        list = row.Parent() ? VirtualList::Of(*row.Parent()) : nullptr;
+        if (!list || list->content.get() != &row.Parent()->transform)
+            return MakeError("'" + row.Path() + "' is not a row of a virtual list");
+        name = row.name;
+    } else {
+        auto slash = path.rfind('/');
+        name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+        std::string_view parentPath = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+        if (parentPath.empty() || parentPath == "/") {
+            // "//Study30": the one virtual list of the scene with a row of that name.
+            for (auto* candidate : scene.Root().GetComponentsInChildren<VirtualList>(true)) {
+                if (!candidate->IndexOf(name))
+                    continue;
+                if (list)
+                    return MakeError("several virtual lists have a row named '" + name + "'");
+                list = candidate;
+            }
+            if (!list)
+                return MakeError(found.GetError().message + ", and no virtual list has a row of that name");
+        } else {
+            auto* parent = KELVARA_TRY(scene.Find(parentPath));
+            list = VirtualList::Of(*parent);
+            if (!list)
+                return MakeError(found.GetError().message + ", and '" + parent->Path() + "' holds no virtual list");
+        }
+    }
+    auto index = list->IndexOf(name);
+    if (!index)
+        return MakeError("the virtual list '" + list->Object().Path() + "' has no row named '" + name + "'");
+    list->ScrollTo(*index);
+    loop.Step(frameDelta);
+    KELVARA_TRY(scene.Find(path));
+    return {};
+}
+
 Result<void> ScriptRunner::Watch(std::string_view argument)
 {
     Scene& scene = loop.GetScene();

@@ -79,6 +79,8 @@ private:
     Result<void> Watch(std::string_view argument);
     Result<void> Screenshot(std::string_view argument);
     Result<void> Scroll(std::string_view argument);
+    // scroll-to PATH: brings the row at PATH of a virtual list into view, made and bound.
+    Result<void> ScrollTo(std::string_view path);
 
     Result<void> ExpectShown(std::string_view path, bool wanted);
     Result<void> SaveScreenshot(const std::filesystem::path& name, int width = 0, int height = 0);

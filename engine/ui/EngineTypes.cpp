@@ -14,6 +14,7 @@
 #include "engine/ui/TextHeightFitter.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/VirtualList.h"
 
 namespace Engine {
 
@@ -30,6 +31,7 @@ void RegisterEngineTypes()
     TypeRegistry::RegisterComponent<Slider>("Slider");
     TypeRegistry::RegisterComponent<InputField>("InputField");
     TypeRegistry::RegisterComponent<ScrollView>("ScrollView");
+    TypeRegistry::RegisterComponent<VirtualList>("VirtualList");
     TypeRegistry::RegisterComponent<LineRenderer>("LineRenderer");
     TypeRegistry::RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
     TypeRegistry::RegisterComponent<HorizontalLayoutGroup>("HorizontalLayoutGroup");

@@ -26,6 +26,7 @@ void ScrollView::SetOffset(Vector2 value)
     Vector2 max = MaxOffset();
     offset = { horizontal ? std::clamp(value.x, 0.0f, max.x) : 0.0f, vertical ? std::clamp(value.y, 0.0f, max.y) : 0.0f };
     Apply();
+    OnOffsetChanged();
 }
 
 void ScrollView::ScrollBy(Vector2 delta) { SetOffset(offset + delta); }

@@ -46,6 +46,10 @@ public:
 
     static void Describe(Fields<ScrollView>& f);
 
+protected:
+    // Called after every change of the offset (and each frame's clamp), with the content moved.
+    virtual void OnOffsetChanged() { }
+
 private:
     void Apply();
     Vector2 offset { 0, 0 };

@@ -34,6 +34,9 @@
 #ifdef KELVARA_HAS_SDL
 #include "engine/backend/sdl/FontTextMeasure.h"
 #include "engine/backend/sdl/SdlFrontEnd.h"
+#else
+#include "engine/render/GlyphTextMeasure.h"
+#include "engine/render/Screenshot.h"
 #endif
 
 #ifndef KELVARA_DEFAULT_CONTENT
@@ -220,6 +223,9 @@ int main(int argc, char** argv)
     auto textMeasure = Engine::Sdl::FontTextMeasure::Install();
     if (!textMeasure)
         Engine::Log::Warning("text is measured by estimate: " + textMeasure.GetError().message);
+#else
+    // Without SDL the runtime's own fonts measure and draw text, as the window's would.
+    auto textMeasure = Engine::GlyphTextMeasure::Install();
 #endif
     if (auto catalogue = LoadCatalogue(); !catalogue) {
         std::cerr << "kelvara: " << catalogue.GetError().message << '\n';
@@ -264,6 +270,8 @@ int main(int argc, char** argv)
             Engine::ScriptRunner::Screenshotter screenshotter;
 #ifdef KELVARA_HAS_SDL
             screenshotter = Engine::Sdl::SaveScreenshot;
+#else
+            screenshotter = [](Engine::Scene& shown, const std::filesystem::path& file, int width, int height) { return Engine::SaveScreenshot(shown, file, width, height); };
 #endif
             exitCode = Engine::RunHeadless(*scene, options, screenshotter, std::cout);
         } else {

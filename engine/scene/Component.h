@@ -11,6 +11,7 @@
 
 namespace Engine {
 
+class DrawContext;
 class SceneObject;
 class Routine;
 struct TypeInfo;
@@ -42,6 +43,16 @@ public:
     virtual void Start() { }
     virtual void Update() { }
     virtual void OnDestroy() { }
+
+    // What the component draws, emitted into the frame's draw list (engine/render/DrawContext.h):
+    // Draw while its object is drawn, in component order (enabled components only); DrawOver
+    // after every component of the object; DrawAfterChildren over the object's children. A new
+    // kind of widget draws itself here, and no renderer changes.
+    virtual void Draw(DrawContext&) const { }
+    virtual void DrawOver(DrawContext&) const { }
+    virtual void DrawAfterChildren(DrawContext&) const { }
+    // Whether the object's children are drawn only inside its rectangle.
+    virtual bool ClipsChildren() const { return false; }
 
     // A disabled component gets no Update and a disabled widget takes no input.
     bool enabled = true;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/render/Rgba.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {
+
+class DrawList;
 
 enum class FillMethod { None, Horizontal, Radial360 };
 enum class ImageShape { Rect, RoundedRect, Circle, Ring };
@@ -33,9 +36,13 @@ public:
     // Clamped to 0..1.
     void SetFillAmount(float value);
 
+    void Draw(DrawContext& context) const override;
+
     static void Describe(Fields<Image>& f);
 
 private:
+    void DrawShape(DrawList& list, const Engine::Rect& area, Rgba shown, float unitScale) const;
+
     float fillAmount = 1;
 };
 

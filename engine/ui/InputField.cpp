@@ -1,5 +1,11 @@
 #include "engine/ui/InputField.h"
 
+#include "engine/render/DrawContext.h"
+#include "engine/render/Fingerprint.h"
+#include "engine/render/Label.h"
+#include "engine/render/WidgetColors.h"
+#include "engine/ui/Image.h"
+
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
@@ -120,6 +126,29 @@ double InputField::NextCaretChange(double time)
 {
     double phase = CaretPhase(time);
     return phase < CARET_SHOWN ? CARET_SHOWN - phase : CARET_PERIOD - phase;
+}
+
+void InputField::Draw(DrawContext& context) const
+{
+    if (!context.onScreen)
+        return;
+    const Engine::Rect& area = context.area;
+    float unitScale = context.unitScale;
+    bool isFocused = context.focused == this;
+    if (isFocused) {
+        auto* image = Object().GetComponent<Image>();
+        float radius = image && image->shape == ImageShape::RoundedRect ? image->cornerRadius * unitScale : 0;
+        Fingerprint state;
+        state.Add(radius).Add(area).Add(context.alpha).Add(unitScale);
+        context.Begin(*this, 0, DrawContext::Inflated(area, DrawContext::EDGE_MARGIN), state.Value());
+        context.list.AddRoundedOutline(area, radius, std::max(1.5f, 4 * unitScale), WidgetColors::ACCENT.Faded(context.alpha));
+    }
+    if (textComponent)
+        return;
+    // A field without a label of its own shows its text itself.
+    float padding = 16 * unitScale;
+    Engine::Rect inner { area.x + padding, area.y, std::max(0.0f, area.width - 2 * padding), area.height };
+    Label { text, 40, false, false, false, TextAlignment::Left, Color { 0.91f, 0.93f, 0.97f, 1 } }.Draw(context, *this, 1, inner, context.alpha, isFocused);
 }
 
 }

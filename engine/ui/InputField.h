@@ -20,6 +20,8 @@ public:
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;
 
+    void Draw(DrawContext& context) const override;
+    bool ClipsChildren() const override { return true; }
     const std::string& GetText() const { return text; }
     void SetText(std::string value);
     void SetTextWithoutNotify(std::string value);

@@ -16,6 +16,8 @@ public:
     Color color;
     bool useWorldSpace = false;
 
+    void Draw(DrawContext& context) const override;
+
     int PositionCount() const { return int(positions.size()); }
     void SetPositionCount(int count) { positions.resize(std::size_t(count < 0 ? 0 : count)); }
     void SetPosition(int index, Vector3 position);

@@ -1,5 +1,8 @@
 #include "engine/ui/ScrollView.h"
 
+#include "engine/render/DrawContext.h"
+#include "engine/render/Fingerprint.h"
+
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
@@ -60,6 +63,28 @@ void ScrollView::Update()
 {
     // Content that shrank keeps the offset inside its new range.
     SetOffset(offset);
+}
+
+void ScrollView::DrawAfterChildren(DrawContext& context) const
+{
+    if (!context.onScreen || Object().GetComponent<ScrollView>() != this || !vertical || !content)
+        return;
+    static constexpr Rgba SCROLL_BAR { 255, 255, 255, 56 };
+    float maxOffset = MaxOffset().y;
+    float contentHeight = content->Size().y;
+    if (maxOffset <= 0 || contentHeight <= 0)
+        return;
+    const Engine::Rect& area = context.area;
+    float scale = context.viewport.scale;
+    float width = 8 * scale, inset = 6 * scale;
+    float height = std::max(40 * scale, area.height * (area.height / (contentHeight * scale)));
+    height = std::min(height, area.height);
+    float y = area.y + (area.height - height) * std::clamp(Offset().y / maxOffset, 0.0f, 1.0f);
+    Engine::Rect bar { area.x + area.width - width - inset, y, width, height };
+    Fingerprint state;
+    state.Add(bar).Add(context.alpha);
+    context.Begin(*this, 0, DrawContext::Inflated(bar, DrawContext::EDGE_MARGIN), state.Value());
+    context.list.AddRoundedRect(bar, bar.width / 2, SCROLL_BAR.Faded(context.alpha));
 }
 
 }

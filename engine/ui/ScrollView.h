@@ -30,6 +30,9 @@ public:
     bool vertical = true;
     bool horizontal = false;
 
+    void DrawAfterChildren(DrawContext& context) const override;
+    bool ClipsChildren() const override { return true; }
+
     Vector2 Offset() const { return offset; }
     void SetOffset(Vector2 value);
     void ScrollBy(Vector2 delta);

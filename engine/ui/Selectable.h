@@ -13,6 +13,9 @@ public:
     // Enabled, interactable, active, and every canvas group above allows interaction.
     bool IsInteractable() const;
 
+    // A held widget darkens; the keyboard's widget wears a ring just outside its edge.
+    void DrawOver(DrawContext& context) const override;
+
     static void Describe(Fields<Selectable>& f);
 
     // Pointer hooks, called by the event system with canvas positions.

@@ -1,5 +1,9 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/render/DrawContext.h"
+#include "engine/render/Fingerprint.h"
+#include "engine/render/WidgetColors.h"
+
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
@@ -53,5 +57,27 @@ void Slider::SetFromPoint(Vector2 point)
 
 void Slider::OnPointerDown(Vector2 point) { SetFromPoint(point); }
 void Slider::OnPointerDrag(Vector2 point) { SetFromPoint(point); }
+
+void Slider::Draw(DrawContext& context) const
+{
+    if (!context.onScreen)
+        return;
+    static constexpr Rgba TRACK { 255, 255, 255, 46 };
+    static constexpr Rgba KNOB { 232, 238, 248, 255 };
+    const Engine::Rect& area = context.area;
+    float alpha = context.widgetAlpha;
+    float share = std::clamp(NormalizedValue(), 0.0f, 1.0f);
+    float trackHeight = std::max(2.0f, area.height * 0.2f);
+    // The knob reaches past the ends of the track by its radius.
+    float knob = std::max(trackHeight, area.height * 0.42f);
+    Fingerprint state;
+    state.Add(share).Add(area).Add(alpha);
+    context.Begin(*this, 0, DrawContext::Inflated(area, knob + DrawContext::EDGE_MARGIN), state.Value());
+    float middle = area.y + area.height / 2;
+    Engine::Rect track { area.x, middle - trackHeight / 2, area.width, trackHeight };
+    context.list.AddRoundedRect(track, trackHeight / 2, TRACK.Faded(alpha));
+    context.list.AddRoundedRect({ track.x, track.y, track.width * share, track.height }, trackHeight / 2, WidgetColors::ACCENT.Faded(alpha));
+    context.list.AddEllipse({ area.x + area.width * share, middle }, { knob, knob }, KNOB.Faded(alpha));
+}
 
 }

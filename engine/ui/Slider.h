@@ -17,6 +17,7 @@ public:
     void SetValue(float newValue);
     void SetValueWithoutNotify(float newValue);
     // The value as a share of the range, 0..1.
+    void Draw(DrawContext& context) const override;
     float NormalizedValue() const;
 
     void OnPointerDown(Vector2 point) override;

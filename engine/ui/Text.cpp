@@ -1,5 +1,9 @@
 #include "engine/ui/Text.h"
 
+#include "engine/render/DrawContext.h"
+#include "engine/render/Label.h"
+#include "engine/ui/InputField.h"
+
 #include "engine/scene/Fields.h"
 
 namespace Engine {
@@ -41,6 +45,15 @@ std::string Text::PlainText() const
         plain += text[i];
     }
     return plain;
+}
+
+void Text::Draw(DrawContext& context) const
+{
+    if (!context.onScreen)
+        return;
+    // The label of the field being edited shows the caret.
+    bool edited = context.focused && context.focused->textComponent == this;
+    Label { text, fontSize, bold, richText, wrap, alignment, color }.Draw(context, *this, 0, context.area, context.alpha, edited);
 }
 
 }

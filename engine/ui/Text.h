@@ -28,6 +28,8 @@ public:
     bool wrap = true;
     TextAlignment alignment = TextAlignment::Center;
 
+    void Draw(DrawContext& context) const override;
+
     static void Describe(Fields<Text>& f);
 
     void SetText(std::string value) { text = std::move(value); }

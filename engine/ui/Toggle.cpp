@@ -1,5 +1,11 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/render/DrawContext.h"
+#include "engine/render/Fingerprint.h"
+#include "engine/render/WidgetColors.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ToggleGroup.h"
@@ -51,6 +57,28 @@ void Toggle::OnPointerClick(Vector2)
         return;
     }
     SetIsOn(!isOn);
+}
+
+void Toggle::Draw(DrawContext& context) const
+{
+    // A toggle with a graphic of its own shows that; one without draws a box.
+    if (!context.onScreen || graphic || Object().GetComponent<Graphic>())
+        return;
+    static constexpr Rgba BOX { 143, 163, 192, 255 };
+    const Engine::Rect& area = context.area;
+    float alpha = context.widgetAlpha;
+    Fingerprint state;
+    state.Add(IsOn()).Add(area).Add(alpha);
+    context.Begin(*this, 0, DrawContext::Inflated(area, DrawContext::EDGE_MARGIN), state.Value());
+    float side = std::min(area.width, area.height) * 0.8f;
+    Engine::Rect box { area.x + (std::min(area.width, area.height) - side) / 2, area.y + (area.height - side) / 2, side, side };
+    float radius = side * 0.18f;
+    if (IsOn()) {
+        context.list.AddRoundedRect(box, radius, WidgetColors::ACCENT.Faded(alpha));
+        context.list.AddIcon(Icon::Tick, box, WidgetColors::DARK.Faded(alpha));
+    } else {
+        context.list.AddRoundedOutline(box, radius, std::max(2.0f, side * 0.08f), BOX.Faded(alpha));
+    }
 }
 
 }

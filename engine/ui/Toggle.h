@@ -16,6 +16,7 @@ public:
     Ref<ToggleGroup> group;
     Event<bool> onValueChanged;
 
+    void Draw(DrawContext& context) const override;
     bool IsOn() const { return isOn; }
     void SetIsOn(bool value);
     void SetIsOnWithoutNotify(bool value);

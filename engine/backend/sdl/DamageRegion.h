@@ -1,37 +1,50 @@
 #pragma once
 
+#include "engine/render/DamageRegion.h"
+
 #include <SDL.h>
 
 #include <vector>
 
 namespace Engine::Sdl {
 
-// The part of the output that must be drawn again, as a few rectangles that do not overlap.
-// Overlapping rectangles, and neighbours whose union is no larger than the two, are joined; beyond
-// MAX_RECTANGLES the two whose union adds the least area are, so that drawing visits each damaged
-// pixel once and the list stays short.
+// The runtime's DamageRegion in SDL's rectangles, for the code that hands it to SDL.
 class DamageRegion {
 public:
-    static constexpr std::size_t MAX_RECTANGLES = 8;
+    static constexpr std::size_t MAX_RECTANGLES = Engine::DamageRegion::MAX_RECTANGLES;
 
-    explicit DamageRegion(SDL_Rect output = { 0, 0, 0, 0 }) : output(output) { }
+    explicit DamageRegion(SDL_Rect output = { 0, 0, 0, 0 }) : region(FromSdl(output)) { }
+    explicit DamageRegion(const Engine::DamageRegion& region) : region(region) { Refresh(); }
 
-    // Adds a rectangle, cut to the output.
-    void Add(const SDL_Rect& rect);
-    // The whole output.
-    void AddAll() { Add(output); }
-    void Clear() { rects.clear(); }
+    void Add(const SDL_Rect& rect)
+    {
+        region.Add(FromSdl(rect));
+        Refresh();
+    }
+    void AddAll()
+    {
+        region.AddAll();
+        Refresh();
+    }
 
-    bool Empty() const { return rects.empty(); }
+    bool Empty() const { return region.Empty(); }
     const std::vector<SDL_Rect>& Rectangles() const { return rects; }
-    // Pixels covered; the rectangles do not overlap.
-    long long Area() const;
-    bool CoversAll() const;
-    // The union's bounding box.
-    SDL_Rect Bounds() const;
+    long long Area() const { return region.Area(); }
+    bool CoversAll() const { return region.CoversAll(); }
+    SDL_Rect Bounds() const { return ToSdl(region.Bounds()); }
+
+    static PixelRect FromSdl(const SDL_Rect& rect) { return { rect.x, rect.y, rect.w, rect.h }; }
+    static SDL_Rect ToSdl(const PixelRect& rect) { return { rect.x, rect.y, rect.w, rect.h }; }
 
 private:
-    SDL_Rect output;
+    void Refresh()
+    {
+        rects.clear();
+        for (const PixelRect& rect : region.Rectangles())
+            rects.push_back(ToSdl(rect));
+    }
+
+    Engine::DamageRegion region;
     std::vector<SDL_Rect> rects;
 };
 

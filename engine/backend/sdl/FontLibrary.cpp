@@ -45,13 +45,6 @@ std::filesystem::path FontLibrary::Folder()
     return KELVARA_FONT_DIR;
 }
 
-FontStyle FontLibrary::StyleOf(bool bold, bool italic)
-{
-    if (bold)
-        return italic ? FontStyle::BoldItalic : FontStyle::Bold;
-    return italic ? FontStyle::Italic : FontStyle::Regular;
-}
-
 TTF_Font* FontLibrary::Get(int pixelSize, FontStyle style)
 {
     pixelSize = std::clamp(pixelSize, 1, 512);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/TextLayout.h"
+
 #include <SDL_ttf.h>
 
 #include <filesystem>
@@ -10,7 +12,7 @@
 
 namespace Engine::Sdl {
 
-enum class FontStyle { Regular, Bold, Italic, BoldItalic };
+using Engine::FontStyle;
 
 // The DejaVu Sans faces (Latin, Cyrillic and Greek), opened on demand at each pixel size and kept
 // until the library goes. Needs TTF_Init.
@@ -27,7 +29,7 @@ public:
 
     // The folder with the font files: $KELVARA_FONT_DIR, else the Debian fonts-dejavu-core one.
     static std::filesystem::path Folder();
-    static FontStyle StyleOf(bool bold, bool italic);
+    static FontStyle StyleOf(bool bold, bool italic) { return Engine::StyleOf(bold, italic); }
 
 private:
     std::map<std::pair<int, FontStyle>, TTF_Font*> fonts;

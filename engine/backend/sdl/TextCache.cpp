@@ -54,6 +54,12 @@ const TextBlock& TextCache::Get(const Key& key)
     return found->second.block;
 }
 
+TextBlockSize TextCache::Measure(const TextKey& key)
+{
+    const TextBlock& block = Get(key);
+    return { block.width, block.height, block.lineHeight, block.lineSkip, block.lineCount, block.lastLineEnd, block.texture != nullptr };
+}
+
 TextBlock TextCache::Render(const Key& key)
 {
     TextLayout layout = TextLayout::Build(fonts, key.text, { key.rich, key.bold, key.pixelSize, key.wrapWidth });

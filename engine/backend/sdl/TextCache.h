@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/backend/sdl/FontLibrary.h"
+#include "engine/render/TextShaper.h"
 
 #include <SDL.h>
 
@@ -10,7 +11,7 @@
 
 namespace Engine::Sdl {
 
-enum class HorizontalAlign { Left, Center, Right };
+using Engine::HorizontalAlign;
 
 // A label rendered once into a white texture (tinted when drawn), with what a caret needs to
 // know about its last line.
@@ -28,24 +29,18 @@ struct TextBlock {
 // Rendered labels kept between frames, keyed by everything that changes their pixels (text,
 // size, style, wrap width, alignment), so that a still frame renders no text at all. Colour and
 // alpha are applied when drawing. Entries that are not used for a while are freed.
-class TextCache {
+class TextCache : public TextShaper {
 public:
-    struct Key {
-        std::string_view text;
-        bool rich = false;
-        bool bold = false;
-        int pixelSize = 40;
-        int wrapWidth = 0;
-        HorizontalAlign align = HorizontalAlign::Left;
-    };
+    using Key = TextKey;
 
     TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
-    ~TextCache();
+    ~TextCache() override;
 
     // The block for `key`, rendered now when it is new. Its texture is null for an empty text.
     const TextBlock& Get(const Key& key);
+    TextBlockSize Measure(const TextKey& key) override;
     // Frees the blocks that no frame used for a while; called once per frame.
     void EndFrame();
     std::size_t Size() const { return entries.size(); }

@@ -1,18 +1,18 @@
-#include "engine/backend/sdl/IconPainter.h"
+#include "engine/render/IconPainter.h"
 
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
 #include <vector>
 
-namespace Engine::Sdl {
+namespace Engine {
 
 namespace {
 
 // Maps the unit square of an icon's design onto its square on the output.
 class IconFrame {
 public:
-    IconFrame(ShapeBatch& batch, const Rect& rect, SDL_Color color)
+    IconFrame(ShapeBatch& batch, const Rect& rect, Rgba color)
         : batch(batch)
         , color(color)
     {
@@ -60,7 +60,7 @@ public:
     }
 
     ShapeBatch& batch;
-    SDL_Color color;
+    Rgba color;
 
 private:
     Vector2 origin;
@@ -184,7 +184,7 @@ void Back(IconFrame& f) { f.Line({ { 0.62f, 0.2f }, { 0.32f, 0.5f }, { 0.62f, 0.
 
 }
 
-void IconPainter::Paint(ShapeBatch& batch, Icon icon, const Rect& rect, SDL_Color color)
+void IconPainter::Paint(ShapeBatch& batch, Icon icon, const Rect& rect, Rgba color)
 {
     if (rect.width <= 0 || rect.height <= 0 || color.a == 0)
         return;

@@ -1,10 +1,10 @@
-#include "engine/backend/sdl/ShapeBatch.h"
+#include "engine/render/ShapeBatch.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace Engine::Sdl {
+namespace Engine {
 
 namespace {
 
@@ -47,7 +47,7 @@ Vector2 Mitre(Vector2 before, Vector2 after)
     return direction * (1 / std::max(Dot(direction, before), 0.25f));
 }
 
-SDL_Color Transparent(SDL_Color color) { return { color.r, color.g, color.b, 0 }; }
+Rgba Transparent(Rgba color) { return { color.r, color.g, color.b, 0 }; }
 
 }
 
@@ -67,24 +67,6 @@ void ShapeBatch::CloseTriangleSegment()
     segmentedIndices = indices.size();
 }
 
-void ShapeBatch::Flush(SDL_Renderer* renderer)
-{
-    CloseTriangleSegment();
-    for (const Segment& segment : segments) {
-        if (!segment.spans) {
-            SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), indices.data() + segment.begin, int(segment.end - segment.begin));
-            continue;
-        }
-        SDL_Color color = segment.color;
-        SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
-        // Opaque rows are plain fills, much cheaper than blending.
-        SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_RenderFillRects(renderer, rects.data() + segment.begin, int(segment.end - segment.begin));
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    }
-    Clear();
-}
-
 Vector2 ShapeBatch::Placed(Vector2 point) const
 {
     if (rotated) {
@@ -94,7 +76,7 @@ Vector2 ShapeBatch::Placed(Vector2 point) const
     return point;
 }
 
-void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> loops, SDL_Color color)
+void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> loops, Rgba color)
 {
     if (color.a == 0)
         return;
@@ -135,7 +117,7 @@ void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> lo
     runningDelta.assign(std::size_t(width) + 1, 0);
 
     CloseTriangleSegment();
-    std::vector<std::vector<SDL_Rect>> levels(LEVELS);
+    std::vector<std::vector<PixelRect>> levels(LEVELS);
     struct Open {
         int level;
         std::size_t index;
@@ -144,7 +126,7 @@ void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> lo
     auto emit = [&](int level, int x, int row, int length) {
         auto& list = levels[std::size_t(level)];
         for (const Open& candidate : open) {
-            SDL_Rect& above = levels[std::size_t(candidate.level)][candidate.index];
+            PixelRect& above = levels[std::size_t(candidate.level)][candidate.index];
             if (candidate.level == level && above.x == x && above.w == length && above.y + above.h == row) {
                 ++above.h;
                 reaching.push_back(candidate);
@@ -283,8 +265,8 @@ void ShapeBatch::FillCoverage(std::initializer_list<std::span<const Vector2>> lo
             continue;
         std::size_t begin = rects.size();
         rects.insert(rects.end(), list.begin(), list.end());
-        SDL_Color shade = color;
-        shade.a = Uint8(std::lround(float(color.a) * float(level) / float(LEVELS - 1)));
+        Rgba shade = color;
+        shade.a = std::uint8_t(std::lround(float(color.a) * float(level) / float(LEVELS - 1)));
         segments.push_back({ true, begin, rects.size(), shade });
     }
 }
@@ -298,10 +280,10 @@ void ShapeBatch::SetRotation(Vector2 centre, float degrees)
     rotationCos = std::cos(radians);
 }
 
-int ShapeBatch::AddVertex(Vector2 point, SDL_Color color)
+int ShapeBatch::AddVertex(Vector2 point, Rgba color)
 {
     Vector2 placed = Placed(point);
-    vertices.push_back(SDL_Vertex { { placed.x, placed.y }, color, { 0, 0 } });
+    vertices.push_back(ShapeVertex { placed, color, { 0, 0 } });
     return int(vertices.size()) - 1;
 }
 
@@ -318,7 +300,7 @@ std::vector<Vector2> ShapeBatch::Cleaned(std::span<const Vector2> points, bool c
     return out;
 }
 
-void ShapeBatch::AddFringe(std::span<const Vector2> rawLoop, SDL_Color color, bool hole)
+void ShapeBatch::AddFringe(std::span<const Vector2> rawLoop, Rgba color, bool hole)
 {
     if (rasterizes)
         return;
@@ -343,7 +325,7 @@ void ShapeBatch::AddFringe(std::span<const Vector2> rawLoop, SDL_Color color, bo
     }
 }
 
-void ShapeBatch::AddStrip(std::span<const Vector2> first, std::span<const Vector2> second, SDL_Color color, bool closed)
+void ShapeBatch::AddStrip(std::span<const Vector2> first, std::span<const Vector2> second, Rgba color, bool closed)
 {
     std::size_t count = std::min(first.size(), second.size());
     if (count < 2)
@@ -413,7 +395,7 @@ void ShapeBatch::AppendArc(std::vector<Vector2>& out, Vector2 centre, Vector2 ra
         out.push_back(OnEllipse(centre, radii, turn));
 }
 
-void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, SDL_Color color)
+void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, Rgba color)
 {
     std::vector<Vector2> outline = Cleaned(rawOutline, true);
     if (outline.size() < 3 || color.a == 0)
@@ -430,7 +412,7 @@ void ShapeBatch::AddConvexPolygon(std::span<const Vector2> rawOutline, SDL_Color
     AddFringe(outline, color, false);
 }
 
-void ShapeBatch::AddStarPolygon(Vector2 centre, std::span<const Vector2> rawOutline, SDL_Color color)
+void ShapeBatch::AddStarPolygon(Vector2 centre, std::span<const Vector2> rawOutline, Rgba color)
 {
     std::vector<Vector2> outline = Cleaned(rawOutline, true);
     if (outline.size() < 3 || color.a == 0)
@@ -449,7 +431,7 @@ void ShapeBatch::AddStarPolygon(Vector2 centre, std::span<const Vector2> rawOutl
     AddFringe(outline, color, false);
 }
 
-void ShapeBatch::AddRect(const Rect& rect, SDL_Color color)
+void ShapeBatch::AddRect(const Rect& rect, Rgba color)
 {
     if (rect.width <= 0 || rect.height <= 0)
         return;
@@ -480,7 +462,7 @@ float ClampRadius(const Rect& rect, float radius) { return std::clamp(radius, 0.
 
 }
 
-void ShapeBatch::AddRoundedRect(const Rect& rect, float radius, SDL_Color color)
+void ShapeBatch::AddRoundedRect(const Rect& rect, float radius, Rgba color)
 {
     radius = ClampRadius(rect, radius);
     if (radius < 0.5f) {
@@ -492,7 +474,7 @@ void ShapeBatch::AddRoundedRect(const Rect& rect, float radius, SDL_Color color)
     AddConvexPolygon(outline, color);
 }
 
-void ShapeBatch::AddRoundedOutline(const Rect& rect, float radius, float thickness, SDL_Color color)
+void ShapeBatch::AddRoundedOutline(const Rect& rect, float radius, float thickness, Rgba color)
 {
     if (rect.width <= 0 || rect.height <= 0 || thickness <= 0)
         return;
@@ -508,7 +490,7 @@ void ShapeBatch::AddRoundedOutline(const Rect& rect, float radius, float thickne
     AddFringe(inner, color, true);
 }
 
-void ShapeBatch::AddEllipse(Vector2 centre, Vector2 radii, SDL_Color color)
+void ShapeBatch::AddEllipse(Vector2 centre, Vector2 radii, Rgba color)
 {
     if (radii.x <= 0 || radii.y <= 0)
         return;
@@ -518,7 +500,7 @@ void ShapeBatch::AddEllipse(Vector2 centre, Vector2 radii, SDL_Color color)
     AddConvexPolygon(outline, color);
 }
 
-void ShapeBatch::AddPie(Vector2 centre, Vector2 radii, float fromTurn, float toTurn, SDL_Color color)
+void ShapeBatch::AddPie(Vector2 centre, Vector2 radii, float fromTurn, float toTurn, Rgba color)
 {
     if (toTurn - fromTurn >= 1) {
         AddEllipse(centre, radii, color);
@@ -531,7 +513,7 @@ void ShapeBatch::AddPie(Vector2 centre, Vector2 radii, float fromTurn, float toT
     AddStarPolygon(centre, outline, color);
 }
 
-void ShapeBatch::AddArcBand(Vector2 centre, Vector2 outerRadii, Vector2 innerRadii, float fromTurn, float toTurn, SDL_Color color)
+void ShapeBatch::AddArcBand(Vector2 centre, Vector2 outerRadii, Vector2 innerRadii, float fromTurn, float toTurn, Rgba color)
 {
     if (toTurn <= fromTurn || outerRadii.x <= 0 || outerRadii.y <= 0)
         return;
@@ -561,7 +543,7 @@ void ShapeBatch::AddArcBand(Vector2 centre, Vector2 outerRadii, Vector2 innerRad
     AddFringe(loop, color, false);
 }
 
-void ShapeBatch::AddRectSweep(const Rect& rect, float fill, SDL_Color color)
+void ShapeBatch::AddRectSweep(const Rect& rect, float fill, Rgba color)
 {
     if (fill >= 1) {
         AddRect(rect, color);
@@ -589,13 +571,13 @@ void ShapeBatch::AddRectSweep(const Rect& rect, float fill, SDL_Color color)
     AddStarPolygon(centre, outline, color);
 }
 
-void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, SDL_Color color, bool roundCaps)
+void ShapeBatch::AddPolyline(std::span<const Vector2> rawPoints, float width, Rgba color, bool roundCaps)
 {
     std::vector<Vector2> points = Cleaned(rawPoints, false);
     if (points.empty() || width <= 0 || color.a == 0)
         return;
     if (width < 1) {
-        color.a = Uint8(float(color.a) * width);
+        color.a = std::uint8_t(float(color.a) * width);
         width = 1;
     }
     // A fringe adds about a pixel of apparent width.

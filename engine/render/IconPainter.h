@@ -1,15 +1,15 @@
 #pragma once
 
-#include "engine/backend/sdl/ShapeBatch.h"
+#include "engine/render/ShapeBatch.h"
 #include "engine/ui/Image.h"
 
-namespace Engine::Sdl {
+namespace Engine {
 
 // Draws the built-in vector icons into a batch, each designed in a unit square and scaled to the
 // largest square that fits the rectangle.
 class IconPainter {
 public:
-    static void Paint(ShapeBatch& batch, Icon icon, const Rect& rect, SDL_Color color);
+    static void Paint(ShapeBatch& batch, Icon icon, const Rect& rect, Rgba color);
 };
 
 }

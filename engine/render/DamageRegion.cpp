@@ -1,38 +1,39 @@
-#include "engine/backend/sdl/DamageRegion.h"
+#include "engine/render/DamageRegion.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace Engine::Sdl {
+namespace Engine {
 
 namespace {
 
-SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b)
+// The box of both, empty ones included (the damage holds none).
+PixelRect Joined(const PixelRect& a, const PixelRect& b)
 {
     int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
     int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
     return { left, top, right - left, bottom - top };
 }
 
-long long AreaOf(const SDL_Rect& rect) { return (long long)rect.w * rect.h; }
+long long AreaOf(const PixelRect& rect) { return (long long)rect.w * rect.h; }
 
 // Overlapping, or side by side so that their union is no larger than the two.
-bool ShouldJoin(const SDL_Rect& a, const SDL_Rect& b)
+bool ShouldJoin(const PixelRect& a, const PixelRect& b)
 {
-    return SDL_HasIntersection(&a, &b) || AreaOf(Union(a, b)) <= AreaOf(a) + AreaOf(b);
+    return Overlap(a, b) || AreaOf(Joined(a, b)) <= AreaOf(a) + AreaOf(b);
 }
 
 }
 
-void DamageRegion::Add(const SDL_Rect& rect)
+void DamageRegion::Add(const PixelRect& rect)
 {
-    SDL_Rect cut {};
-    if (!SDL_IntersectRect(&rect, &output, &cut))
+    if (!Overlap(rect, output))
         return;
+    PixelRect cut = Intersect(rect, output);
     // A new rectangle may join others, and the joined one others again.
     for (std::size_t i = 0; i < rects.size();) {
         if (ShouldJoin(rects[i], cut)) {
-            cut = Union(rects[i], cut);
+            cut = Joined(rects[i], cut);
             rects.erase(rects.begin() + long(i));
             i = 0;
         } else {
@@ -45,7 +46,7 @@ void DamageRegion::Add(const SDL_Rect& rect)
         long long bestCost = std::numeric_limits<long long>::max();
         for (std::size_t a = 0; a < rects.size(); ++a) {
             for (std::size_t b = a + 1; b < rects.size(); ++b) {
-                long long cost = AreaOf(Union(rects[a], rects[b])) - AreaOf(rects[a]) - AreaOf(rects[b]);
+                long long cost = AreaOf(Joined(rects[a], rects[b])) - AreaOf(rects[a]) - AreaOf(rects[b]);
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestA = a;
@@ -53,7 +54,7 @@ void DamageRegion::Add(const SDL_Rect& rect)
                 }
             }
         }
-        SDL_Rect joined = Union(rects[bestA], rects[bestB]);
+        PixelRect joined = Joined(rects[bestA], rects[bestB]);
         rects.erase(rects.begin() + long(bestB));
         rects.erase(rects.begin() + long(bestA));
         Add(joined);
@@ -70,16 +71,16 @@ long long DamageRegion::Area() const
 
 bool DamageRegion::CoversAll() const
 {
-    return rects.size() == 1 && SDL_RectEquals(&rects.front(), &output);
+    return rects.size() == 1 && rects.front() == output;
 }
 
-SDL_Rect DamageRegion::Bounds() const
+PixelRect DamageRegion::Bounds() const
 {
     if (rects.empty())
         return { 0, 0, 0, 0 };
-    SDL_Rect bounds = rects.front();
+    PixelRect bounds = rects.front();
     for (auto& rect : rects)
-        bounds = Union(bounds, rect);
+        bounds = Joined(bounds, rect);
     return bounds;
 }
 

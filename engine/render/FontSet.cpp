@@ -11,23 +11,19 @@
 
 namespace Engine {
 
-namespace {
-
-const char* FileOf(FontStyle style)
+std::filesystem::path FontSet::FileOf(FontStyle style)
 {
     switch (style) {
     case FontStyle::Bold:
-        return "DejaVuSans-Bold.ttf";
+        return Folder() / "DejaVuSans-Bold.ttf";
     case FontStyle::Italic:
-        return "DejaVuSans-Oblique.ttf";
+        return Folder() / "DejaVuSans-Oblique.ttf";
     case FontStyle::BoldItalic:
-        return "DejaVuSans-BoldOblique.ttf";
+        return Folder() / "DejaVuSans-BoldOblique.ttf";
     case FontStyle::Regular:
         break;
     }
-    return "DejaVuSans.ttf";
-}
-
+    return Folder() / "DejaVuSans.ttf";
 }
 
 std::filesystem::path FontSet::Folder()
@@ -43,7 +39,7 @@ Font* FontSet::Get(int pixelSize, FontStyle style)
     auto key = std::make_pair(pixelSize, style);
     if (auto found = fonts.find(key); found != fonts.end())
         return found->second;
-    auto file = Folder() / FileOf(style);
+    auto file = FileOf(style);
     auto font = Font::Open(file, pixelSize);
     Font* chosen = nullptr;
     if (font) {

@@ -20,6 +20,8 @@ public:
 
     // The folder with the font files: $KELVARA_FONT_DIR, else the Debian fonts-dejavu-core one.
     static std::filesystem::path Folder();
+    // The file of a style's face in Folder() (the SDL front end opens the same files).
+    static std::filesystem::path FileOf(FontStyle style);
     // Lays out text with these fonts.
     TextLayout Layout(std::string_view text, const TextLayout::Options& options);
 

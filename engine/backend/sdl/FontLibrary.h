@@ -27,8 +27,6 @@ public:
     // the failure is logged once per file.
     TTF_Font* Get(int pixelSize, FontStyle style);
 
-    // The folder with the font files: $KELVARA_FONT_DIR, else the Debian fonts-dejavu-core one.
-    static std::filesystem::path Folder();
     static FontStyle StyleOf(bool bold, bool italic) { return Engine::StyleOf(bold, italic); }
 
 private:

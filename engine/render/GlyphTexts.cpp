@@ -10,26 +10,11 @@ namespace {
 
 constexpr int MAX_SIDE = 8192;
 
-int LineOffset(int blockWidth, int lineWidth, HorizontalAlign align)
-{
-    switch (align) {
-    case HorizontalAlign::Center:
-        return (blockWidth - lineWidth) / 2;
-    case HorizontalAlign::Right:
-        return blockWidth - lineWidth;
-    case HorizontalAlign::Left:
-        break;
-    }
-    return 0;
-}
-
 }
 
 const GlyphTexts::Block& GlyphTexts::Get(const TextKey& key)
 {
-    keyText.assign(key.text);
-    keyText += '\x1f';
-    keyText += std::to_string(key.pixelSize) + ',' + std::to_string(key.wrapWidth) + ',' + char('0' + int(key.align)) + (key.rich ? 'r' : 'p') + (key.bold ? 'b' : 'n');
+    CacheKeyOf(key, keyText);
     auto found = blocks.find(keyText);
     if (found == blocks.end())
         found = blocks.emplace(keyText, Render(key)).first;

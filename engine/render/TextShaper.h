@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace Engine {
@@ -16,6 +17,29 @@ struct TextKey {
     int wrapWidth = 0;
     HorizontalAlign align = HorizontalAlign::Left;
 };
+
+// Where a line of `lineWidth` starts in a block of `blockWidth` under `align`.
+inline int LineOffset(int blockWidth, int lineWidth, HorizontalAlign align)
+{
+    switch (align) {
+    case HorizontalAlign::Center:
+        return (blockWidth - lineWidth) / 2;
+    case HorizontalAlign::Right:
+        return blockWidth - lineWidth;
+    case HorizontalAlign::Left:
+        break;
+    }
+    return 0;
+}
+
+// `key` as one string for a cache of laid-out texts, written into `out` so that a lookup reuses
+// its buffer.
+inline void CacheKeyOf(const TextKey& key, std::string& out)
+{
+    out.assign(key.text);
+    out += '\x1f';
+    out += std::to_string(key.pixelSize) + ',' + std::to_string(key.wrapWidth) + ',' + char('0' + int(key.align)) + (key.rich ? 'r' : 'p') + (key.bold ? 'b' : 'n');
+}
 
 // The size of a laid-out block of text in output pixels, and what a caret needs to know of its
 // last line.

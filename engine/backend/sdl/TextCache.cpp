@@ -13,19 +13,6 @@ constexpr long long UNUSED_FRAMES = 120;
 constexpr std::size_t MAX_ENTRIES = 2048;
 constexpr int MAX_TEXTURE_SIDE = 8192;
 
-int LineOffset(int blockWidth, int lineWidth, HorizontalAlign align)
-{
-    switch (align) {
-    case HorizontalAlign::Center:
-        return (blockWidth - lineWidth) / 2;
-    case HorizontalAlign::Right:
-        return blockWidth - lineWidth;
-    case HorizontalAlign::Left:
-        break;
-    }
-    return 0;
-}
-
 }
 
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts)
@@ -44,9 +31,7 @@ TextCache::~TextCache()
 
 const TextBlock& TextCache::Get(const Key& key)
 {
-    keyText.assign(key.text);
-    keyText += '\x1f';
-    keyText += std::to_string(key.pixelSize) + ',' + std::to_string(key.wrapWidth) + ',' + char('0' + int(key.align)) + (key.rich ? 'r' : 'p') + (key.bold ? 'b' : 'n');
+    CacheKeyOf(key, keyText);
     auto found = entries.find(keyText);
     if (found == entries.end())
         found = entries.emplace(keyText, Entry { Render(key), frame }).first;

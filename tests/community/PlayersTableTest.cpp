@@ -154,6 +154,38 @@ TEST_F(PlayersTableTest, LikesStartedTogetherByTwoClientsBothCount)
     EXPECT_LE(preconditionFailures.load(), 1);
 }
 
+// Presses one frame apart, faster than a read and a write take: on one device, then on two
+// devices pressing together (a second players page stands for the second device).
+TEST_F(PlayersTableTest, EveryLikeCountsOnOneDeviceAndOnTwo)
+{
+    UserData own("mine");
+    Put(own);
+    SaveUserController::UpdateUserName("mine");
+    list->UpdateList();
+    Settle();
+    for (int press = 0; press < 10; ++press) {
+        list->SetLike();
+        TimedStep();
+    }
+    Settle();
+    int oneDevice = Stored("mine")["likes"];
+    RecordProperty("likesStoredOfTenOnOneDevice", oneDevice);
+    EXPECT_EQ(oneDevice, 10);
+    auto* row = content->Find("mine")->GetComponent<Model::UserItem>();
+    EXPECT_NE(row->descriptionText->text.find("<b>10</b>"), std::string::npos) << row->descriptionText->text;
+
+    auto& otherDevice = scene.CreateObject("OtherDevice").AddComponent<NetworkController>();
+    for (int press = 0; press < 10; ++press) {
+        list->SetLike();
+        otherDevice.SetLike();
+        TimedStep();
+    }
+    Settle();
+    int twoDevices = int(Stored("mine")["likes"]) - oneDevice;
+    RecordProperty("likesStoredOfTwentyOnTwoDevices", twoDevices);
+    EXPECT_EQ(twoDevices, 20);
+}
+
 TEST_F(PlayersTableTest, AFinishedTrainingPushesTheNewTotal)
 {
     UserData own("runner");

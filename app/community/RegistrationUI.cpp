@@ -126,6 +126,8 @@ void RegistrationUI::PostToDatabase()
 
 void RegistrationUI::Confirm(PlayersFailure failure)
 {
+    if (!attempt)
+        return;
     Engine::Log::Warning("The new player's write is not confirmed, reading it back: " + failure.message);
     // A refusal without a record behind it is no answer the user can act on as a conflict.
     if (failure.kind == PlayersFailure::Kind::Conflict)
@@ -148,6 +150,8 @@ void RegistrationUI::Confirm(PlayersFailure failure)
 
 void RegistrationUI::Succeed()
 {
+    if (!attempt)
+        return;
     // The profile takes the name only once the table holds the record.
     std::string name = attempt->name;
     attempt.reset();

@@ -122,17 +122,12 @@ struct ScriptedTable {
     std::mutex mutex;
     std::string stored = "null";
     bool etags = true;
-    // What the next PUTs do besides storing: answer, or store and never answer.
+    // Whether PUTs, once they stored, answer or never do.
     bool hangAfterStoring = false;
-    int hangingGets = 0;
 
     FakeReply Get(const TestSupport::FakeRequest&)
     {
         std::lock_guard lock(mutex);
-        if (hangingGets > 0) {
-            --hangingGets;
-            return { "", FakeReply::End::Hang };
-        }
         std::vector<std::pair<std::string, std::string>> headers;
         if (etags)
             headers.emplace_back("ETag", stored == "null" ? "null_etag" : "\"v" + std::to_string(stored.size()) + "\"");
@@ -148,6 +143,12 @@ struct ScriptedTable {
         if (hangAfterStoring)
             return { "", FakeReply::End::Hang };
         return FakeReply::Respond(200, stored);
+    }
+
+    std::string Stored()
+    {
+        std::lock_guard lock(mutex);
+        return stored;
     }
 
     void Serve(FakeHttpServer& server, const std::string& target)
@@ -187,8 +188,7 @@ TEST_F(NetworkFaultTest, ARegistrationRetriedAfterALostAnswerFindsItsOwnRecord)
 
     // The write lands but its answer and the read back are lost: not reached, nothing stored
     // in the profile.
-    table.hangingGets = 0;
-    fake.On("GET " + std::string(PLAYER), [&table](const TestSupport::FakeRequest& request) {
+    fake.On("GET " + std::string(PLAYER), [&table](const TestSupport::FakeRequest&) {
         std::lock_guard lock(table.mutex);
         if (table.stored != "null")
             return FakeReply { "", FakeReply::End::Hang };
@@ -198,7 +198,7 @@ TEST_F(NetworkFaultTest, ARegistrationRetriedAfterALostAnswerFindsItsOwnRecord)
     Register("somebody");
     EXPECT_EQ(Told(registration->error), "unreachable");
     EXPECT_FALSE(ProfileName());
-    std::string written = nlohmann::json::parse(table.stored)["guid"];
+    std::string written = nlohmann::json::parse(table.Stored())["guid"];
 
     // Pressed again once the table answers: the record is this attempt's, so the name is ours
     // and nothing more is written.
@@ -208,7 +208,7 @@ TEST_F(NetworkFaultTest, ARegistrationRetriedAfterALostAnswerFindsItsOwnRecord)
     EXPECT_FALSE(dialog->isOpen);
     EXPECT_FALSE(Visible(registration->validation));
     EXPECT_EQ(Puts(), 1);
-    EXPECT_EQ(nlohmann::json::parse(table.stored)["guid"], written);
+    EXPECT_EQ(nlohmann::json::parse(table.Stored())["guid"], written);
 }
 
 TEST_F(NetworkFaultTest, ANameTakenBetweenTheReadAndTheWriteShowsTheTakenMessage)
@@ -437,7 +437,10 @@ TEST_F(NetworkFaultTest, QueuedLikesLandDespiteRefusalsAndTheRowShowsOnlyWhatWas
     }
     EXPECT_EQ(list->PendingLikes(), 10);
     Settle();
-    EXPECT_EQ(likes, 4 + 3 + 10);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(likes, 4 + 3 + 10);
+    }
     EXPECT_EQ(list->PendingLikes(), 0);
     EXPECT_NE(row->descriptionText->text.find("<b>17</b>"), std::string::npos) << row->descriptionText->text;
     EXPECT_EQ(Told(list->message), "");

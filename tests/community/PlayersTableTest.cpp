@@ -219,15 +219,14 @@ TEST_F(PlayersTableTest, LikesStartedTogetherByTwoClientsBothCount)
     own.likes = 4;
     Put(own);
     SaveUserController::UpdateUserName("mine");
-    // When both reads are answered before either write goes out, the second write meets a changed
-    // record, is refused, and reads again; when the server answers the second read after the
-    // first write, there is nothing to refuse. Either way both likes count. (The refusal and the
-    // retries are tested against a scripted server in NetworkFaultTest.)
+    // Two presses in one frame: the second waits for the first write, so one device never races
+    // itself and nothing is refused. (Refusals and retries between devices are tested against
+    // a scripted server in NetworkFaultTest.)
     list->SetLike();
     list->SetLike();
     Settle();
     EXPECT_EQ(Stored("mine")["likes"], 6);
-    EXPECT_LE(preconditionFailures.load(), 1);
+    EXPECT_EQ(preconditionFailures.load(), 0);
 }
 
 // Presses one frame apart, faster than a read and a write take: on one device, then on two

@@ -1,6 +1,8 @@
 #include "app/community/NetworkController.h"
 
+#include "app/community/DatabaseManager.h"
 #include "app/community/PlayersClient.h"
+#include "app/community/PlayersMessage.h"
 #include "app/community/PlayersTable.h"
 #include "app/community/UserItem.h"
 #include "app/shell/Dialog.h"
@@ -13,6 +15,9 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/VirtualList.h"
 
+#include <algorithm>
+#include <utility>
+
 using Controller::Save::SaveUserController;
 
 void NetworkController::Describe(Engine::Fields<NetworkController>& f)
@@ -20,6 +25,7 @@ void NetworkController::Describe(Engine::Fields<NetworkController>& f)
     f.Field("rect", &NetworkController::rect)
         .Field("item", &NetworkController::item)
         .Field("registration", &NetworkController::registration)
+        .Field("message", &NetworkController::message)
         .Operation("UpdateList", &NetworkController::UpdateList)
         .Operation("LoadList", &NetworkController::LoadList)
         .Operation("SetLike", &NetworkController::SetLike);
@@ -37,16 +43,44 @@ void NetworkController::LoadList()
     Engine::Ref<NetworkController> self(this);
     PlayersClient::ReadTable(
         [self](const std::string& text) {
-            auto records = ParseTable(text);
-            if (!records)
-                return Engine::Log::Error("The players table cannot be read: " + records.GetError().message);
-            if (self)
-                self->Show(std::move(*records));
+            if (!self)
+                return;
+            auto table = PlayersTable::Parse(text);
+            if (!table)
+                return self->Tell(PlayersFailure::Unreadable("GET", DatabaseManager::PlayersUrl(), table.GetError().message));
+            self->LogSkipped(table->skipped);
+            if (self->message)
+                self->message->Hide();
+            self->Show(std::move(table->records));
         },
-        [](const std::string& message) { Engine::Log::Error("The players table cannot be read: " + message); });
+        [self](const PlayersFailure& failure) {
+            if (self)
+                self->Tell(failure);
+        });
 }
 
-Engine::Result<std::vector<UserData>> NetworkController::ParseTable(std::string_view text) { return PlayersTable::Parse(text); }
+void NetworkController::Tell(const PlayersFailure& failure)
+{
+    Engine::Log::Error("The players table cannot be read: " + failure.message);
+    if (message)
+        message->Show(failure.kind);
+}
+
+void NetworkController::LogSkipped(const std::vector<PlayersTable::Skipped>& skipped)
+{
+    for (auto& member : skipped) {
+        if (loggedKeys.insert(member.key).second)
+            Engine::Log::Warning("The players table's record \"" + member.key + "\" is left out: " + member.reason);
+    }
+}
+
+Engine::Result<std::vector<UserData>> NetworkController::ParseTable(std::string_view text)
+{
+    auto table = PlayersTable::Parse(text);
+    if (!table)
+        return table.GetError();
+    return std::move(table->records);
+}
 
 Engine::VirtualList* NetworkController::List() const { return dynamic_cast<Engine::VirtualList*>(rect.get()); }
 
@@ -108,21 +142,51 @@ void NetworkController::SetLike()
     const auto& name = SaveUserController::Model->name;
     if (!name || name->empty())
         return;
+    ++queuedLikes;
+    if (sendingLikes == 0)
+        SendLikes();
+}
+
+void NetworkController::SendLikes()
+{
+    const auto& name = SaveUserController::Model->name;
+    if (!name || name->empty() || queuedLikes == 0)
+        return;
+    sendingLikes = std::min(queuedLikes, MAX_LIKES_PER_WRITE);
+    queuedLikes -= sendingLikes;
     Engine::Ref<NetworkController> self(this);
     PlayersClient::UpdatePlayer(
-        *name, [](UserData& record) { ++record.likes; },
-        [self](const UserData& record) {
+        *name, [likes = sendingLikes](UserData& record) { record.likes += likes; },
+        [self](const PlayersClient::UpdateOutcome& outcome) {
             if (!self)
                 return;
-            for (std::size_t i = 0; i < self->records.size(); ++i) {
-                if (self->records[i].guid != record.guid)
-                    continue;
-                // What the description shows, for the row and for a later bind of it.
-                self->records[i].likes = record.likes;
-                self->records[i].time = record.time;
-                if (auto* row = self->RowOf(i))
-                    row->UpdateData(record);
-                break;
+            int sent = std::exchange(self->sendingLikes, 0);
+            if (outcome.failure) {
+                Engine::Log::Warning(std::to_string(sent + self->queuedLikes) + " like(s) not stored: " + outcome.failure->message);
+                self->queuedLikes = 0;
+                if (self->message)
+                    self->message->Show(outcome.failure->kind);
+                return;
             }
+            if (!outcome.stored) {
+                self->queuedLikes = 0;
+                return;
+            }
+            self->ShowAcknowledged(*outcome.stored);
+            self->SendLikes();
         });
+}
+
+void NetworkController::ShowAcknowledged(const UserData& record)
+{
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].guid != record.guid)
+            continue;
+        // What the description shows, for the row and for a later bind of it.
+        records[i].likes = record.likes;
+        records[i].time = record.time;
+        if (auto* row = RowOf(i))
+            row->UpdateData(record);
+        return;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/community/PlayersTable.h"
 #include "app/community/UserData.h"
 #include "engine/core/Result.h"
 #include "engine/scene/Component.h"
@@ -7,6 +8,8 @@
 #include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
 
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,10 +23,14 @@ class Dialog;
 namespace Model {
 class UserItem;
 }
+class PlayersMessage;
+struct PlayersFailure;
 
 // The players page: loads the table, shows one row per player ordered by training time, asks an
 // unregistered user to register, and adds likes to the user's own record. When the scroll view
-// is a VirtualList only the rows in view exist; otherwise one row is made per player.
+// is a VirtualList only the rows in view exist; otherwise one row is made per player. A record
+// that cannot be read is left out (and logged once); a table that cannot be read at all, or a
+// like that cannot be stored, is told on the page's message.
 class NetworkController : public Engine::Component {
 public:
     // The rows go under its content.
@@ -32,18 +39,27 @@ public:
     Engine::Ref<Model::UserItem> item;
     // The registration dialog (its object also carries the RegistrationUI).
     Engine::Ref<Core::Dialog> registration;
+    // Why the table could not be read or a like not stored; hidden after a successful load.
+    Engine::Ref<PlayersMessage> message;
     // The rows of the last successful load; empty with a VirtualList, whose rows come and go.
     std::vector<Engine::Ref<Model::UserItem>> users;
 
     // Opens the registration when no name is registered, and loads the list in any case.
     void UpdateList();
     // Reads the table and replaces the rows (an empty table leaves none); a failed read or an
-    // unreadable answer is logged and the rows stay.
+    // unreadable answer is logged and told on the message, and the rows stay.
     void LoadList();
     // Replaces every row, one per record in this order, each named by the record's key.
     void InitializationOfList(const std::vector<UserData>& data);
-    // One more like on the user's own record.
+    // One more like on the user's own record. Presses are queued and sent together in one
+    // conditional write (at most MAX_LIKES_PER_WRITE), retried while other devices change the
+    // record meanwhile; the row shows the likes only once the database has acknowledged them.
     void SetLike();
+    // Likes pressed and not yet acknowledged (queued or in the write under way).
+    int PendingLikes() const { return queuedLikes + sendingLikes; }
+
+    // The most likes one write adds to the record; more presses go in the next write.
+    static constexpr int MAX_LIKES_PER_WRITE = 10;
 
     // The table's text as records ordered by training time (PlayersTable::Parse).
     static Engine::Result<std::vector<UserData>> ParseTable(std::string_view text);
@@ -52,6 +68,11 @@ public:
 
 private:
     void Show(std::vector<UserData> data);
+    void SendLikes();
+    // Puts the likes and time of an acknowledged write into the player's row.
+    void ShowAcknowledged(const UserData& record);
+    void LogSkipped(const std::vector<PlayersTable::Skipped>& skipped);
+    void Tell(const PlayersFailure& failure);
     void BindRow(Model::UserItem& row, std::size_t index) const;
     // The row of the player at `index` while it exists.
     Model::UserItem* RowOf(std::size_t index) const;
@@ -61,4 +82,9 @@ private:
     // colour, drawn once per load as the rows were made.
     std::vector<UserData> records;
     std::vector<Engine::Color> colors;
+    // Presses waiting for the next write, and those in the write under way.
+    int queuedLikes = 0;
+    int sendingLikes = 0;
+    // Keys of unreadable records already logged: a table reloaded often logs each once.
+    std::set<std::string> loggedKeys;
 };

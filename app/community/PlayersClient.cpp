@@ -5,16 +5,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using Engine::HttpClient;
 using Engine::HttpError;
 using Engine::HttpResponse;
 
-std::string StatusMessage(const char* method, const std::string& url, const HttpResponse& response)
+void Done(const std::function<void(const PlayersClient::UpdateOutcome&)>& onDone, PlayersClient::UpdateOutcome outcome)
 {
-    std::string body = response.body.substr(0, 200);
-    return std::string(method) + " " + url + ": HTTP " + std::to_string(response.status) + (body.empty() ? "" : " " + body);
+    if (onDone)
+        onDone(outcome);
 }
 
 }
@@ -26,78 +29,88 @@ void PlayersClient::ReadTable(std::function<void(const std::string& text)> onSuc
         .Get(url)
         .Then([url, onSuccess, onFailure](const HttpResponse& response) {
             if (!response.IsSuccess())
-                return onFailure(StatusMessage("GET", url, response));
+                return onFailure(PlayersFailure::Of("GET", url, response));
             onSuccess(response.body);
         })
-        .Catch([onFailure](const HttpError& error) { onFailure(error.message); });
+        .Catch([onFailure](const HttpError& error) { onFailure(PlayersFailure::Of(error)); });
 }
 
-void PlayersClient::ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure)
+void PlayersClient::ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure,
+    std::chrono::milliseconds delay)
 {
     std::string url = DatabaseManager::PlayerUrl(key);
     Engine::HttpHeaders headers;
     if (withETag)
         headers.emplace_back("X-Firebase-ETag", "true");
     HttpClient::Shared()
-        .Get(url, std::move(headers))
+        .Get(url, std::move(headers), delay)
         .Then([url, onSuccess, onFailure](const HttpResponse& response) {
             if (!response.IsSuccess())
-                return onFailure(StatusMessage("GET", url, response));
+                return onFailure(PlayersFailure::Of("GET", url, response));
             auto json = nlohmann::ordered_json::parse(response.body, nullptr, false);
             if (json.is_discarded())
-                return onFailure("GET " + url + ": the answer is not JSON");
+                return onFailure(PlayersFailure::Unreadable("GET", url, "the answer is not JSON"));
             PlayerRead read;
             read.etag = response.Header("ETag");
             if (!json.is_null()) {
                 auto record = UserData::FromJson(json);
                 if (!record)
-                    return onFailure("GET " + url + ": " + record.GetError().message);
+                    return onFailure(PlayersFailure::Unreadable("GET", url, record.GetError().message));
                 read.record = std::move(*record);
             }
             onSuccess(read);
         })
-        .Catch([onFailure](const HttpError& error) { onFailure(error.message); });
+        .Catch([onFailure](const HttpError& error) { onFailure(PlayersFailure::Of(error)); });
 }
 
-void PlayersClient::WritePlayer(const std::string& key, const UserData& record, std::optional<std::string> etag, std::function<void()> onSuccess,
-    std::function<void(const std::string& message, bool preconditionFailed)> onFailure)
+void PlayersClient::WritePlayer(const std::string& key, const UserData& record, std::optional<std::string> ifMatch, std::function<void()> onSuccess,
+    Failure onFailure)
 {
     std::string url = DatabaseManager::PlayerUrl(key);
     Engine::HttpHeaders headers;
-    if (etag)
-        headers.emplace_back("if-match", *etag);
+    if (ifMatch)
+        headers.emplace_back("if-match", *ifMatch);
     HttpClient::Shared()
         .Put(url, record.ToJson().dump(), std::move(headers))
         .Then([url, onSuccess, onFailure](const HttpResponse& response) {
             if (!response.IsSuccess())
-                return onFailure(StatusMessage("PUT", url, response), response.status == 412);
+                return onFailure(PlayersFailure::Of("PUT", url, response));
             onSuccess();
         })
-        .Catch([onFailure](const HttpError& error) { onFailure(error.message, false); });
+        .Catch([onFailure](const HttpError& error) { onFailure(PlayersFailure::Of(error)); });
 }
 
-void PlayersClient::UpdatePlayer(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UserData&)> onChanged)
+void PlayersClient::UpdatePlayer(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone)
 {
-    UpdateAttempt(key, std::move(change), std::move(onChanged), 0);
+    UpdateAttempt(key, std::move(change), std::move(onDone), 1);
 }
 
-void PlayersClient::UpdateAttempt(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UserData&)> onChanged, int retry)
+std::chrono::milliseconds PlayersClient::Backoff(int retry)
 {
+    // Its own generator: the runtime's sequence (avatar colours) stays as it would be.
+    static std::minstd_rand generator { std::random_device {}() };
+    auto low = std::min(BACKOFF * (1 << std::clamp(retry - 1, 0, 16)), MAX_BACKOFF / 2);
+    std::uniform_int_distribution<long long> pause(low.count(), 2 * low.count() - 1);
+    return std::chrono::milliseconds(pause(generator));
+}
+
+void PlayersClient::UpdateAttempt(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone, int attempt)
+{
+    auto delay = attempt > 1 ? Backoff(attempt - 1) : std::chrono::milliseconds { };
     ReadPlayer(
         key, true,
-        [key, change, onChanged, retry](const PlayerRead& read) {
+        [key, change, onDone, attempt](const PlayerRead& read) {
             if (!read.record || read.record->name.empty())
-                return;
+                return Done(onDone, { });
             UserData record = *read.record;
             change(record);
-            if (onChanged)
-                onChanged(record);
             WritePlayer(
-                key, record, read.etag, [] { },
-                [key, change, onChanged, retry](const std::string&, bool preconditionFailed) {
-                    if (preconditionFailed && retry < MAX_RETRIES)
-                        UpdateAttempt(key, change, onChanged, retry + 1);
+                key, record, read.etag, [onDone, record] { Done(onDone, { record, std::nullopt }); },
+                [key, change, onDone, attempt](const PlayersFailure& failure) {
+                    if (failure.kind == PlayersFailure::Kind::Conflict && attempt < MAX_ATTEMPTS)
+                        return UpdateAttempt(key, change, onDone, attempt + 1);
+                    Done(onDone, { std::nullopt, failure });
                 });
         },
-        [](const std::string&) { });
+        [onDone](const PlayersFailure& failure) { Done(onDone, { std::nullopt, failure }); }, delay);
 }

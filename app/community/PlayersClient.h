@@ -1,18 +1,20 @@
 #pragma once
 
+#include "app/community/PlayersFailure.h"
 #include "app/community/UserData.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
-// The three requests of the players table over the runtime's HTTP client. Every callback runs on
-// the frame thread in a later frame. A status outside 2xx, a transport error, a time-out, a body
-// over the size limit and a body that cannot be read all end in the failure callback with a
-// message for the log; nothing is retried except a conditional write refused with 412.
+// The requests of the players table over the runtime's HTTP client. Every callback runs on the
+// frame thread in a later frame. A status outside 2xx, a transport error, a time-out, a body
+// over the size limit and a body that cannot be read all end in the failure callback, with the
+// kind of failure the user is told and a message for the log.
 class PlayersClient {
 public:
-    using Failure = std::function<void(const std::string& message)>;
+    using Failure = std::function<void(const PlayersFailure& failure)>;
 
     // What a read of one player delivered: no record when the database answered `null` (nothing
     // stored at that key), and the location's ETag when it was asked for and sent.
@@ -21,25 +23,45 @@ public:
         std::optional<std::string> etag;
     };
 
-    // A conditional write tried again at most this often after the database refused it (412).
-    static constexpr int MAX_RETRIES = 3;
+    // The end of UpdatePlayer: the record as the database acknowledged it, or why it was not
+    // written; neither when there is no record (or one without a name) at the key.
+    struct UpdateOutcome {
+        std::optional<UserData> stored;
+        std::optional<PlayersFailure> failure;
+    };
+
+    // The ETag of a location that holds nothing: a write under `if-match` with it creates the
+    // record only while the key is free.
+    static constexpr const char* NULL_ETAG = "null_etag";
+    // A conditional update is tried at most this often in all when the database keeps refusing
+    // it because another device changed the record meanwhile (412).
+    static constexpr int MAX_ATTEMPTS = 8;
+    // The pause before the n-th retry is drawn from [BACKOFF << n, 2 * BACKOFF << n), at most
+    // MAX_BACKOFF, so that devices that collided once do not collide again in step.
+    static constexpr std::chrono::milliseconds BACKOFF { 10 };
+    static constexpr std::chrono::milliseconds MAX_BACKOFF { 400 };
 
     // The whole table's text; the caller parses it.
     static void ReadTable(std::function<void(const std::string& text)> onSuccess, Failure onFailure);
-    // One player's record. With `withETag` the request asks for the location's ETag.
-    static void ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure);
-    // Replaces the record at `key`. With an ETag the write is applied only while the location
-    // still has it; a refusal reaches onFailure with `preconditionFailed` set.
-    static void WritePlayer(const std::string& key, const UserData& record, std::optional<std::string> etag, std::function<void()> onSuccess,
-        std::function<void(const std::string& message, bool preconditionFailed)> onFailure);
+    // One player's record. With `withETag` the request asks for the location's ETag; `delay`
+    // holds the request back (a back-off).
+    static void ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure,
+        std::chrono::milliseconds delay = { });
+    // Replaces the record at `key`. With `ifMatch` the write is applied only while the location
+    // still has that ETag (NULL_ETAG: only while nothing is stored there); a refusal for that
+    // reason is a failure of kind Conflict.
+    static void WritePlayer(const std::string& key, const UserData& record, std::optional<std::string> ifMatch, std::function<void()> onSuccess,
+        Failure onFailure);
 
     // Read-modify-write of one record that cannot overwrite a change made meanwhile by another
     // device: reads with its ETag, applies `change`, writes under `if-match`, and on 412 starts
-    // over from the read. A server that sends no ETag gets a plain write. A missing record or one
-    // without a name is left alone. `onChanged` sees each changed record just before its write.
-    // Failures are dropped: the callers report nothing.
-    static void UpdatePlayer(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UserData&)> onChanged = { });
+    // over from the read after a short random pause, up to MAX_ATTEMPTS in all. A server that
+    // sends no ETag gets a plain write. A missing record or one without a name is left alone.
+    static void UpdatePlayer(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone = { });
+
+    // The pause before retry number `retry` (1 for the first).
+    static std::chrono::milliseconds Backoff(int retry);
 
 private:
-    static void UpdateAttempt(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UserData&)> onChanged, int retry);
+    static void UpdateAttempt(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone, int attempt);
 };

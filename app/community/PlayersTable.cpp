@@ -141,25 +141,27 @@ private:
 
 }
 
-Engine::Result<std::vector<UserData>> PlayersTable::Parse(std::string_view text)
+Engine::Result<PlayersTable::Contents> PlayersTable::Parse(std::string_view text)
 {
     TableReader reader;
     if (!RecordJson::sax_parse(text, &reader))
         return Engine::MakeError("the answer is not JSON");
     // The database answers null for a location that holds nothing: a table without players.
     if (reader.otherType == RecordJson::value_t::null)
-        return std::vector<UserData> {};
+        return Contents {};
     if (reader.otherType)
         return Engine::MakeError("the answer holds no table of players, got " + std::string(RecordJson(*reader.otherType).type_name()));
-    std::vector<UserData> records;
-    records.reserve(reader.members.size());
+    Contents contents;
+    contents.records.reserve(reader.members.size());
     // A repeated member counts once, at its first place, with its last value.
     for (auto& member : reader.members) {
         auto record = UserData::FromJson(member.value);
-        if (!record)
-            return Engine::MakeError("player \"" + member.key + "\": " + record.GetError().message);
-        records.push_back(std::move(*record));
+        if (!record) {
+            contents.skipped.push_back({ member.key, record.GetError().message });
+            continue;
+        }
+        contents.records.push_back(std::move(*record));
     }
-    std::stable_sort(records.begin(), records.end(), [](const UserData& a, const UserData& b) { return a.time > b.time; });
-    return records;
+    std::stable_sort(contents.records.begin(), contents.records.end(), [](const UserData& a, const UserData& b) { return a.time > b.time; });
+    return contents;
 }

@@ -3,6 +3,7 @@
 #include "app/community/UserData.h"
 #include "engine/core/Result.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +12,22 @@
 // held as one JSON object.
 class PlayersTable {
 public:
+    // A member of the table that is no readable player record, and why.
+    struct Skipped {
+        std::string key;
+        std::string reason;
+    };
+    struct Contents {
+        // Ordered by training time, most first.
+        std::vector<UserData> records;
+        // In the order of the answer.
+        std::vector<Skipped> skipped;
+    };
+
     // The table's text as records ordered by training time, most first; equal times keep the
     // order of the answer, and a repeated member counts once, at its first place, with its last
-    // value. The null of an empty table is no players.
-    static Engine::Result<std::vector<UserData>> Parse(std::string_view text);
+    // value. A member that is no readable record is skipped (one bad record never hides the
+    // others); an answer that is not JSON or not an object fails. The null of an empty table is
+    // no players.
+    static Engine::Result<Contents> Parse(std::string_view text);
 };

@@ -44,14 +44,16 @@ Engine::Result<UserData> ReadRecord(const Json& value)
     KELVARA_TRY_VOID(text("guid", record.guid));
     if (auto it = value.find("likes"); it != value.end() && !it->is_null()) {
         double likes = it->is_number() ? it->template get<double>() : std::nan("");
-        if (!(likes == std::floor(likes) && std::abs(likes) <= std::numeric_limits<int>::max()))
-            return Engine::MakeError("a player's \"likes\" is a whole number, got " + it->dump());
+        if (!(likes == std::floor(likes) && likes >= 0 && likes <= std::numeric_limits<int>::max()))
+            return Engine::MakeError("a player's \"likes\" is a whole number from 0 up, got " + it->dump());
         record.likes = int(likes);
     }
     if (auto it = value.find("time"); it != value.end() && !it->is_null()) {
-        if (!it->is_number())
-            return Engine::MakeError("a player's \"time\" is a number, got " + it->dump());
-        record.time = it->template get<float>();
+        double time = it->is_number() ? it->template get<double>() : std::nan("");
+        // Seconds of training: never below zero, and within what the record's float holds.
+        if (!(time >= 0 && time <= std::numeric_limits<float>::max()))
+            return Engine::MakeError("a player's \"time\" is a number of seconds from 0 up, got " + it->dump());
+        record.time = float(time);
     }
     return record;
 }

@@ -20,7 +20,8 @@ struct UserData {
     // The JSON object with "name", "guid", "likes", "time" in this order.
     nlohmann::ordered_json ToJson() const;
     // Reads a record: members by name, missing or null members left at their zero value. Fails
-    // when `value` is not an object or a member has the wrong type.
+    // when `value` is not an object, a member has the wrong type, or likes or time are below
+    // zero (or time beyond a float).
     static Engine::Result<UserData> FromJson(const nlohmann::ordered_json& value);
     static Engine::Result<UserData> FromJson(const nlohmann::json& value);
 

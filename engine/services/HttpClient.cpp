@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,8 @@ struct Job {
     HttpHeaders headers;
     HttpSettings settings;
     std::string description;
+    // Not sent before this moment.
+    std::chrono::steady_clock::time_point notBefore { };
 };
 
 struct Finished {
@@ -334,6 +337,8 @@ void HttpClient::Impl::StopWorker()
 void HttpClient::Impl::Work()
 {
     std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
+    // Jobs whose moment has not come yet.
+    std::vector<Job> waiting;
     std::uint64_t cancelled = 0;
     while (true) {
         std::vector<Job> jobs;
@@ -345,6 +350,14 @@ void HttpClient::Impl::Work()
             jobs.swap(incoming);
             cancelNow = cancelThrough;
         }
+        auto now = std::chrono::steady_clock::now();
+        for (auto& job : waiting)
+            jobs.push_back(std::move(job));
+        waiting.clear();
+        auto early = std::stable_partition(jobs.begin(), jobs.end(), [now](const Job& job) { return job.notBefore <= now; });
+        std::move(early, jobs.end(), std::back_inserter(waiting));
+        jobs.erase(early, jobs.end());
+        std::erase_if(waiting, [cancelNow](const Job& job) { return job.id <= cancelNow; });
         if (cancelNow > cancelled) {
             for (auto it = transfers.begin(); it != transfers.end() && it->first <= cancelNow;) {
                 curl_multi_remove_handle(multi, it->second->easy);
@@ -398,8 +411,12 @@ void HttpClient::Impl::Work()
             }
             finishedSignal.notify_all();
         }
-        // Sleeps until a socket is ready, a libcurl timer is due or the frame thread wakes us.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // Sleeps until a socket is ready, a libcurl timer is due, a waiting job's moment comes or
+        // the frame thread wakes us.
+        auto sleep = std::chrono::milliseconds(1000);
+        for (auto& job : waiting)
+            sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(job.notBefore - now));
+        curl_multi_poll(multi, nullptr, 0, int(std::max<long long>(sleep.count(), 0)), nullptr);
     }
     for (auto& [id, transfer] : transfers)
         curl_multi_remove_handle(multi, transfer->easy);
@@ -433,12 +450,17 @@ HttpPromise HttpClient::Get(std::string url, HttpHeaders headers)
     return Start("GET", std::move(url), { }, std::move(headers));
 }
 
+HttpPromise HttpClient::Get(std::string url, HttpHeaders headers, std::chrono::milliseconds delay)
+{
+    return Start("GET", std::move(url), { }, std::move(headers), delay);
+}
+
 HttpPromise HttpClient::Put(std::string url, std::string jsonText, HttpHeaders headers)
 {
     return Start("PUT", std::move(url), std::move(jsonText), std::move(headers));
 }
 
-HttpPromise HttpClient::Start(std::string method, std::string url, std::string body, HttpHeaders headers)
+HttpPromise HttpClient::Start(std::string method, std::string url, std::string body, HttpHeaders headers, std::chrono::milliseconds delay)
 {
     auto callbacks = std::make_shared<HttpPromise::Callbacks>();
     std::uint64_t id = ++impl->lastId;
@@ -447,7 +469,8 @@ HttpPromise HttpClient::Start(std::string method, std::string url, std::string b
     impl->EnsureWorker();
     {
         std::lock_guard lock(impl->mutex);
-        impl->incoming.push_back(Job { id, std::move(method), std::move(url), std::move(body), std::move(headers), impl->settings, std::move(description) });
+        impl->incoming.push_back(Job { id, std::move(method), std::move(url), std::move(body), std::move(headers), impl->settings, std::move(description),
+            std::chrono::steady_clock::now() + delay });
     }
     curl_multi_wakeup(impl->multi);
     return HttpPromise(std::move(callbacks));

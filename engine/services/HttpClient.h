@@ -109,6 +109,9 @@ public:
     const HttpSettings& Settings() const;
 
     HttpPromise Get(std::string url, HttpHeaders headers = { });
+    // The same GET, sent only once `delay` has passed (a back-off before a retry). The request is
+    // pending from now on, so PendingCount and wait-network count it while it waits.
+    HttpPromise Get(std::string url, HttpHeaders headers, std::chrono::milliseconds delay);
     // Sends `jsonText` as the body, as is, with "Content-Type: application/json" (unless
     // `headers` name another content type).
     HttpPromise Put(std::string url, std::string jsonText, HttpHeaders headers = { });
@@ -136,7 +139,7 @@ public:
 
 private:
     struct Impl;
-    HttpPromise Start(std::string method, std::string url, std::string body, HttpHeaders headers);
+    HttpPromise Start(std::string method, std::string url, std::string body, HttpHeaders headers, std::chrono::milliseconds delay = { });
 
     std::unique_ptr<Impl> impl;
 };

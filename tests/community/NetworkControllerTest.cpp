@@ -1,4 +1,5 @@
 #include "app/community/NetworkController.h"
+#include "app/community/PlayersTable.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST(NetworkControllerTest, FailuresSayWhatWasFound)
         const char* message;
     } cases[] = {
         { "[{\"name\":\"a\"}]", "the answer holds no table of players, got array" },
-        { "{\"a\":[1,2]}", "player \"a\": a player record is a JSON object, got array" },
+        { "5", "the answer holds no table of players, got number" },
         { "{\"a\":{\"name\":\"a\"}} x", "the answer is not JSON" },
     };
     for (auto& c : cases) {
@@ -74,8 +75,48 @@ TEST(NetworkControllerTest, MissingMembersReadAsZeroAndUnreadableTablesFail)
     auto records = NetworkController::ParseTable(R"({"amy":{"name":"amy","guid":"g","time":3}})");
     ASSERT_TRUE(records);
     EXPECT_EQ((*records)[0].likes, 0);
-    for (const char* text : { "[]", "5", "\"null\"", "{\"a\":{\"name\":5}}", "{\"a\":", "null x", "" })
+    for (const char* text : { "[]", "5", "\"null\"", "{\"a\":", "null x", "" })
         EXPECT_FALSE(NetworkController::ParseTable(text)) << text;
+}
+
+// One bad record among good ones: the good ones are listed in their order, the bad one is named
+// with what is wrong with it.
+TEST(NetworkControllerTest, ABadRecordIsSkippedAndTheOthersListed)
+{
+    struct Case {
+        const char* record;
+        const char* reason;
+    } cases[] = {
+        { "5", "a player record is a JSON object, got number" },
+        { "\"text\"", "a player record is a JSON object, got string" },
+        { "[1,2]", "a player record is a JSON object, got array" },
+        { "true", "a player record is a JSON object, got boolean" },
+        { R"({"likes":"many"})", R"(a player's "likes" is a whole number from 0 up, got "many")" },
+        { R"({"likes":1.5})", R"(a player's "likes" is a whole number from 0 up, got 1.5)" },
+        { R"({"likes":-1})", R"(a player's "likes" is a whole number from 0 up, got -1)" },
+        { R"({"likes":3000000000})", R"(a player's "likes" is a whole number from 0 up, got 3000000000)" },
+        { R"({"time":-3})", R"(a player's "time" is a number of seconds from 0 up, got -3)" },
+        { R"({"time":1e39})", R"(a player's "time" is a number of seconds from 0 up, got 1e+39)" },
+        { R"({"time":[1]})", R"(a player's "time" is a number of seconds from 0 up, got [1])" },
+        { R"({"name":5})", R"(a player's "name" is a text, got 5)" },
+        { R"({"name":"bad","guid":{"x":1}})", R"(a player's "guid" is a text, got {"x":1})" },
+    };
+    for (auto& c : cases) {
+        std::string text = std::string(R"({"low":{"name":"low","time":1},"bad":)") + c.record + R"(,"high":{"name":"high","time":9}})";
+        auto table = PlayersTable::Parse(text);
+        ASSERT_TRUE(table) << c.record << ": " << table.GetError().message;
+        ASSERT_EQ(table->records.size(), 2u) << c.record;
+        EXPECT_EQ(table->records[0].name, "high") << c.record;
+        EXPECT_EQ(table->records[1].name, "low") << c.record;
+        ASSERT_EQ(table->skipped.size(), 1u) << c.record;
+        EXPECT_EQ(table->skipped[0].key, "bad");
+        EXPECT_EQ(table->skipped[0].reason, c.reason);
+    }
+    // Only bad records: an empty list, not a failure.
+    auto table = PlayersTable::Parse(R"({"a":5,"b":{"likes":"many"}})");
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->records.empty());
+    EXPECT_EQ(table->skipped.size(), 2u);
 }
 
 // The database answers null for a location without data: a table nobody has joined yet.

@@ -3,9 +3,11 @@
 #include "app/community/CommunityModule.h"
 #include "app/community/DatabaseManager.h"
 #include "app/community/NetworkController.h"
+#include "app/community/PlayersMessage.h"
 #include "app/community/RegistrationUI.h"
 #include "app/community/UserItem.h"
 #include "app/i18n/I18nModule.h"
+#include "app/i18n/TranslateData.h"
 #include "app/shell/Dialog.h"
 #include "app/shell/ShellModule.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +42,9 @@ protected:
     RegistrationUI* registration = nullptr;
     Core::Dialog* dialog = nullptr;
     Engine::SceneObject* content = nullptr;
+    // The texts of the failure messages, the same in both languages: "unreachable", "error",
+    // "refused".
+    Model::TranslateData unreachable = Text("unreachable"), answeredError = Text("error"), refused = Text("refused");
 
     PlayersFixture()
     {
@@ -70,6 +75,11 @@ protected:
         item.fullUserName = &row.AddChild("Name").AddComponent<Engine::Text>();
         item.descriptionText = &row.AddChild("Description").AddComponent<Engine::RichText>();
         list->item = &item;
+        auto& message = page.AddChild("PlayersMessage");
+        message.AddComponent<Engine::Text>();
+        list->message = &message.AddComponent<PlayersMessage>();
+        Texts(*list->message);
+        message.SetActive(false);
 
         auto& overlay = scene.CreateObject("Overlay");
         overlay.AddComponent<Engine::CanvasGroup>();
@@ -80,7 +90,10 @@ protected:
         registration = &box.AddComponent<RegistrationUI>();
         registration->nameValue = &box.AddChild("Name").AddComponent<Engine::InputField>();
         registration->validation = &box.AddChild("Validation").AddComponent<Engine::Text>();
-        registration->error = &box.AddChild("Error").AddComponent<Engine::Text>();
+        auto& error = box.AddChild("Error");
+        error.AddComponent<Engine::Text>();
+        registration->error = &error.AddComponent<PlayersMessage>();
+        Texts(*registration->error);
         registration->loading = &box.AddChild("Loading").AddComponent<Engine::CanvasGroup>();
         registration->validation->Object().SetActive(false);
         registration->error->Object().SetActive(false);
@@ -104,6 +117,26 @@ protected:
         settings.totalTimeout = 1500ms;
         settings.maxResponseBytes = 1024 * 1024;
         return settings;
+    }
+
+    static Model::TranslateData Text(const std::string& value)
+    {
+        Model::TranslateData data;
+        data.values = { { Engine::SystemLanguage::English, value }, { Engine::SystemLanguage::Russian, value } };
+        return data;
+    }
+
+    void Texts(PlayersMessage& message)
+    {
+        message.unreachable = &unreachable;
+        message.answeredError = &answeredError;
+        message.refused = &refused;
+    }
+
+    // The text a failure message shows, or "" while it is hidden.
+    static std::string Told(const Engine::Ref<PlayersMessage>& message)
+    {
+        return message->IsShown() ? message->GetComponent<Engine::Text>()->text : std::string();
     }
 
     // Runs frames until no request is pending (requests that callbacks start included).
@@ -145,6 +178,7 @@ protected:
     }
 
     bool Visible(const Engine::Ref<Engine::Text>& label) const { return label->Object().ActiveSelf(); }
+    bool Visible(const Engine::Ref<PlayersMessage>& message) const { return message->IsShown(); }
     bool LoadingShown() const { return registration->loading->alpha > 0.5f; }
     const std::optional<std::string>& ProfileName() const { return Controller::Save::SaveUserController::Model->name; }
 };

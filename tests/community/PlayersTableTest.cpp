@@ -102,6 +102,82 @@ TEST_F(PlayersTableTest, ATakenNameShowsTheMessageAndWritesNothing)
     EXPECT_EQ(Stored("takenname"), nlohmann::json::parse(owner.ToJson().dump()));
 }
 
+// A second device stands beside the fixture's: its own registration dialog over the same
+// server. Both press in the same frame; the server's conditional create lets exactly one in.
+TEST_F(PlayersTableTest, TwoDevicesRegisteringOneFreeNameAtOnceExactlyOneGetsIt)
+{
+    auto& box = scene.CreateObject("SecondRegistration");
+    box.AddComponent<Engine::CanvasGroup>();
+    auto& secondDialog = box.AddComponent<Core::Dialog>();
+    auto& second = box.AddComponent<RegistrationUI>();
+    second.nameValue = &box.AddChild("Name").AddComponent<Engine::InputField>();
+    second.validation = &box.AddChild("Validation").AddComponent<Engine::Text>();
+    second.validation->Object().SetActive(false);
+
+    for (std::string name : { "racer", "другой", "samename" }) {
+        SCOPED_TRACE(name);
+        dialog->Open();
+        secondDialog.Open();
+        registration->validation->Object().SetActive(false);
+        second.validation->Object().SetActive(false);
+        registration->nameValue->SetText(name);
+        second.nameValue->SetText(name);
+        registration->Registration();
+        second.Registration();
+        Settle();
+        bool firstWon = !dialog->isOpen, secondWon = !secondDialog.isOpen;
+        EXPECT_NE(firstWon, secondWon) << "exactly one device registers the name";
+        EXPECT_EQ(Visible(registration->validation), secondWon) << "the other is told the name is taken";
+        EXPECT_EQ(Visible(second.validation), firstWon);
+        EXPECT_FALSE(Visible(registration->error));
+        nlohmann::json stored = Stored(name);
+        ASSERT_TRUE(stored.is_object());
+        EXPECT_EQ(stored["likes"], 0);
+        EXPECT_EQ(ProfileName(), name);
+    }
+    // How many of the three races the server settled with a refused create (the others were
+    // settled by the loser's read finding the winner's record).
+    RecordProperty("refusedCreates", preconditionFailures.load());
+}
+
+// Typed with a combining mark on one device and precomposed on another: one key, so the second
+// is told the name is taken and nothing is stored under the decomposed spelling.
+TEST_F(PlayersTableTest, ANameAndItsDecomposedSpellingAreOneKey)
+{
+    dialog->Open();
+    Register("Zoe\u0308y");
+    EXPECT_EQ(ProfileName(), "zo\u00eby");
+    EXPECT_EQ(Stored("zo\u00eby")["name"], "zo\u00eby");
+    EXPECT_TRUE(Stored("zoe\u0308y").is_null());
+
+    // The other device, as yet without a name.
+    SaveUserController::Model->name.reset();
+    dialog->Open();
+    Register("zo\u00eby");
+    EXPECT_TRUE(Visible(registration->validation));
+    EXPECT_TRUE(dialog->isOpen);
+    EXPECT_FALSE(ProfileName());
+}
+
+// Records that other clients wrote badly into the table: the page lists the rest and says nothing.
+TEST_F(PlayersTableTest, BadRecordsInTheTableLeaveTheOthersListed)
+{
+    UserData good("goodone");
+    good.time = 7;
+    Put(good);
+    for (auto [key, value] : { std::pair { "number", "5" }, { "wrongtype", R"({"name":"wrongtype","likes":"many"})" }, { "negative", R"({"name":"negative","time":-1})" } }) {
+        long status = 0;
+        HttpClient::Shared().Put(DatabaseManager::PlayerUrl(key), value).Then([&](const Engine::HttpResponse& r) { status = r.status; });
+        Settle();
+        ASSERT_EQ(status, 200) << key;
+    }
+    list->LoadList();
+    Settle();
+    EXPECT_EQ(RowNames(), std::vector<std::string> { "goodone" });
+    EXPECT_FALSE(Visible(list->message));
+    EXPECT_EQ(sandbox.LinesContaining("is left out").size(), 3u);
+}
+
 TEST_F(PlayersTableTest, TheListIsOrderedByTimeAndRowsAreNamedByKey)
 {
     const std::pair<const char*, float> players[] = { { "tenten", 10 }, { "thirty", 30 }, { "twenty", 20 } };
@@ -143,15 +219,46 @@ TEST_F(PlayersTableTest, LikesStartedTogetherByTwoClientsBothCount)
     own.likes = 4;
     Put(own);
     SaveUserController::UpdateUserName("mine");
-    // When both reads are answered before either write goes out, the second write meets a changed
-    // record, is refused, and reads again; when the server answers the second read after the
-    // first write, there is nothing to refuse. Either way both likes count. (The refusal and the
-    // retries are tested against a scripted server in NetworkFaultTest.)
+    // Two presses in one frame: the second waits for the first write, so one device never races
+    // itself and nothing is refused. (Refusals and retries between devices are tested against
+    // a scripted server in NetworkFaultTest.)
     list->SetLike();
     list->SetLike();
     Settle();
     EXPECT_EQ(Stored("mine")["likes"], 6);
-    EXPECT_LE(preconditionFailures.load(), 1);
+    EXPECT_EQ(preconditionFailures.load(), 0);
+}
+
+// Presses one frame apart, faster than a read and a write take: on one device, then on two
+// devices pressing together (a second players page stands for the second device).
+TEST_F(PlayersTableTest, EveryLikeCountsOnOneDeviceAndOnTwo)
+{
+    UserData own("mine");
+    Put(own);
+    SaveUserController::UpdateUserName("mine");
+    list->UpdateList();
+    Settle();
+    for (int press = 0; press < 10; ++press) {
+        list->SetLike();
+        TimedStep();
+    }
+    Settle();
+    int oneDevice = Stored("mine")["likes"];
+    RecordProperty("likesStoredOfTenOnOneDevice", oneDevice);
+    EXPECT_EQ(oneDevice, 10);
+    auto* row = content->Find("mine")->GetComponent<Model::UserItem>();
+    EXPECT_NE(row->descriptionText->text.find("<b>10</b>"), std::string::npos) << row->descriptionText->text;
+
+    auto& otherDevice = scene.CreateObject("OtherDevice").AddComponent<NetworkController>();
+    for (int press = 0; press < 10; ++press) {
+        list->SetLike();
+        otherDevice.SetLike();
+        TimedStep();
+    }
+    Settle();
+    int twoDevices = int(Stored("mine")["likes"]) - oneDevice;
+    RecordProperty("likesStoredOfTwentyOnTwoDevices", twoDevices);
+    EXPECT_EQ(twoDevices, 20);
 }
 
 TEST_F(PlayersTableTest, AFinishedTrainingPushesTheNewTotal)

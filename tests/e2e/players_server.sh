@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The application against a players server running as its own process (as a shared server or a
-# hosted database would be), not the embedded one: a player written by another client is listed,
-# a new player registers, and the like lands on the server.
+# hosted database would be), not the embedded one: a player written by another client is listed
+# and records written badly by others are left out, a new player registers under a name typed
+# with a combining mark, ten likes pressed in a row land on the server, and once the server is
+# gone the page and the registration say that it cannot be reached.
 # Usage: players_server.sh KELVARA PLAYERS_SERVER
 set -euo pipefail
 kelvara=$1
@@ -39,11 +41,27 @@ request() {
 request PUT /players/%D0%91%D0%BE%D1%80%D0%B8%D1%81.json \
   '{"name":"Борис","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":4,"time":3725}' | grep -q '200 OK'
 
+request PUT /players/broken.json '5' | grep -q '200 OK'
+request PUT /players/many.json '{"name":"many","likes":"many"}' | grep -q '200 OK'
+
 "$kelvara" --headless --data-dir "$root/data" --lang en --players-url "$url" --script "$here/shared/players_shared.kvs"
 
-answer=$(request GET /players/carol.json)
-if ! grep -q '"likes":1' <<< "$answer" || ! grep -qE '"guid":"[0-9a-f-]{36}"' <<< "$answer"; then
-  echo "the server does not hold carol's record with one like:"
+# "zoëy" precomposed (NFC), whatever the keyboard sent.
+answer=$(request GET /players/zo%C3%ABy.json)
+if ! grep -q '"likes":11' <<< "$answer" || ! grep -qE '"guid":"[0-9a-f-]{36}"' <<< "$answer"; then
+  echo "the server does not hold zoëy's record with eleven likes:"
   echo "$answer"
   exit 1
 fi
+for key in broken many; do
+  if [ "$(grep -c "record \"$key\" is left out" "$root/data/kelvara.log")" != 1 ]; then
+    echo "the bad record \"$key\" is not logged once:"
+    cat "$root/data/kelvara.log"
+    exit 1
+  fi
+done
+
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+server_pid=
+"$kelvara" --headless --data-dir "$root/gone" --lang en --players-url "$url" --script "$here/shared/players_unreachable.kvs"

@@ -112,8 +112,13 @@ FakeHttpServer::~FakeHttpServer()
 
 void FakeHttpServer::On(std::string target, FakeReply reply)
 {
+    On(std::move(target), Script([reply = std::move(reply)](const FakeRequest&) { return reply; }));
+}
+
+void FakeHttpServer::On(std::string target, Script script)
+{
     std::lock_guard lock(mutex);
-    replies[std::move(target)] = std::move(reply);
+    replies[std::move(target)] = std::move(script);
 }
 
 std::string FakeHttpServer::Url(std::string_view target) const
@@ -185,10 +190,11 @@ void FakeHttpServer::Serve(int connection)
     FakeReply reply = FakeReply::Respond(404, "no reply scripted for " + request.target);
     {
         std::lock_guard lock(mutex);
+        // Under the lock: scripts see the requests one at a time, in the order they were read.
         if (auto it = replies.find(request.method + " " + request.target); it != replies.end())
-            reply = it->second;
+            reply = it->second(request);
         else if (auto any = replies.find(request.target); any != replies.end())
-            reply = any->second;
+            reply = any->second(request);
         requests.push_back(request);
     }
 

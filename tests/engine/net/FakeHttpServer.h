@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -54,6 +55,11 @@ public:
     // `target` is a request target ("/a.json"), or a method and a target ("PUT /a.json"), which
     // wins over the target alone for that method.
     void On(std::string target, FakeReply reply);
+    // A script for `target`: called for each request (on the connection's thread, one request at
+    // a time, under the server's lock: it must not call the server) and answers with what it
+    // returns, so a test can keep state, count or change course.
+    using Script = std::function<FakeReply(const FakeRequest&)>;
+    void On(std::string target, Script script);
     std::string Url(std::string_view target) const;
     uint16_t Port() const { return port; }
 
@@ -70,7 +76,7 @@ private:
     std::atomic<bool> stopping = false;
     std::atomic<int> closedByClient = 0;
     mutable std::mutex mutex;
-    std::map<std::string, FakeReply> replies;
+    std::map<std::string, Script> replies;
     std::vector<FakeRequest> requests;
     std::vector<std::thread> connections;
     std::thread acceptor;

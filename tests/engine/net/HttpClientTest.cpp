@@ -269,6 +269,28 @@ TEST_F(HttpClientTest, ACallbackMayStartTheNextRequest)
     EXPECT_EQ(server.Requests().back().body, R"({"likes":2})");
 }
 
+// A back-off: the request counts as pending at once, reaches the server only after its delay,
+// and a cancel while it waits drops it unsent.
+TEST_F(HttpClientTest, ADelayedGetIsPendingAtOnceAndSentOnlyAfterItsDelay)
+{
+    server.On("/later", FakeReply::Respond(200, "later"));
+    auto started = std::chrono::steady_clock::now();
+    auto outcome = Track(client.Get(server.Url("/later"), { }, 300ms));
+    EXPECT_EQ(client.PendingCount(), 1);
+    Drain();
+    ASSERT_TRUE(outcome->response);
+    EXPECT_EQ(outcome->response->body, "later");
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+
+    auto cancelled = Track(client.Get(server.Url("/later"), { }, 200ms));
+    client.CancelAll();
+    std::this_thread::sleep_for(400ms);
+    for (int i = 0; i < 3; ++i)
+        client.Poll();
+    EXPECT_EQ(cancelled->calls, 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
 TEST_F(HttpClientTest, ShutdownWithRequestsInFlightRunsNoCallback)
 {
     server.On("/hang", { "", FakeReply::End::Hang });

@@ -7,6 +7,7 @@
 #include "app/main/PlayersSetup.h"
 #include "app/main/Settings.h"
 #include "app/remind/RemindCommand.h"
+#include "app/remind/ReminderWatch.h"
 #include "app/shell/ShellModule.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
@@ -292,6 +293,8 @@ int main(int argc, char** argv)
             exitCode = Engine::RunHeadless(*scene, options, screenshotter, std::cout);
         } else {
 #ifdef KELVARA_HAS_SDL
+            // The window shows the reminders itself while it is open.
+            auto reminders = Reminders::ReminderWatch::Start();
             exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara");
 #endif
         }

@@ -26,17 +26,14 @@ Engine::Result<void> RefuseControl(std::string_view argument)
     return {};
 }
 
-template<typename Quote>
-Engine::Result<std::string> JoinCommand(const std::vector<std::string>& command, Quote quote)
+template<typename QuoteExecutable, typename QuoteArgument>
+Engine::Result<std::string> JoinCommand(const std::vector<std::string>& command, QuoteExecutable executable, QuoteArgument argument)
 {
     if (command.empty() || !std::filesystem::path(command.front()).is_absolute())
         return Engine::MakeError("a reminder's command must start with an absolute executable path");
-    std::string line;
-    for (const auto& argument : command) {
-        if (!line.empty())
-            line += ' ';
-        line += KELVARA_TRY(quote(argument));
-    }
+    std::string line = KELVARA_TRY(executable(command.front()));
+    for (std::size_t i = 1; i < command.size(); ++i)
+        line += ' ' + KELVARA_TRY(argument(command[i]));
     return line;
 }
 
@@ -80,18 +77,31 @@ ReminderRunner ReminderUnits::Detect()
     return ReminderRunner::Autostart;
 }
 
-Engine::Result<std::string> ReminderUnits::SystemdArgument(std::string_view argument)
+namespace {
+
+Engine::Result<std::string> SystemdQuote(std::string_view argument, std::string_view doubled)
 {
     KELVARA_TRY_VOID(RefuseControl(argument));
     std::string quoted = "\"";
     for (char c : argument) {
         if (c == '\\' || c == '"')
             quoted += '\\';
-        else if (c == '%' || c == '$')
+        else if (doubled.find(c) != std::string_view::npos)
             quoted += c;
         quoted += c;
     }
     return quoted + '"';
+}
+
+}
+
+Engine::Result<std::string> ReminderUnits::SystemdArgument(std::string_view argument) { return SystemdQuote(argument, "%$"); }
+
+Engine::Result<std::string> ReminderUnits::SystemdExecutable(std::string_view path)
+{
+    if (path.find_first_of("\"'\\") != std::string_view::npos)
+        return Engine::MakeError("systemd cannot run an executable whose path holds a quote or a backslash: " + std::string(path));
+    return SystemdQuote(path, "%");
 }
 
 Engine::Result<std::string> ReminderUnits::DesktopArgument(std::string_view argument)
@@ -114,7 +124,7 @@ Engine::Result<std::string> ReminderUnits::DesktopArgument(std::string_view argu
 
 Engine::Result<std::string> ReminderUnits::ServiceUnit(const std::vector<std::string>& command)
 {
-    std::string line = KELVARA_TRY(JoinCommand(command, &SystemdArgument));
+    std::string line = KELVARA_TRY(JoinCommand(command, &SystemdExecutable, &SystemdArgument));
     return "# Written by Kelvara's settings; turning every reminder off removes it.\n"
            "[Unit]\n"
            "Description=Kelvara breathing training reminder\n"
@@ -148,7 +158,7 @@ std::string ReminderUnits::TimerUnit(const ReminderTimes& times)
 
 Engine::Result<std::string> ReminderUnits::AutostartEntry(const std::vector<std::string>& command)
 {
-    std::string line = KELVARA_TRY(JoinCommand(command, &DesktopArgument));
+    std::string line = KELVARA_TRY(JoinCommand(command, &DesktopArgument, &DesktopArgument));
     return "# Written by Kelvara's settings; turning every reminder off removes it.\n"
            "[Desktop Entry]\n"
            "Type=Application\n"

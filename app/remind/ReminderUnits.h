@@ -52,6 +52,10 @@ public:
     // One argument of a unit's ExecStart: in double quotes, with \ and " escaped, % as %% and
     // $ as $$, so that systemd passes it as it stands. Control characters are refused.
     static Engine::Result<std::string> SystemdArgument(std::string_view argument);
+    // The executable of an ExecStart: quoted as an argument, except that systemd expands no
+    // variable in it, so $ stays as it is. systemd refuses quotes and backslashes there: a path
+    // holding one is refused with a clear error.
+    static Engine::Result<std::string> SystemdExecutable(std::string_view path);
     // One argument of a desktop entry's Exec: quoted and escaped as the desktop entry format
     // wants it (the quoting rule, then the string escape of the backslash), % as %%.
     static Engine::Result<std::string> DesktopArgument(std::string_view argument);

@@ -127,6 +127,19 @@ stop_recorder
 grep -q "Kelvara is open and shows the reminder itself" "$root/open.out" || fail "a running Kelvara did not keep the reminder to itself"
 [ ! -s "$root/open.jsonl" ] || fail "a notification was sent although Kelvara runs"
 
+# A click sent by another connection than the notification service's is not the user's.
+start_recorder impostor --answer close --impostor
+remind impostor "$undone" "2027-03-01 09:30"
+stop_recorder
+grep -q "reminded at 09:30" "$root/impostor.out" || fail "no reminder with the impostor on the bus"
+! grep -q "clicked" "$root/impostor.out" || fail "a click from another connection than the notification service's was taken"
+
+# The reminder process of the autostart entry ends at once when no reminder is on.
+printf '{ "Reminder1_Minute": 570, "Reminder1_On": 0 }\n' > "$root/off.json"
+mkdir -p "$root/off" && cp "$root/off.json" "$root/off/preferences.json"
+timeout 10 "$kelvara" remind --stay --data-dir "$root/off" > "$root/stay.out" 2> "$root/stay.err" || fail "kelvara remind --stay did not end"
+grep -q "no reminder is on; the reminder process ends" "$root/stay.out" || fail "kelvara remind --stay did not say why it ended"
+
 # No notification service on the bus: one line, exit status 0, nothing else.
 remind no_service "$undone" "2027-03-01 09:30"
 [ "$(grep -c . "$root/no_service.err")" -eq 1 ] || fail "without a notification service: not exactly one log line"

@@ -4,10 +4,13 @@
 // nothing). With --own-app it also owns the running application's name and records each call of
 // its Activate method as the line {"activate": true}; with --own-app-on-click it takes that name
 // only just before it answers a click, as an application opened since the notification was shown
-// would. Creates RECORD.ready once it owns its names.
-// Usage: kelvara-test-notifications RECORD [--answer click|close|none] [--own-app | --own-app-on-click]
+// would. With --impostor, before each answer a second connection of its own, which does not own
+// the service's name, sends a click on the notification. Creates RECORD.ready once it owns its
+// names.
+// Usage: kelvara-test-notifications RECORD [--answer click|close|none] [--own-app | --own-app-on-click] [--impostor]
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,7 @@ std::string recordPath;
 std::string answer = "close";
 std::uint32_t lastId = 0;
 bool ownAppOnClick = false;
+sd_bus* impostor = nullptr;
 
 int OwnApp(sd_bus* bus);
 
@@ -131,6 +135,10 @@ int Notify(sd_bus_message* message, void*, sd_bus_error*)
     sd_bus* bus = sd_bus_message_get_bus(message);
     const char* path = "/org/freedesktop/Notifications";
     const char* interface = "org.freedesktop.Notifications";
+    if (impostor) {
+        sd_bus_emit_signal(impostor, path, interface, "ActionInvoked", "us", id, "default");
+        sd_bus_flush(impostor);
+    }
     if (answer == "click" && ownAppOnClick)
         OwnApp(bus);
     if (answer == "click")
@@ -220,6 +228,8 @@ int main(int argc, char** argv)
             ownApp = true;
         else if (std::strcmp(argv[i], "--own-app-on-click") == 0)
             ownAppOnClick = true;
+        else if (std::strcmp(argv[i], "--impostor") == 0 && sd_bus_open_user(&impostor) < 0)
+            return Fail("no second connection", -EIO);
     }
     sd_bus* bus = nullptr;
     if (int result = sd_bus_open_user(&bus); result < 0)

@@ -26,12 +26,12 @@ using Engine::DateTime;
 
 // The notification for now, made on the frame thread (the profile and the texts live there), or
 // none when today is done or the frame thread does not answer soon.
-std::optional<Engine::DesktopNotifications::Notification> TodayReminder()
+std::optional<Engine::DesktopNotifications::Notification> TodayReminder(std::int64_t now)
 {
     auto answer = std::make_shared<std::promise<std::optional<Engine::DesktopNotifications::Notification>>>();
     auto future = answer->get_future();
-    Engine::MainThread::Post([answer] {
-        int left = TodayTrainings::Left(&*Controller::Save::SaveUserController::Model, DateTime::Now());
+    Engine::MainThread::Post([answer, now] {
+        int left = TodayTrainings::Left(&*Controller::Save::SaveUserController::Model, now);
         if (left == 0)
             answer->set_value(std::nullopt);
         else
@@ -44,7 +44,9 @@ std::optional<Engine::DesktopNotifications::Notification> TodayReminder()
 
 }
 
-std::unique_ptr<ReminderWatch> ReminderWatch::Start()
+std::unique_ptr<ReminderWatch> ReminderWatch::Start() { return Start(Options {}); }
+
+std::unique_ptr<ReminderWatch> ReminderWatch::Start(Options options)
 {
     auto connected = Engine::SessionBus::Connect();
     if (!connected) {
@@ -52,6 +54,11 @@ std::unique_ptr<ReminderWatch> ReminderWatch::Start()
         return nullptr;
     }
     std::unique_ptr<ReminderWatch> watch(new ReminderWatch());
+    if (!options.now)
+        options.now = [] { return DateTime::Now(); };
+    watch->options = std::move(options);
+    // Times are counted from now, not from whenever the thread gets to run.
+    watch->startedAt = watch->options.now();
     watch->bus = std::move(*connected);
     auto raise = [] { Engine::MainThread::Post([] { Engine::Device::RaiseWindow(); }); };
     if (auto served = watch->bus->Serve(AppBus::NAME, AppBus::PATH, AppBus::INTERFACE, AppBus::ACTIVATE, raise); !served)
@@ -77,24 +84,25 @@ void ReminderWatch::Run()
         if (answer == Engine::DesktopNotifications::Answer::Clicked)
             Engine::MainThread::Post([] { Engine::Device::RaiseWindow(); });
     };
-    std::int64_t last = DateTime::Now();
+    std::int64_t last = startedAt;
     while (!stopping) {
         // Woken at the next whole minute: a reminder is due on its minute.
-        std::int64_t now = DateTime::Now();
+        std::int64_t now = options.now();
         auto untilMinute = DateTime::TICKS_PER_MINUTE - (now - DateTime::Date(now)) % DateTime::TICKS_PER_MINUTE;
-        if (auto waited = bus->Wait(std::chrono::milliseconds(untilMinute / DateTime::TICKS_PER_MILLISECOND + 1)); !waited) {
+        auto wait = options.period.count() > 0 ? options.period : std::chrono::milliseconds(untilMinute / DateTime::TICKS_PER_MILLISECOND + 1);
+        if (auto waited = bus->Wait(wait); !waited) {
             Engine::Log::Warning("reminders stop: " + waited.GetError().message);
             return;
         }
         if (stopping)
             return;
-        now = DateTime::Now();
+        now = options.now();
         if (!ReminderTimes::Load().Crossed(last, now)) {
             last = now;
             continue;
         }
         last = now;
-        auto reminder = TodayReminder();
+        auto reminder = TodayReminder(now);
         if (!reminder)
             continue;
         if (auto shown = notifications.Show(*reminder); !shown)

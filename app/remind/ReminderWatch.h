@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,6 +20,16 @@ namespace Reminders {
 // are taken on the frame thread. Without a session bus it logs one line and does nothing.
 class ReminderWatch {
 public:
+    struct Options {
+        // The local moment in ticks; DateTime::Now() when empty.
+        std::function<std::int64_t()> now;
+        // How often the times are looked at; zero: at every whole minute of `now`.
+        std::chrono::milliseconds period { 0 };
+    };
+
+    // None when there is no session bus (logged).
+    static std::unique_ptr<ReminderWatch> Start(Options options);
+    // With the real clock, at every whole minute.
     static std::unique_ptr<ReminderWatch> Start();
     // Ends the thread and waits for it.
     ~ReminderWatch();
@@ -27,6 +40,8 @@ private:
     ReminderWatch() = default;
     void Run();
 
+    Options options;
+    std::int64_t startedAt = 0;
     std::atomic<bool> stopping { false };
     std::shared_ptr<Engine::SessionBus> bus;
     std::thread thread;

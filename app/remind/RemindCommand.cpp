@@ -12,11 +12,14 @@
 #include "engine/services/SessionBus.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <iostream>
 #include <thread>
 
 #include <spawn.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -28,11 +31,30 @@ using Engine::DateTime;
 
 void Say(const std::string& line) { std::cout << "kelvara remind: " << line << std::endl; }
 
-// Starts Kelvara in a session of its own, without a shell; it outlives this process.
-void Open(const std::vector<std::string>& command)
+// The command that starts Kelvara so that it outlives this process: run by the reminder's
+// systemd service (INVOCATION_ID set), whose processes systemd ends with it, it goes to a unit of
+// its own through systemd-run.
+std::vector<std::string> OpenCommand(const std::vector<std::string>& command)
 {
-    if (command.empty())
+    if (!std::getenv("INVOCATION_ID"))
+        return command;
+    for (const char* folder : { "/usr/bin", "/bin", "/usr/local/bin" }) {
+        auto runner = std::filesystem::path(folder) / "systemd-run";
+        if (::access(runner.c_str(), X_OK) == 0) {
+            std::vector<std::string> wrapped { runner.string(), "--user", "--no-block", "--collect", "--quiet", "--" };
+            wrapped.insert(wrapped.end(), command.begin(), command.end());
+            return wrapped;
+        }
+    }
+    return command;
+}
+
+// Starts Kelvara in a session of its own, without a shell; it outlives this process.
+void Open(const std::vector<std::string>& opened)
+{
+    if (opened.empty())
         return;
+    auto command = OpenCommand(opened);
     std::vector<char*> argv;
     for (const auto& argument : command)
         argv.push_back(const_cast<char*>(argument.c_str()));

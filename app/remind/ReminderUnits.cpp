@@ -50,7 +50,8 @@ Engine::Result<void> RemoveFile(const std::filesystem::path& file)
 {
     std::error_code error;
     std::filesystem::remove(file, error);
-    if (error)
+    // Below a file that is no folder there is nothing to remove.
+    if (error && error != std::errc::not_a_directory)
         return Engine::MakeError("cannot remove " + file.string() + ": " + error.message());
     return {};
 }

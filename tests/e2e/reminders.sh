@@ -4,14 +4,15 @@
 # of the tests' own that records what it is sent. It writes nothing into the data directory and
 # takes no lock (a copy of the application holding the directory does not stop it). Without a
 # notification service it says so in one line and exits 0. A click opens Kelvara: a running one
-# (here the recorder, owning the application's name) is activated.
+# (here the recorder, owning the application's name) is activated. The settings, with a systemd
+# user manager on the bus (the recorder again), write and remove the timer units and tell it.
 # Usage: reminders.sh KELVARA KELVARA_TEST_NOTIFICATIONS KELVARA_RECORDS
 set -euo pipefail
 if [ -z "${KELVARA_REMINDERS_ON_BUS:-}" ]; then
   command -v dbus-run-session > /dev/null || { echo "dbus-run-session is missing (Debian package dbus-bin)"; exit 1; }
   exec env KELVARA_REMINDERS_ON_BUS=1 dbus-run-session -- "$0" "$@"
 fi
-kelvara=$1
+kelvara=$(realpath "$1")
 recorder=$2
 records=$3
 root=$(mktemp -d)
@@ -139,6 +140,66 @@ printf '{ "Reminder1_Minute": 570, "Reminder1_On": 0 }\n' > "$root/off.json"
 mkdir -p "$root/off" && cp "$root/off.json" "$root/off/preferences.json"
 timeout 10 "$kelvara" remind --stay --data-dir "$root/off" > "$root/stay.out" 2> "$root/stay.err" || fail "kelvara remind --stay did not end"
 grep -q "no reminder is on; the reminder process ends" "$root/stay.out" || fail "kelvara remind --stay did not say why it ended"
+
+# The settings with a systemd user manager on the bus (the recorder stands in for it): turning a
+# reminder on writes the timer and its service under XDG_CONFIG_HOME, which systemd-analyze
+# accepts, and has the manager reload and restart the timer; off again stops it, reloads, and
+# removes the files.
+config=$root/config
+units=$config/systemd/user
+cat > "$root/settings.kvs" << 'KVS'
+press //Tips/Tip1
+press //Tips/Tip2
+press //Tips/Tip3
+press //Tips/Tip4
+press //WelcomeDialog/Close
+press //SettingsButton
+press //Settings/RemindersButton
+expect-visible //RemindersPanel/SystemdNote
+expect-hidden //RemindersPanel/AutostartNote
+press //Reminder1/On
+press //Reminder3/On
+expect-hidden //RemindersPanel/InstallFailed
+KVS
+cat > "$root/settings_off.kvs" << 'KVS'
+press //SettingsButton
+press //Settings/RemindersButton
+press //Reminder1/On
+press //Reminder3/On
+KVS
+start_recorder systemd --answer close --systemd
+XDG_CONFIG_HOME=$config "$kelvara" --headless --data-dir "$root/settings" --lang en --script "$root/settings.kvs" > "$root/settings.out" 2>&1 \
+  || fail "the settings run with a systemd user manager failed"
+[ -f "$units/kelvara-reminder.service" ] && [ -f "$units/kelvara-reminder.timer" ] || fail "no timer units written"
+[ -L "$units/timers.target.wants/kelvara-reminder.timer" ] || fail "the timer is not enabled"
+grep -q '^OnCalendar=\*-\*-\* 09:00:00$' "$units/kelvara-reminder.timer" && grep -q '^OnCalendar=\*-\*-\* 19:00:00$' "$units/kelvara-reminder.timer" \
+  || fail "the timer does not hold the two times"
+grep -q "^ExecStart=\"$kelvara\" \"remind\" \"--data-dir\" \"$root/settings\" " "$units/kelvara-reminder.service" || fail "the service does not run kelvara remind"
+[ ! -e "$config/autostart/kelvara-reminder.desktop" ] || fail "an autostart entry beside the timer"
+if command -v systemd-analyze > /dev/null; then
+  mkdir -p "$root/run"
+  (cd "$units" && XDG_RUNTIME_DIR=$root/run systemd-analyze --user verify kelvara-reminder.service kelvara-reminder.timer) > "$root/verify.out" 2>&1 \
+    || fail "systemd-analyze refused the units"
+else
+  echo "systemd-analyze is missing (Debian package systemd): the units are not verified"
+fi
+XDG_CONFIG_HOME=$config "$kelvara" --headless --data-dir "$root/settings" --lang en --script "$root/settings_off.kvs" > "$root/settings_off.out" 2>&1 \
+  || fail "the second settings run failed"
+stop_recorder
+[ ! -e "$units/kelvara-reminder.service" ] && [ ! -e "$units/kelvara-reminder.timer" ] && [ ! -L "$units/timers.target.wants/kelvara-reminder.timer" ] \
+  || fail "the timer units were not removed"
+grep -o '"systemd": "[^"]*"' "$root/systemd.jsonl" > "$root/systemd_calls.out"
+cat > "$root/systemd_expected.out" << 'CALLS'
+"systemd": "Reload"
+"systemd": "RestartUnit kelvara-reminder.timer replace"
+"systemd": "Reload"
+"systemd": "RestartUnit kelvara-reminder.timer replace"
+"systemd": "Reload"
+"systemd": "RestartUnit kelvara-reminder.timer replace"
+"systemd": "StopUnit kelvara-reminder.timer replace"
+"systemd": "Reload"
+CALLS
+diff "$root/systemd_expected.out" "$root/systemd_calls.out" > /dev/null || fail "the manager was told: $(cat "$root/systemd_calls.out")"
 
 # No notification service on the bus: one line, exit status 0, nothing else.
 remind no_service "$undone" "2027-03-01 09:30"

@@ -5,9 +5,12 @@
 // its Activate method as the line {"activate": true}; with --own-app-on-click it takes that name
 // only just before it answers a click, as an application opened since the notification was shown
 // would. With --impostor, before each answer a second connection of its own, which does not own
-// the service's name, sends a click on the notification. Creates RECORD.ready once it owns its
-// names.
+// the service's name, sends a click on the notification. With --systemd it also stands in for a
+// systemd user manager (org.freedesktop.systemd1) and records its Reload, RestartUnit and
+// StopUnit calls as {"systemd": "RestartUnit kelvara-reminder.timer replace"}. Creates
+// RECORD.ready once it owns its names.
 // Usage: kelvara-test-notifications RECORD [--answer click|close|none] [--own-app | --own-app-on-click] [--impostor]
+//        [--systemd]
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
@@ -191,6 +194,29 @@ const sd_bus_vtable NOTIFICATIONS[] = {
     SD_BUS_VTABLE_END,
 };
 
+int ManagerCall(sd_bus_message* message, void*, sd_bus_error*)
+{
+    std::string line = sd_bus_message_get_member(message);
+    if (line != "Reload") {
+        const char *unit = nullptr, *mode = nullptr;
+        if (int result = sd_bus_message_read(message, "ss", &unit, &mode); result < 0)
+            return result;
+        line += std::string(" ") + unit + " " + mode;
+        Record("{\"systemd\": " + Quote(line) + "}");
+        return sd_bus_reply_method_return(message, "o", "/org/freedesktop/systemd1/job/1");
+    }
+    Record("{\"systemd\": " + Quote(line) + "}");
+    return sd_bus_reply_method_return(message, "");
+}
+
+const sd_bus_vtable MANAGER[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Reload", "", "", ManagerCall, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("RestartUnit", "ss", "o", ManagerCall, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("StopUnit", "ss", "o", ManagerCall, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
 const sd_bus_vtable APPLICATION[] = {
     SD_BUS_VTABLE_START(0),
     SD_BUS_METHOD("Activate", "", "", Activate, SD_BUS_VTABLE_UNPRIVILEGED),
@@ -220,7 +246,7 @@ int main(int argc, char** argv)
         return 2;
     }
     recordPath = argv[1];
-    bool ownApp = false;
+    bool ownApp = false, systemd = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--answer") == 0 && i + 1 < argc)
             answer = argv[++i];
@@ -228,6 +254,8 @@ int main(int argc, char** argv)
             ownApp = true;
         else if (std::strcmp(argv[i], "--own-app-on-click") == 0)
             ownAppOnClick = true;
+        else if (std::strcmp(argv[i], "--systemd") == 0)
+            systemd = true;
         else if (std::strcmp(argv[i], "--impostor") == 0 && sd_bus_open_user(&impostor) < 0)
             return Fail("no second connection", -EIO);
     }
@@ -241,6 +269,13 @@ int main(int argc, char** argv)
     if (ownApp) {
         if (int result = OwnApp(bus); result < 0)
             return Fail("cannot own io.kelvara.Kelvara", result);
+    }
+    if (systemd) {
+        int result = sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/systemd1", "org.freedesktop.systemd1.Manager", MANAGER, nullptr);
+        if (result >= 0)
+            result = sd_bus_request_name(bus, "org.freedesktop.systemd1", 0);
+        if (result < 0)
+            return Fail("cannot own org.freedesktop.systemd1", result);
     }
     std::ofstream(recordPath + ".ready") << "ready\n";
     for (;;) {

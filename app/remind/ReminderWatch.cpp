@@ -25,8 +25,8 @@ namespace {
 using Engine::DateTime;
 
 // The notification for now, made on the frame thread (the profile and the texts live there), or
-// none when today is done or the frame thread does not answer soon.
-std::optional<Engine::DesktopNotifications::Notification> TodayReminder(std::int64_t now)
+// none when today is done, the frame thread does not answer soon, or the watch is ending.
+std::optional<Engine::DesktopNotifications::Notification> TodayReminder(std::int64_t now, const std::atomic<bool>& stopping)
 {
     auto answer = std::make_shared<std::promise<std::optional<Engine::DesktopNotifications::Notification>>>();
     auto future = answer->get_future();
@@ -37,9 +37,13 @@ std::optional<Engine::DesktopNotifications::Notification> TodayReminder(std::int
         else
             answer->set_value(ReminderMessage::Make(left));
     });
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        return std::nullopt;
-    return future.get();
+    for (int waited = 0; waited < 100; ++waited) {
+        if (stopping)
+            return std::nullopt;
+        if (future.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+            return future.get();
+    }
+    return std::nullopt;
 }
 
 }
@@ -102,7 +106,7 @@ void ReminderWatch::Run()
             continue;
         }
         last = now;
-        auto reminder = TodayReminder(now);
+        auto reminder = TodayReminder(now, stopping);
         if (!reminder)
             continue;
         if (auto shown = notifications.Show(*reminder); !shown)

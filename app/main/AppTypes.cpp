@@ -4,6 +4,7 @@
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
 #include "app/progression/ProgressionModule.h"
+#include "app/remind/RemindModule.h"
 #include "app/shell/ShellModule.h"
 #include "app/sound/SoundModule.h"
 #include "app/timed/TimedModule.h"
@@ -27,6 +28,7 @@ void RegisterAppTypes()
     StatsModule::RegisterTypes();
     StudyModule::RegisterTypes();
     CommunityModule::RegisterTypes();
+    RemindModule::RegisterTypes();
 }
 
 }

@@ -38,7 +38,7 @@ Engine::Result<T> Number(const std::string& option, const std::string& text)
 // The values as typed, turned into the options' numbers and checked once the line is read.
 struct Texts {
     std::optional<std::string> fps, frames, seconds, script, screenshotDirectory, dataDirectory, contentDirectory, language, configFile,
-        playersUrl, now;
+        playersUrl, now, wait;
 };
 
 Cli::Wording Wording()
@@ -76,7 +76,24 @@ void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
         .Flag("-h,--help", line.help, "this text")
         .Flag("--version", line.version, "the version")
         .Footer("--frames and --seconds need --headless; without either, a headless run lasts until\n"
-                "interrupted (Ctrl+C).");
+                "interrupted (Ctrl+C).\n"
+                "kelvara remind [options]: show today's reminder if one is due (see kelvara remind --help).");
+}
+
+constexpr const char* REMIND_SYNOPSIS = "kelvara remind [options]";
+
+void DescribeRemind(Cli::Parser& parser, CommandLine& line, Texts& texts)
+{
+    parser.Description("Shows the breathing training reminder when a reminder time set in the settings has passed today\n"
+                       "and today's trainings are not done, then exits. Reads the profile and writes nothing.")
+        .Value("--data-dir", "DIR", texts.dataDirectory, "the data directory whose settings and profile to read")
+        .Value("--content", "DIR", texts.contentDirectory, "the content folder (the reminder's texts)")
+        .Value("--lang", "CODE", texts.language, "the language of the reminder, e.g. ru or en")
+        .Value("--now", "\"DATE TIME\"", texts.now, "check as if the clock stood at this local time, e.g. \"2027-03-01 09:30\"")
+        .Value("--wait", "S", texts.wait, "wait at most S seconds for a click on the notification (default 600)")
+        .Flag("--stay", line.stay, "keep running and remind at every reminder time, until none is on")
+        .Flag("--verbose", line.verbose, "echo every log line on the terminal")
+        .Flag("-h,--help", line.help, "this text");
 }
 
 }
@@ -90,10 +107,38 @@ std::string CommandLine::Usage()
     return parser.Help();
 }
 
+std::string CommandLine::RemindUsage()
+{
+    CommandLine line;
+    Texts texts;
+    Cli::Parser parser("kelvara", REMIND_SYNOPSIS, Wording());
+    DescribeRemind(parser, line, texts);
+    return parser.Help();
+}
+
 Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& arguments)
 {
     CommandLine line;
     Texts texts;
+    if (!arguments.empty() && arguments.front() == "remind") {
+        line.remind = true;
+        Cli::Parser parser("kelvara", REMIND_SYNOPSIS, Wording());
+        DescribeRemind(parser, line, texts);
+        KELVARA_TRY_VOID(parser.Parse(std::vector<std::string>(arguments.begin() + 1, arguments.end())));
+        line.dataDirectory = texts.dataDirectory.value_or("");
+        line.contentDirectory = texts.contentDirectory.value_or("");
+        line.language = texts.language.value_or("");
+        if (texts.now)
+            line.now = KELVARA_TRY(ParseLocalTime(*texts.now, "--now"));
+        if (texts.wait) {
+            line.waitSeconds = KELVARA_TRY(Number<int>("--wait", *texts.wait));
+            if (line.waitSeconds < 0 || line.waitSeconds > 3600)
+                return Engine::MakeError("--wait must be between 0 and 3600 seconds");
+        }
+        if (line.stay && line.now)
+            return Engine::MakeError("--stay cannot be used with --now: it follows the real clock");
+        return line;
+    }
     Cli::Parser parser("kelvara", "kelvara [options]", Wording());
     Describe(parser, line, texts);
     KELVARA_TRY_VOID(parser.Parse(arguments));

@@ -33,11 +33,18 @@ struct CommandLine {
     std::string playersUrl;
     // The local time the clock shows for the whole run (ticks), for demos and tests of days.
     std::optional<std::int64_t> now;
+    // `kelvara remind`: show today's reminder if one is due, then exit (docs in --help).
+    bool remind = false;
+    // remind --stay: keep running and remind at every reminder time.
+    bool stay = false;
+    // remind --wait: how long to wait for a click on the notification, in seconds.
+    int waitSeconds = 600;
 
     // The options of `arguments` (the program's name left out), or the one line that says what
     // is wrong with them.
     static Engine::Result<CommandLine> Parse(const std::vector<std::string>& arguments);
     static std::string Usage();
+    static std::string RemindUsage();
     // The line kelvara prints for a wrong use, before it exits with status 2.
     static std::string ErrorLine(const std::string& message);
 };

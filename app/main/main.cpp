@@ -6,6 +6,8 @@
 #include "app/main/ContentDirectory.h"
 #include "app/main/PlayersSetup.h"
 #include "app/main/Settings.h"
+#include "app/remind/RemindCommand.h"
+#include "app/remind/ReminderWatch.h"
 #include "app/shell/ShellModule.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
@@ -120,6 +122,27 @@ std::filesystem::path DefaultScreenshotFolder(const std::filesystem::path& dataD
     return dataDirectory / "screenshots" / (russian ? "ru" : "en");
 }
 
+// `kelvara remind`: no lock, no log file, no scene; only the texts of the notification are loaded.
+int RunRemind(const Main::CommandLine& line)
+{
+    if (!line.dataDirectory.empty())
+        Engine::Device::SetDataDirectory(line.dataDirectory);
+    if (!line.language.empty())
+        Engine::Device::SetLanguageOverride(line.language);
+    if (line.now)
+        Engine::DateTime::SetNowOverride(line.now);
+    Engine::Resources::SetContentRoot(ContentDirectory(line));
+    Main::RegisterAppTypes();
+    Reminders::RemindCommand::Options options;
+    options.dataDirectory = Engine::Device::DataDirectory();
+    options.stay = line.stay;
+    options.wait = std::chrono::seconds(line.waitSeconds);
+    auto executable = Main::ContentDirectory::RunningExecutable();
+    if (!executable.empty())
+        options.openCommand = { executable.string(), "--data-dir", options.dataDirectory.string() };
+    return Reminders::RemindCommand::Run(options);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -132,9 +155,11 @@ int main(int argc, char** argv)
     }
     const Main::CommandLine& line = *parsed;
     if (line.help) {
-        std::cout << Main::CommandLine::Usage();
+        std::cout << (line.remind ? Main::CommandLine::RemindUsage() : Main::CommandLine::Usage());
         return 0;
     }
+    if (line.remind)
+        return RunRemind(line);
     if (line.version) {
         std::cout << "kelvara " << KELVARA_VERSION << '\n';
         return 0;
@@ -276,6 +301,8 @@ int main(int argc, char** argv)
             exitCode = Engine::RunHeadless(*scene, options, screenshotter, std::cout);
         } else {
 #ifdef KELVARA_HAS_SDL
+            // The window shows the reminders itself while it is open.
+            auto reminders = Reminders::ReminderWatch::Start();
             exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara");
 #endif
         }

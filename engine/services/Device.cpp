@@ -27,6 +27,7 @@ struct DeviceState {
     std::filesystem::path dataDirectory;
     std::string productName;
     Device::URLOpener opener;
+    Device::WindowRaiser raiser;
     std::string lastOpenedURL;
     int screenWidth = 1080;
     int sleepTimeout = Device::SYSTEM_SETTING;
@@ -204,6 +205,27 @@ void Device::SetURLOpener(URLOpener opener)
     auto& state = State();
     std::lock_guard lock(state.mutex);
     state.opener = std::move(opener);
+}
+
+void Device::RaiseWindow()
+{
+    WindowRaiser raiser;
+    {
+        auto& state = State();
+        std::lock_guard lock(state.mutex);
+        raiser = state.raiser;
+    }
+    if (raiser)
+        raiser();
+    else
+        Log::Info("asked to bring the window forward; there is no window");
+}
+
+void Device::SetWindowRaiser(WindowRaiser raiser)
+{
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.raiser = std::move(raiser);
 }
 
 std::string Device::LastOpenedURL()

@@ -57,6 +57,12 @@ public:
     // they are, a space becomes "+", every other byte becomes %XX with upper-case hex digits.
     static std::string EscapeURL(std::string_view text);
 
+    // Brings the application's window forward (restored, raised, focused), from the frame
+    // thread. The window front end installs how; without a window it only logs.
+    static void RaiseWindow();
+    using WindowRaiser = std::function<void()>;
+    static void SetWindowRaiser(WindowRaiser raiser);
+
     // Width of the screen in pixels, as the front end reports it; 1080 until it does.
     static int ScreenWidth();
     static void SetScreenWidth(int width);

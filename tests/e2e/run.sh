@@ -8,7 +8,13 @@ kelvara=$1
 script=$2
 DATA=$(mktemp -d)
 E2E=$(cd "$(dirname "$script")" && pwd)
-export DATA E2E KELVARA="$kelvara"
+# What the settings write outside the data directory (the reminders' autostart entry or timer)
+# goes below it too, never into the user's own configuration, and no session bus is reached: the
+# runs neither tell the user's systemd nor depend on whether one runs.
+XDG_CONFIG_HOME=$DATA/config
+XDG_RUNTIME_DIR=$DATA/run
+unset DBUS_SESSION_BUS_ADDRESS
+export DATA E2E KELVARA="$kelvara" XDG_CONFIG_HOME XDG_RUNTIME_DIR
 trap 'rm -rf "$DATA"' EXIT
 export PATH="$(dirname "$kelvara"):$(dirname "$kelvara")/tools:$PATH"
 while IFS= read -r line; do

@@ -36,6 +36,14 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
         { { "--now", "2027-02-30 10:00" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-02-30 10:00'" },
         { { "--now", "2027-03-01x" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-03-01x'" },
         { { "--window" }, "unknown option '--window' (see --help)" },
+        // remind takes only its own options.
+        { { "remind", "--headless" }, "unknown option '--headless' (see --help)" },
+        { { "remind", "--stay", "--now", "2027-03-01 09:30" }, "--stay cannot be used with --now: it follows the real clock" },
+        { { "remind", "--wait", "-1" }, "--wait must be between 0 and 3600 seconds" },
+        { { "remind", "--wait", "soon" }, "--wait needs a number, got 'soon'" },
+        { { "remind", "--now", "09:30" }, "--now needs a local time like \"2027-03-01 09:30\", got '09:30'" },
+        { { "remind", "now" }, "unexpected argument 'now' (see --help)" },
+        { { "--headless", "remind" }, "unexpected argument 'remind' (see --help)" },
     };
     for (auto& test : cases) {
         auto parsed = CommandLine::Parse(test.arguments);
@@ -61,4 +69,15 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01 09:30" })->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01" })->now, Engine::DateTime::FromParts(2027, 3, 1).Value());
     EXPECT_FALSE(CommandLine::Parse({})->now);
+    EXPECT_FALSE(CommandLine::Parse({})->remind);
+
+    auto remind = CommandLine::Parse({ "remind", "--data-dir", "/d", "--lang", "ru", "--now", "2027-03-01 09:30", "--wait", "5" });
+    ASSERT_TRUE(remind) << remind.GetError().message;
+    EXPECT_TRUE(remind->remind);
+    EXPECT_EQ(remind->dataDirectory, "/d");
+    EXPECT_EQ(remind->language, "ru");
+    EXPECT_EQ(remind->waitSeconds, 5);
+    EXPECT_EQ(remind->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
+    EXPECT_TRUE(CommandLine::Parse({ "remind", "--stay" })->stay);
+    EXPECT_TRUE(CommandLine::Parse({ "remind", "--help" })->help);
 }

@@ -58,7 +58,10 @@ int RunWindow(Scene& scene, const std::string& title)
         std::cerr << "kelvara: " << window.GetError().message << '\n';
         return 1;
     }
-    return (*window)->Run();
+    Device::SetWindowRaiser([raised = window->get()] { raised->Raise(); });
+    int code = (*window)->Run();
+    Device::SetWindowRaiser({});
+    return code;
 }
 
 Result<void> SaveScreenshot(Scene& scene, const std::filesystem::path& file, int width, int height)

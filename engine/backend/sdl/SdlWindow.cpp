@@ -204,4 +204,10 @@ int SdlWindow::Run()
     }
 }
 
+void SdlWindow::Raise()
+{
+    SDL_RestoreWindow(window);
+    SDL_RaiseWindow(window);
+}
+
 }

@@ -40,6 +40,8 @@ public:
 
     // Runs until the window is closed; returns the exit code.
     int Run();
+    // Restores the window if minimised and brings it forward.
+    void Raise();
 
 private:
     // What the events taken before a frame asked for.

@@ -230,7 +230,7 @@ void Levels(int levels, int frames)
     std::string last = "//Levels/Level" + std::to_string(levels);
     app.Run("expect-text //Levels/Level1/Number 1");
     if (!app.scene->Find(last))
-        app.Run("scroll-to " + last);
+        app.Run("scroll-to //Level" + std::to_string(levels));
     app.Run("expect-text " + last + "/Number " + std::to_string(levels));
     std::printf("level list, %d levels: scene load %.1f ms, heap +%.1f MB; open %.2f ms, heap +%.2f MB; frame median %.4f ms, slowest %.4f ms of %d\n",
         levels, app.loadMs, app.heapLoaded - app.heapBeforeLoad, opened, heapAfter - heap, times[times.size() / 2], times.back(), frames);

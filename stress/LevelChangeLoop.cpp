@@ -141,8 +141,8 @@ int main(int argc, char** argv)
 
     std::mt19937 random(unsigned(::getpid()));
     while (true) {
-        Model::LevelItem* current = ladder.SelectedLevel();
-        std::int32_t from = current ? current->Training()->level : 0;
+        const Controller::Save::Training* current = ladder.SelectedTraining();
+        std::int32_t from = current ? current->level : 0;
         std::int32_t to = std::int32_t(random() % (LEVELS - 1)) + 1;
         if (to >= from)
             ++to;

@@ -2,7 +2,6 @@
 
 #include "app/core/TrainingData.h"
 #include "app/i18n/TranslateData.h"
-#include "app/progression/LevelItem.h"
 #include "app/progression/TrainingController.h"
 #include "app/shell/Dialog.h"
 #include "app/store/SaveTrainingController.h"
@@ -22,10 +21,11 @@ void ChangeLevelComponent::Awake() { dialog = GetComponent<Core::Dialog>(); }
 
 bool ChangeLevelComponent::IsSwitchEnabled(Core::CountDown index)
 {
-    Model::LevelItem* row = TrainingController::Instance().SelectedLevel();
-    // With no selected row the list may not be built yet, or its selection was lost on disk;
+    const Controller::Save::Training* record = TrainingController::Instance().SelectedTraining();
+    // With no selected level the list may not be built yet, or its selection was lost on disk;
     // the selected record is then the level the pages run.
-    const Controller::Save::Training* record = row ? row->Training() : Controller::Save::SaveTrainingController::GetSelectedTraining();
+    if (!record)
+        record = Controller::Save::SaveTrainingController::GetSelectedTraining();
     return IsSwitchEnabled(index, record);
 }
 

@@ -31,21 +31,38 @@ void LevelItem::Describe(Engine::Fields<LevelItem>& f)
         .Operation("Select", &LevelItem::Select);
 }
 
-void LevelItem::Awake() { unlock.Subscribe(this, &LevelItem::Unlock); }
-
-void LevelItem::Initialization(Controller::Save::Training* record)
+void LevelItem::Awake()
 {
-    training = record;
+    update.Subscribe(this, &LevelItem::UpdateBarValue);
+    unlock.Subscribe(this, &LevelItem::Unlock);
+    if (button)
+        button->onClick.Add(GetLifeToken(), [this] { OnClick(); });
+}
+
+void LevelItem::Bind(Controller::TrainingController& owner, std::size_t shown)
+{
+    list = &owner;
+    index = shown;
+    const Controller::TrainingController::Level& data = owner.levels[shown];
+    training = data.record;
+    if (!training)
+        return;
     if (level)
         level->SetText(std::to_string(training->level));
     if (selected)
         selected->Object().SetActive(training->isSelected);
+    if (notify)
+        notify->UpdateNotification(data.isNew);
     UpdateViewState();
+    // A locked level leaves the bar as a new row has it, not as the level this row showed before.
+    if (!training->isOpen) {
+        if (bar)
+            bar->SetFillAmount(0);
+        if (barValue)
+            barValue->SetText("");
+    }
     int need = training->data ? training->data->ExperienceNeed() : 0;
     UpdateBarValue(need, Controller::Save::SaveUserController::Model->experience);
-    if (button)
-        button->onClick.Add(GetLifeToken(), [this] { OnClick(); });
-    update.Subscribe(this, &LevelItem::UpdateBarValue);
 }
 
 void LevelItem::UpdateViewState()
@@ -88,44 +105,38 @@ void LevelItem::UpdateBarValue(int needed, int current)
 
 void LevelItem::Select(bool value)
 {
-    MarkSelected(value);
-    if (training)
-        Controller::Save::SaveTrainingController::Save(*training);
+    if (!list || !training)
+        return;
+    list->MarkSelected(index, value);
+    Controller::Save::SaveTrainingController::Save(*training);
 }
 
-void LevelItem::MarkSelected(bool value)
+void LevelItem::ShowSelected(bool value)
 {
-    if (!training)
-        return;
-    training->isSelected = value;
     if (selected)
         selected->Object().SetActive(value);
     if (notify)
         notify->UpdateNotification(false);
 }
 
-void LevelItem::Unlock(LevelItem* previous)
+void LevelItem::Unlock(LevelItem*)
 {
-    UpdateViewState();
-    if (previous)
-        previous->UpdateViewState();
+    if (!list)
+        return;
+    Bind(*list, index);
+    // The experience collected toward the reached level is dropped right after this.
     UpdateBarValue(training && training->data ? training->data->ExperienceNeed() : 0, 0);
-    if (notify)
-        notify->UpdateNotification(true);
-    if (training)
-        Engine::Analytics::LogEvent("open_level", { { "level_number", training->level } });
 }
 
 void LevelItem::OnClick()
 {
-    if (!training)
+    if (!training || !list)
         return;
     // A refused kind has already been explained by the switcher's information dialog.
     if (!Controller::CountDownSwitcherController::Instance().IsSwitchEnabled(training))
         return;
-    auto& list = Controller::TrainingController::Instance();
-    if (list.select.HasSubscribers())
-        list.select.Invoke(this);
+    if (list->select.HasSubscribers())
+        list->select.Invoke(this);
 }
 
 }

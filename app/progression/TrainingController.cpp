@@ -8,7 +8,11 @@
 #include "app/store/SaveUserController.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Analytics.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/VirtualList.h"
+
+#include <string>
 
 namespace Controller {
 
@@ -24,26 +28,46 @@ void TrainingController::Describe(Engine::Fields<TrainingController>& f)
         .Operation("AddExperience", &TrainingController::AddExperience);
 }
 
+Engine::VirtualList* TrainingController::List() const { return dynamic_cast<Engine::VirtualList*>(scrollRect.get()); }
+
 void TrainingController::Awake()
 {
     levels.clear();
+    rows.clear();
+    selected.reset();
+    pending.reset();
     select.Subscribe(this, static_cast<void (TrainingController::*)(Model::LevelItem*)>(&TrainingController::Select));
     if (changeLevel)
         changeLevel->response.Subscribe(this, static_cast<void (TrainingController::*)(bool)>(&TrainingController::Select));
-    if (!scrollRect || !scrollRect->content || !scrollRect->content->Owner() || !levelItemTemplate)
-        return;
-    Engine::SceneObject& content = *scrollRect->content->Owner();
-    // The row of the record every exercise page takes. The set-up leaves one record selected; were
-    // there several, the list would still mark the one the pages run.
+    // The level every exercise page takes. The set-up leaves one record selected; were there
+    // several, the list would still take the one the pages run.
     const Controller::Save::Training* selectedRecord = SaveTrainingController::GetSelectedTraining();
     for (auto& record : *SaveTrainingController::List) {
-        Model::LevelItem& row = Object().GetScene().Instantiate(*levelItemTemplate, content);
-        // Scripts find a row by its level: //Levels/Level7.
-        row.Object().name = "Level" + std::to_string(record.level);
-        row.Initialization(&record);
-        levels.push_back(&row);
         if (&record == selectedRecord)
-            selectedLevel = &row;
+            selected = levels.size();
+        levels.push_back({ &record });
+    }
+    if (!scrollRect || !scrollRect->content || !scrollRect->content->Owner() || !levelItemTemplate)
+        return;
+    // Scripts find a row by its level: //Levels/Level7.
+    auto name = [this](std::size_t index) { return "Level" + std::to_string(levels[index].record->level); };
+    if (auto* list = List()) {
+        Engine::Ref<TrainingController> self(this);
+        list->Show({ &levelItemTemplate->Object(), levels.size(),
+            [self, name](std::size_t index) { return self ? name(index) : std::string(); },
+            [self](Engine::SceneObject& row, std::size_t index) {
+                if (auto* item = row.GetComponent<Model::LevelItem>(); item && self)
+                    item->Bind(*self, index);
+            },
+            {} });
+        return;
+    }
+    Engine::SceneObject& content = *scrollRect->content->Owner();
+    for (std::size_t index = 0; index < levels.size(); ++index) {
+        Model::LevelItem& row = Object().GetScene().Instantiate(*levelItemTemplate, content);
+        row.Object().name = name(index);
+        row.Bind(*this, index);
+        rows.emplace_back(&row);
     }
 }
 
@@ -58,32 +82,78 @@ void TrainingController::Start()
         AddExperience(grant);
 }
 
+Model::LevelItem* TrainingController::RowAt(std::size_t index) const
+{
+    if (auto* list = List()) {
+        Engine::SceneObject* row = list->RowAt(index);
+        return row ? row->GetComponent<Model::LevelItem>() : nullptr;
+    }
+    return index < rows.size() ? rows[index].get() : nullptr;
+}
+
+std::vector<Model::LevelItem*> TrainingController::Rows() const
+{
+    std::vector<Model::LevelItem*> shown;
+    if (auto* list = List()) {
+        for (std::size_t index = list->FirstShown(); index < list->FirstShown() + list->ShownCount(); ++index) {
+            if (Model::LevelItem* row = RowAt(index))
+                shown.push_back(row);
+        }
+        return shown;
+    }
+    for (Model::LevelItem* row : Engine::Live(rows))
+        shown.push_back(row);
+    return shown;
+}
+
+Controller::Save::Training* TrainingController::SelectedTraining() const
+{
+    return selected && *selected < levels.size() ? levels[*selected].record : nullptr;
+}
+
+Model::LevelItem* TrainingController::SelectedLevel() const { return selected ? RowAt(*selected) : nullptr; }
+
+void TrainingController::SetSelectedLevel(Model::LevelItem* row)
+{
+    if (row)
+        selected = row->Index();
+    else
+        selected.reset();
+}
+
+Model::LevelItem* TrainingController::PendingLevel() const { return pending ? RowAt(*pending) : nullptr; }
+
 void TrainingController::AddExperience(int experience)
 {
     int total = experience + SaveUserController::Model->experience;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        Model::LevelItem* row = levels[i].get();
-        Controller::Save::Training* record = row->Training();
+        Controller::Save::Training* record = levels[i].record;
         if (!record || record->isReached || !record->data)
             continue;
         int need = record->data->ExperienceNeed();
+        Model::LevelItem* row = RowAt(i);
         if (total < need) {
-            if (row->update.HasSubscribers())
+            if (row && row->update.HasSubscribers())
                 row->update.Invoke(need, total);
             continue;
         }
         record->isReached = true;
         SaveTrainingController::Save(*record);
+        if (row)
+            row->UpdateViewState();
         if (i + 1 < levels.size()) {
-            Model::LevelItem* next = levels[i + 1].get();
-            next->Training()->isOpen = true;
-            if (next->unlock.HasSubscribers())
-                next->unlock.Invoke(row);
-            SaveTrainingController::Save(*next->Training());
+            Level& next = levels[i + 1];
+            next.record->isOpen = true;
+            next.isNew = true;
+            Engine::Analytics::LogEvent("open_level", { { "level_number", next.record->level } });
+            // A row out of view shows the opened level, badge included, when it is bound to it.
+            if (Model::LevelItem* nextRow = RowAt(i + 1); nextRow && nextRow->unlock.HasSubscribers())
+                nextRow->unlock.Invoke(row);
+            SaveTrainingController::Save(*next.record);
         }
         // What the total held beyond the need is not carried into the next level.
         SaveUserController::AddExperience(0);
-        if (row->update.HasSubscribers())
+        if (row && row->update.HasSubscribers())
             row->update.Invoke(need, 0);
         return;
     }
@@ -92,13 +162,26 @@ void TrainingController::AddExperience(int experience)
 
 void TrainingController::UpdateLevel()
 {
-    for (Model::LevelItem* row : Engine::Live(levels))
+    for (Model::LevelItem* row : Rows())
         row->UpdateViewState();
+}
+
+void TrainingController::MarkSelected(std::size_t index, bool state)
+{
+    if (index >= levels.size() || !levels[index].record)
+        return;
+    levels[index].record->isSelected = state;
+    levels[index].isNew = false;
+    if (Model::LevelItem* row = RowAt(index))
+        row->ShowSelected(state);
 }
 
 void TrainingController::Select(Model::LevelItem* item)
 {
-    tmpLevel = item;
+    if (item)
+        pending = item->Index();
+    else
+        pending.reset();
     // The query pauses a running breathing page or mouth-breath test and ends a control pause.
     for (Interfaces::ICountDown* page : CountDownSwitcherController::Instance().List()) {
         if (page->IsRunning()) {
@@ -114,22 +197,23 @@ void TrainingController::Select(bool state)
 {
     if (changeLevel)
         changeLevel->Close();
-    if (!state || !tmpLevel)
+    if (!state || !pending || *pending >= levels.size() || !levels[*pending].record)
         return;
-    Model::LevelItem* previous = selectedLevel.get();
+    std::optional<std::size_t> previous = selected;
     if (previous)
-        previous->MarkSelected(false);
-    tmpLevel->MarkSelected(true);
+        MarkSelected(*previous, false);
+    MarkSelected(*pending, true);
+    Controller::Save::Training& chosen = *levels[*pending].record;
     // The new record reaches the disk before the old one is unselected there: a crash between the
-    // two writes leaves both selected, which the next start repairs, never none. The row already
+    // two writes leaves both selected, which the next start repairs, never none. The level already
     // selected is written once, selected.
-    if (previous && previous != tmpLevel.get() && previous->Training())
-        SaveTrainingController::SaveSelection(*tmpLevel->Training(), *previous->Training());
-    else if (tmpLevel->Training())
-        SaveTrainingController::Save(*tmpLevel->Training());
-    selectedLevel = tmpLevel;
+    if (previous && *previous != *pending && levels[*previous].record)
+        SaveTrainingController::SaveSelection(chosen, *levels[*previous].record);
+    else
+        SaveTrainingController::Save(chosen);
+    selected = pending;
     for (Interfaces::ICountDown* page : CountDownSwitcherController::Instance().List())
-        page->SetActiveTraining(selectedLevel->Training());
+        page->SetActiveTraining(&chosen);
 }
 
 }

@@ -2,17 +2,20 @@
 // is measured over its own start-up: the main scene loaded with the level catalogue of content/,
 // a fresh data directory, the first-run tips and welcome dialog closed, ten frames run.
 //
-//   lists_bench [--results N] [--players N] [--frames N]
+//   lists_bench [--results N] [--players N] [--levels N] [--frames N]
 //
 // "progress": N results put into the result history in memory (read from no file), then the
 // progress tab pressed through the automation runner and frames run until the chart's polyline
 // follows its points; the time from the press to then, and the heap and resident memory over the
 // state before the press. "players": N players handed to the players list as a loaded table
 // would, the players tab pressed, then the median and the slowest of the frames that follow
-// (FrameLoop::Step: the scene's step and the layouts, no drawing).
+// (FrameLoop::Step: the scene's step and the layouts, no drawing). "levels": a ladder of N levels
+// (the content's levels repeated and numbered on), no record stored yet; the main scene's load
+// with its heap, the level list opened through the automation runner, then the frames that follow.
 
 #include "app/community/NetworkController.h"
 #include "app/community/UserData.h"
+#include "app/core/TrainingData.h"
 #include "app/main/AppTypes.h"
 #include "app/store/SaveController.h"
 #include "app/store/SaveDiagramController.h"
@@ -35,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -68,14 +72,41 @@ double HeapMb()
     return double(info.uordblks + info.hblkhd) / (1024 * 1024);
 }
 
+// The content's levels repeated up to `count`, numbered 1..count and chained by `previous`; the
+// copies have no article, so the study list stays as the content has it. Lives as long as the
+// process.
+std::vector<const Model::TrainingData*> LongLadder(int count)
+{
+    static std::deque<Model::TrainingData> made;
+    std::vector<const Model::TrainingData*> content = Controller::Save::SaveController::LoadCatalogue();
+    std::vector<const Model::TrainingData*> ladder;
+    for (int i = 0; i < count && !content.empty(); ++i) {
+        if (std::size_t(i) < content.size()) {
+            ladder.push_back(content[std::size_t(i)]);
+            continue;
+        }
+        Model::TrainingData& level = made.emplace_back(*content[std::size_t(i) % content.size()]);
+        level.level = i + 1;
+        level.previous = ladder.back();
+        level.studyData = nullptr;
+        ladder.push_back(&level);
+    }
+    return ladder;
+}
+
 struct App {
     std::filesystem::path data;
     std::unique_ptr<Engine::Scene> scene;
     std::unique_ptr<Engine::FrameLoop> loop;
     std::ostringstream out;
     std::unique_ptr<Engine::ScriptRunner> runner;
+    // The main scene's load: its time and the heap before and after it.
+    double loadMs = 0;
+    double heapBeforeLoad = 0;
+    double heapLoaded = 0;
 
-    App()
+    // `levels` > 0 replaces the content's ladder with LongLadder(levels).
+    explicit App(int levels = 0)
     {
         char folder[] = "/tmp/kelvara-lists-XXXXXX";
         data = mkdtemp(folder);
@@ -86,10 +117,15 @@ struct App {
         Engine::Analytics::SetEnabled(false);
         Engine::Resources::SetContentRoot(KELVARA_CONTENT_SOURCE);
         Main::RegisterAppTypes();
-        Controller::Save::SaveController::AllTrainings.Set(Controller::Save::SaveController::LoadCatalogue());
+        Controller::Save::SaveController::AllTrainings.Set(
+            levels > 0 ? LongLadder(levels) : Controller::Save::SaveController::LoadCatalogue());
         scene = std::make_unique<Engine::Scene>();
+        heapBeforeLoad = HeapMb();
+        auto start = Clock::now();
         if (auto loaded = Engine::SceneLoader::LoadFile(*scene, std::filesystem::path(KELVARA_CONTENT_SOURCE) / "scenes" / "main.json"); !loaded)
             Fail(loaded.GetError().message);
+        loadMs = Ms(Clock::now() - start);
+        heapLoaded = HeapMb();
         loop = std::make_unique<Engine::FrameLoop>(*scene);
         runner = std::make_unique<Engine::ScriptRunner>(*loop, FRAME, out);
         Run("press //Tips/Tip1\npress //Tips/Tip2\npress //Tips/Tip3\npress //Tips/Tip4\npress //WelcomeDialog/Close\nframes 10");
@@ -173,6 +209,33 @@ void Players(int players, int frames)
         heapAfter - heap, times[times.size() / 2], times.back(), frames);
 }
 
+void Levels(int levels, int frames)
+{
+    App app(levels);
+    double heap = HeapMb();
+    auto start = Clock::now();
+    // The press and the frame in which the dialog lays its list out.
+    app.Run("press //LevelsButton\nframes 1");
+    double opened = Ms(Clock::now() - start);
+    double heapAfter = HeapMb();
+    app.Run("expect-visible //LevelList\nframes 30");
+    std::vector<double> times;
+    for (int i = 0; i < frames; ++i) {
+        auto frameStart = Clock::now();
+        app.loop->Step(FRAME);
+        times.push_back(Ms(Clock::now() - frameStart));
+    }
+    std::sort(times.begin(), times.end());
+    // The last row is there at once while every row is made; a virtual list is scrolled to it.
+    std::string last = "//Levels/Level" + std::to_string(levels);
+    app.Run("expect-text //Levels/Level1/Number 1");
+    if (!app.scene->Find(last))
+        app.Run("scroll-to //Level" + std::to_string(levels));
+    app.Run("expect-text " + last + "/Number " + std::to_string(levels));
+    std::printf("level list, %d levels: scene load %.1f ms, heap +%.1f MB; open %.2f ms, heap +%.2f MB; frame median %.4f ms, slowest %.4f ms of %d\n",
+        levels, app.loadMs, app.heapLoaded - app.heapBeforeLoad, opened, heapAfter - heap, times[times.size() / 2], times.back(), frames);
+}
+
 // Runs `body` in a child process and waits for it.
 template<typename Body>
 void InChild(Body body)
@@ -196,6 +259,7 @@ int main(int argc, char** argv)
 {
     std::vector<int> results;
     std::vector<int> players;
+    std::vector<int> levels;
     int frames = 300;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -204,16 +268,21 @@ int main(int argc, char** argv)
             results.push_back(value);
         else if (option == "--players")
             players.push_back(value);
+        else if (option == "--levels")
+            levels.push_back(value);
         else if (option == "--frames")
             frames = value;
     }
-    if (results.empty() && players.empty()) {
+    if (results.empty() && players.empty() && levels.empty()) {
         results = { 0, 10000, 100000 };
         players = { 10000, 1000000 };
+        levels = { 31, 1000 };
     }
     for (int count : results)
         InChild([count] { Progress(count); });
     for (int count : players)
         InChild([count, frames] { Players(count, frames); });
+    for (int count : levels)
+        InChild([count, frames] { Levels(count, frames); });
     return 0;
 }

@@ -140,11 +140,14 @@ int main(int argc, char** argv)
         // runs also check that the whole ladder is on the level list.
         Bytes results = ReadAll(folders.ResultFolder());
         Bytes levels = ReadAll(folders.LevelFolder());
-        std::vector<std::string> checks { "expect-text //Levels/Level1/Number 1",
+        // The level list makes rows only near its view: the last level's row is scrolled to. A
+        // baseline may be a build whose list holds every row, where scroll-to refuses a plain list,
+        // so it is checked for the first level only.
+        std::vector<std::string> checks { "expect-text //Levels/Level1/Number 1", "scroll-to //Level" + std::to_string(options.levels),
             "expect-text //Levels/Level" + std::to_string(options.levels) + "/Number " + std::to_string(options.levels) };
         Bench::FirstFrameProbe(KELVARA_EXECUTABLE, arguments, folders.Root(), checks).Run();
         if (baseline)
-            Bench::FirstFrameProbe(options.baseline, arguments, folders.Root(), checks).Run();
+            Bench::FirstFrameProbe(options.baseline, arguments, folders.Root(), { checks.front() }).Run();
 
         std::vector<double> readResults, readLevels, read, firstFrame, exit, baselineFrame, baselineExit;
         for (int run = 0; run < options.runs; ++run) {

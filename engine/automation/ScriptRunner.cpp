@@ -296,8 +296,8 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             &ScriptRunner::Scroll },
         { "scroll-to", "scroll-to PATH",
             "brings the row at PATH of a virtual list into view by the least scroll, then one frame: rows "
-            "of the players list, the study list and the chart exist only while they are in view (and a "
-            "few beyond), so a row further down is found by name once scrolled to: `scroll-to "
+            "of the players list, the study list, the level list and the chart exist only while they are in "
+            "view (and a few beyond), so a row further down is found by name once scrolled to: `scroll-to "
             "//Players/alice`. Fails when PATH's parent is not a virtual list's content or the list has no "
             "row of that name",
             &ScriptRunner::ScrollTo },

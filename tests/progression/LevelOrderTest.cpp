@@ -49,8 +49,8 @@ TEST_F(LevelOrderTest, ManyRecordsOfOneLevelKeepTheirReadingOrder)
 
     Load();
     std::vector<std::string> rows;
-    for (auto& row : Ladder().levels)
-        rows.push_back(row->Training()->fileName);
+    for (auto& level : Ladder().levels)
+        rows.push_back(level.record->fileName);
     EXPECT_EQ(rows, expected);
 }
 

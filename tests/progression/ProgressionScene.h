@@ -144,11 +144,12 @@ protected:
         Controller::Save::SaveUserController::Model->isLevelUpdate = granted;
     }
 
-    // Builds the scene and runs one frame (the start step makes the grants of a new profile).
-    void Load()
+    // Builds the scene (SCENE unless told) and runs one frame (the start step makes the grants of
+    // a new profile).
+    void Load(const std::string& text = SCENE)
     {
         UseCatalogue();
-        auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(SCENE));
+        auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(text));
         ASSERT_TRUE(loaded) << loaded.GetError().message;
         loop.Step(FRAME);
         Calls().clear();

@@ -20,7 +20,9 @@ class TrainingControllerTest : public ProgressionScene {
 protected:
     void Watch()
     {
-        for (Model::LevelItem* row : Engine::Live(Ladder().levels)) {
+        // The scene's list is a plain scroll view: every level has its row.
+        for (std::size_t index = 0; index < Ladder().levels.size(); ++index) {
+            Model::LevelItem* row = Ladder().RowAt(index);
             int level = row->Training()->level;
             row->update += [level](int need, int current) {
                 Calls().push_back("update " + std::to_string(level) + " " + std::to_string(need) + " " + std::to_string(current));

@@ -3,7 +3,8 @@
 #include "app/core/Enums.h"
 #include "app/core/IBreath.h"
 #include "engine/assets/Asset.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/EnumNames.h"
+#include "engine/scene/FieldsFwd.h"
 
 #include <cstdint>
 

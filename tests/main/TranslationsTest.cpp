@@ -4,6 +4,7 @@
 #include "app/main/AppTypes.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"

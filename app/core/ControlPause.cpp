@@ -1,5 +1,7 @@
 #include "app/core/ControlPause.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Model {
 
 void ControlPause::Describe(Engine::Fields<ControlPause>& f)

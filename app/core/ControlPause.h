@@ -2,6 +2,7 @@
 
 #include "app/core/EnumNames.h"
 #include "engine/assets/Asset.h"
+#include "engine/scene/FieldsFwd.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/Enums.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/EnumNames.h"
 
 // The names of the core enumerations as scene and asset files write them ("HoldIn", "Avarage").
 KELVARA_ENUM_NAMES(Core::SectorType, "Breath", "HoldIn", "Exhale", "HoldOut")

@@ -1,5 +1,7 @@
 #include "app/core/MouseBreathData.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Model {
 
 void MouseBreathData::Describe(Engine::Fields<MouseBreathData>& f)

@@ -3,6 +3,7 @@
 #include "app/core/EnumNames.h"
 #include "app/core/IBreath.h"
 #include "engine/assets/Asset.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Model {
 

@@ -1,5 +1,7 @@
 #include "app/core/PushUpBreathData.h"
 
+#include "engine/scene/Fields.h"
+
 namespace Model {
 
 void PushUpBreathData::Describe(Engine::Fields<PushUpBreathData>& f)

@@ -2,8 +2,6 @@
 
 #include "app/i18n/TranslateData.h"
 #include "app/store/SaveDiagramController.h"
-#include "app/training/CountdownManager.h"
-#include "app/training/PlayManager.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/Text.h"
 
@@ -12,16 +10,6 @@ namespace Controller {
 void ControlPause::Describe(Engine::Fields<ControlPause>& f)
 {
     f.Inherit<Managers::TimerManager>().Field("transactions", &ControlPause::transactions);
-}
-
-bool ControlPause::IsRunning()
-{
-    if (!countdownManager || !countdownManager->IsRunning())
-        return false;
-    // Under the base wiring click(false) ends the test.
-    if (playManager)
-        playManager->Reset();
-    return true;
 }
 
 void ControlPause::SetActiveTraining(Controller::Save::Training* value)

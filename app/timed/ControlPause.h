@@ -11,7 +11,8 @@ class TranslateData;
 namespace Controller {
 
 // The control pause test: a breath-hold stopwatch. The measured seconds are graded into nine
-// bands, the grade is shown, and grade and seconds go to the result history.
+// bands, the grade is shown, and grade and seconds go to the result history. Asking whether it
+// runs (IsRunning) ends a running test through the play control: it is graded, stored and shown.
 // Shares its name with a level's control pause settings, the asset Model::ControlPause.
 class ControlPause : public Managers::TimerManager {
 public:
@@ -19,9 +20,6 @@ public:
     std::vector<const Model::TranslateData*> transactions;
 
     Core::CountDown Type() const override { return Core::CountDown::ControlPause; }
-    // A running test is ended (graded, stored, shown) through the play control and answers true.
-    bool IsRunning() override;
-    Controller::Save::Training* ActiveTraining() const override { return activeTraining; }
     // Takes the record, shows the title and returns to 0.
     void SetActiveTraining(Controller::Save::Training* value) override;
     // The grade text of FindResult(value) in the current language.

@@ -21,9 +21,6 @@ public:
     static constexpr const char* RESULT = "Very Good";
 
     Core::CountDown Type() const override { return Core::CountDown::MouseBreath; }
-    // A running clock is held through the play control and answers true.
-    bool IsRunning() override;
-    Controller::Save::Training* ActiveTraining() const override { return activeTraining; }
     // Takes the record, shows the title and returns to the full length.
     void SetActiveTraining(Controller::Save::Training* value) override;
     // The clock at the test's length and the ring empty.
@@ -31,18 +28,19 @@ public:
     // Always RESULT, which is not localized.
     std::string GetResult(float value) override;
 
-    // Its own wiring in place of the base's: the play control runs and holds the clock.
-    void Awake() override;
-
     // The length in seconds the clock was last initialized with.
     float Length() const { return length; }
 
     static void Describe(Engine::Fields<MouseBreath>& f);
 
-private:
-    void OnTime(float time);
-    void OnCompleted(Controller::Save::Training* training);
+protected:
+    // Play runs and pause holds the clock; the test ends only when the clock passes zero.
+    void OnPlay(bool state) override;
+    void OnTime(float time) override;
+    // The clock stops, the play button shows, RESULT is shown and the clock is back at full length.
+    void OnCompleted(Controller::Save::Training* training) override;
 
+private:
     float length = 0;
 };
 

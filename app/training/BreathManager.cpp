@@ -5,11 +5,9 @@
 #include "app/sound/SoundManager.h"
 #include "app/store/SaveTrainingController.h"
 #include "app/store/SaveUserController.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 
-#include <cassert>
 
 namespace Managers {
 
@@ -45,38 +43,13 @@ void BreathManager::Awake()
     if (completeDialog)
         rewardController = dynamic_cast<Engine::Component*>(completeDialog->GetComponent<Interfaces::IRewardController>());
     SubscribeToSectors();
-    if (playManager) {
-        playManager->click.Add(GetLifeToken(), [this](bool flag) {
-            if (flag)
-                Run();
-            else
-                Pause();
-        });
-    }
+    Model::PhaseChain::FollowPlay(this, playManager.get(), [this] { Pause(); });
 }
 
 void BreathManager::SetToDefault()
 {
-    const Model::TrainingData* level = training ? training->data : nullptr;
-    if (!level)
-        return;
-    bool skipHolds = Type() == Core::CountDown::PhaseBreath;
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        switch (sector->Type()) {
-        case SectorType::Breath:
-            sector->SetToDefault(level->Breath());
-            break;
-        case SectorType::HoldIn:
-            sector->SetToDefault(skipHolds ? 0.0f : level->HoldIn());
-            break;
-        case SectorType::Exhale:
-            sector->SetToDefault(level->Exhale());
-            break;
-        case SectorType::HoldOut:
-            sector->SetToDefault(skipHolds ? 0.0f : level->HoldOut());
-            break;
-        }
-    }
+    if (training && training->data)
+        chain.SetLengths(*training->data, Type());
 }
 
 void BreathManager::UpdateActionText(SectorType type)
@@ -99,27 +72,13 @@ void BreathManager::UpdateActionText(BreathState state)
     }
 }
 
-void BreathManager::SubscribeToSectors()
-{
-    auto phaseText = static_cast<void (BreathManager::*)(SectorType)>(&BreathManager::UpdateActionText);
-    auto stateText = static_cast<void (BreathManager::*)(BreathState)>(&BreathManager::UpdateActionText);
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        sector->OnStart.Subscribe(this, &BreathManager::SetCurrentSector);
-        sector->OnComplete.Subscribe(this, phaseText);
-        sector->OnComplete.Subscribe(this, &BreathManager::StartSector);
-        sector->OnResume.Subscribe(this, phaseText);
-        sector->OnPause.Subscribe(this, stateText);
-        sector->OnFinishTraining.Subscribe(this, static_cast<void (BreathManager::*)()>(&BreathManager::SetToDefault));
-        sector->OnFinishTraining.Subscribe(this, &BreathManager::FinishTraining);
-        sector->Subscribe(onTrainingCompleted);
-    }
-}
+void BreathManager::SubscribeToSectors() { chain.Subscribe(this, &onTrainingCompleted); }
 
 void BreathManager::FinishTraining()
 {
-    ++repetitions;
     const Model::TrainingData* level = training ? training->data : nullptr;
-    if (!level || repetitions != level->Repetition())
+    bool last = chain.CountRepetition(level ? level->Repetition() : 0);
+    if (!level || !last)
         return;
     ResetCurrentTraining();
     if (auto* reward = RewardController())
@@ -132,28 +91,23 @@ void BreathManager::FinishTraining()
 
 void BreathManager::ResetCurrentTraining()
 {
-    repetitions = 0;
+    chain.ClearRepetitions();
     if (trainingController)
         trainingController->Pause();
     UpdateActionText(BreathState::Default);
     if (training && onTrainingCompleted.HasSubscribers())
         onTrainingCompleted.Invoke(Type(), *training);
-    currentSector = FirstSector(SectorType::Breath);
+    chain.Rewind();
     // Goes through click(false) to Pause: the inhale, not started, stands paused at full length.
     if (playManager)
         playManager->Reset();
 }
 
-void BreathManager::SetCurrentSector(BreathSector* sector) { currentSector = sector; }
+void BreathManager::SetCurrentSector(BreathSector* sector) { chain.SetCurrent(sector); }
 
 void BreathManager::Run()
 {
-    if (!currentSector) {
-        if (BreathSector* inhale = FirstSector(SectorType::Breath))
-            inhale->Run();
-    } else {
-        currentSector->Run();
-    }
+    chain.Run();
     if (trainingController)
         trainingController->Run();
 }
@@ -161,32 +115,12 @@ void BreathManager::Run()
 void BreathManager::Pause()
 {
     // Before the first play there is no phase to pause; only the clock stops.
-    if (currentSector)
-        currentSector->Pause();
+    chain.Pause();
     if (trainingController)
         trainingController->Pause();
 }
 
-void BreathManager::StartSector(SectorType type)
-{
-    SectorType next = SectorType::Breath;
-    switch (type) {
-    case SectorType::Breath:
-        next = SectorType::HoldIn;
-        break;
-    case SectorType::HoldIn:
-        next = SectorType::Exhale;
-        break;
-    case SectorType::Exhale:
-        next = SectorType::HoldOut;
-        break;
-    case SectorType::HoldOut:
-        next = SectorType::Breath;
-        break;
-    }
-    if (BreathSector* sector = FirstSector(next))
-        sector->Run();
-}
+void BreathManager::StartSector(SectorType type) { chain.StartAfter(type); }
 
 std::string BreathManager::LevelCaption() const
 {
@@ -196,31 +130,13 @@ std::string BreathManager::LevelCaption() const
 
 void BreathManager::Adopt(Controller::Save::Training* value)
 {
-    assert(value && "Managers::BreathManager::SetActiveTraining(): no level record is selected");
-    if (!value) {
-        Engine::Log::Error("Managers::BreathManager::SetActiveTraining(): no level record is selected");
-        return;
-    }
-    if (training)
-        ResetCurrentTraining();
-    training = value;
-    if (trainingController)
-        trainingController->Initialization(Type(), *training);
-    SetToDefault();
-    UpdateActionText(BreathState::Default);
+    Model::PhaseChain::Adopt(*this, training, value, "Managers::BreathManager::SetActiveTraining()", [this] {
+        if (trainingController)
+            trainingController->Initialization(Type(), *training);
+    });
 }
 
-bool BreathManager::PauseIfRunning()
-{
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        if (sector->IsRun()) {
-            if (playManager)
-                playManager->Reset();
-            return true;
-        }
-    }
-    return false;
-}
+bool BreathManager::PauseIfRunning() { return chain.PauseIfRunning(playManager.get()); }
 
 void BreathManager::PlayCue(SectorType type) const
 {
@@ -240,15 +156,6 @@ void BreathManager::ShowCaption(const std::string& text)
 {
     if (actionText)
         actionText->SetText(text);
-}
-
-BreathSector* BreathManager::FirstSector(SectorType type) const
-{
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        if (sector && sector->Type() == type)
-            return sector;
-    }
-    return nullptr;
 }
 
 }

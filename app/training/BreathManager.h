@@ -8,6 +8,7 @@
 #include "app/training/BreathSector.h"
 #include "app/training/CurrentTrainingController.h"
 #include "app/training/IRewardController.h"
+#include "app/training/PhaseChain.h"
 #include "app/training/PlayManager.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldsFwd.h"
@@ -50,9 +51,9 @@ public:
 
     Controller::CurrentTrainingController* TrainingController() const { return trainingController.get(); }
     // The sector that started last; none until the first play.
-    Model::BreathSector* CurrentSector() const { return currentSector.get(); }
+    Model::BreathSector* CurrentSector() const { return chain.Current(); }
     // Repetitions finished in the training under way.
-    std::int32_t Repetitions() const { return repetitions; }
+    std::int32_t Repetitions() const { return chain.Repetitions(); }
     // The reward component found on the completion dialog's object, or none.
     Interfaces::IRewardController* RewardController() const { return dynamic_cast<Interfaces::IRewardController*>(rewardController.get()); }
 
@@ -105,11 +106,10 @@ protected:
     // The current-language text of caption `index`, empty when it is missing.
     std::string Caption(std::size_t index) const;
     void ShowCaption(const std::string& text);
-    Model::BreathSector* FirstSector(Core::SectorType type) const;
 
     Controller::Save::Training* training = nullptr;
-    Engine::Ref<Model::BreathSector> currentSector;
-    std::int32_t repetitions = 0;
+    // The current sector and the repetitions, over `sectors`.
+    Model::PhaseChain chain { sectors };
     // The component that implements IRewardController.
     Engine::Ref<Engine::Component> rewardController;
 };

@@ -1,6 +1,7 @@
 #include "app/training/BreathSector.h"
 
 #include "app/core/TrainingData.h"
+#include "app/training/PhaseChain.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/FrameRequest.h"
@@ -64,21 +65,7 @@ void BreathSector::Stop(Core::CountDown kind, const Controller::Save::Training& 
         Engine::Log::Error("Model::BreathSector::Stop(): the level record has no level asset");
         return;
     }
-    bool skipHolds = kind == Core::CountDown::PhaseBreath;
-    switch (type) {
-    case Core::SectorType::Breath:
-        SetToDefault(level->breath);
-        break;
-    case Core::SectorType::HoldIn:
-        SetToDefault(skipHolds ? 0.0f : level->holdIn);
-        break;
-    case Core::SectorType::Exhale:
-        SetToDefault(level->exhale);
-        break;
-    case Core::SectorType::HoldOut:
-        SetToDefault(skipHolds ? 0.0f : level->holdOut);
-        break;
-    }
+    SetToDefault(PhaseChain::Length(*level, type, kind));
 }
 
 void BreathSector::SetToDefault(float length)

@@ -3,36 +3,14 @@
 #include "app/core/TrainingData.h"
 #include "app/shell/UIVisibility.h"
 #include "app/store/SaveTrainingController.h"
-#include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
-
-#include <cassert>
 
 namespace Controller {
 
 using Core::BreathState;
 using Core::SectorType;
 using Model::BreathSector;
-
-namespace {
-
-float Length(const Model::TrainingData& level, SectorType type)
-{
-    switch (type) {
-    case SectorType::Breath:
-        return level.breath;
-    case SectorType::HoldIn:
-        return level.holdIn;
-    case SectorType::Exhale:
-        return level.exhale;
-    case SectorType::HoldOut:
-        return level.holdOut;
-    }
-    return 0;
-}
-
-}
 
 void BreathingController::Describe(Engine::Fields<BreathingController>& f)
 {
@@ -49,30 +27,10 @@ void BreathingController::Describe(Engine::Fields<BreathingController>& f)
 
 void BreathingController::SetActiveTraining(Controller::Save::Training* value)
 {
-    assert(value && "Controller::BreathingController::SetActiveTraining(): no level record is selected");
-    if (!value) {
-        Engine::Log::Error("Controller::BreathingController::SetActiveTraining(): no level record is selected");
-        return;
-    }
-    if (training)
-        ResetCurrentTraining();
-    training = value;
-    ScaleSectors();
-    SetToDefault();
-    UpdateActionText(BreathState::Default);
+    Model::PhaseChain::Adopt(*this, training, value, "Controller::BreathingController::SetActiveTraining()", [this] { ScaleSectors(); });
 }
 
-bool BreathingController::IsRunning()
-{
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        if (sector->IsRun()) {
-            if (playManager)
-                playManager->Reset();
-            return true;
-        }
-    }
-    return false;
-}
+bool BreathingController::IsRunning() { return chain.PauseIfRunning(playManager.get()); }
 
 void BreathingController::Visibility(bool state) { Core::UIVisibility::State(canvas.get(), state); }
 
@@ -82,23 +40,14 @@ void BreathingController::Awake()
 {
     SetActiveTraining(Controller::Save::SaveTrainingController::GetSelectedTraining());
     SubscribeToSectors();
-    if (playManager) {
-        playManager->click.Add(GetLifeToken(), [this](bool flag) {
-            if (flag)
-                Run();
-            else if (currentSector)
-                currentSector->Pause();
-        });
-    }
+    // Pause reaches only the phase: this page has no clock.
+    Model::PhaseChain::FollowPlay(this, playManager.get(), [this] { chain.Pause(); });
 }
 
 void BreathingController::SetToDefault()
 {
-    const Model::TrainingData* level = training ? training->data : nullptr;
-    if (!level)
-        return;
-    for (BreathSector* sector : Engine::Live(sectors))
-        sector->SetToDefault(Length(*level, sector->Type()));
+    if (training && training->data)
+        chain.SetLengths(*training->data, Type());
 }
 
 void BreathingController::UpdateActionText(SectorType type)
@@ -127,26 +76,14 @@ void BreathingController::UpdateActionText(BreathState state)
         ShowCaption(LEVEL + (training ? std::to_string(training->level) : std::string()));
 }
 
-void BreathingController::SubscribeToSectors()
-{
-    auto phaseText = static_cast<void (BreathingController::*)(SectorType)>(&BreathingController::UpdateActionText);
-    auto stateText = static_cast<void (BreathingController::*)(BreathState)>(&BreathingController::UpdateActionText);
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        sector->OnStart.Subscribe(this, &BreathingController::SetCurrentSector);
-        sector->OnComplete.Subscribe(this, phaseText);
-        sector->OnComplete.Subscribe(this, &BreathingController::StartSector);
-        sector->OnResume.Subscribe(this, phaseText);
-        sector->OnPause.Subscribe(this, stateText);
-        sector->OnFinishTraining.Subscribe(this, &BreathingController::SetToDefault);
-        sector->OnFinishTraining.Subscribe(this, &BreathingController::FinishTraining);
-    }
-}
+// The sectors' Stop is not subscribed to anything: nothing but this page resets them.
+void BreathingController::SubscribeToSectors() { chain.Subscribe(this, nullptr); }
 
 void BreathingController::FinishTraining()
 {
-    ++repetitions;
     const Model::TrainingData* level = training ? training->data : nullptr;
-    if (!level || repetitions != level->Repetition())
+    bool last = chain.CountRepetition(level ? level->Repetition() : 0);
+    if (!level || !last)
         return;
     ResetCurrentTraining();
     if (completionTrainingDialog)
@@ -155,7 +92,7 @@ void BreathingController::FinishTraining()
 
 void BreathingController::ResetCurrentTraining()
 {
-    repetitions = 0;
+    chain.ClearRepetitions();
     UpdateActionText(BreathState::Default);
     if (training && OnTrainingCompleted.HasSubscribers())
         OnTrainingCompleted.Invoke(*training);
@@ -165,29 +102,16 @@ void BreathingController::ResetCurrentTraining()
         for (BreathSector* sector : Engine::Live(sectors))
             sector->Stop(Core::CountDown::Breath, *training);
     }
-    currentSector = FirstSector(SectorType::Breath);
+    chain.Rewind();
     if (playManager)
         playManager->Reset();
 }
 
-void BreathingController::SetCurrentSector(BreathSector* sector) { currentSector = sector; }
+void BreathingController::SetCurrentSector(BreathSector* sector) { chain.SetCurrent(sector); }
 
-void BreathingController::Run()
-{
-    if (!currentSector) {
-        if (BreathSector* inhale = FirstSector(SectorType::Breath))
-            inhale->Run();
-        return;
-    }
-    currentSector->Run();
-}
+void BreathingController::Run() { chain.Run(); }
 
-void BreathingController::StartSector(SectorType type)
-{
-    SectorType next = type == SectorType::HoldOut ? SectorType::Breath : static_cast<SectorType>(static_cast<int>(type) + 1);
-    if (BreathSector* sector = FirstSector(next))
-        sector->Run();
-}
+void BreathingController::StartSector(SectorType type) { chain.StartAfter(type); }
 
 float BreathingController::RingScale(float duration, float longest)
 {
@@ -211,7 +135,7 @@ void BreathingController::ScaleSectors()
             longest = length;
     }
     for (BreathSector* sector : Engine::Live(sectors)) {
-        float scale = RingScale(Length(*level, sector->Type()), longest);
+        float scale = RingScale(Model::PhaseChain::Length(*level, sector->Type(), Type()), longest);
         sector->Rect().localScale = { scale, scale };
     }
 }
@@ -220,15 +144,6 @@ void BreathingController::ShowCaption(const std::string& text)
 {
     if (actionText)
         actionText->SetText(text);
-}
-
-BreathSector* BreathingController::FirstSector(SectorType type) const
-{
-    for (BreathSector* sector : Engine::Live(sectors)) {
-        if (sector && sector->Type() == type)
-            return sector;
-    }
-    return nullptr;
 }
 
 }

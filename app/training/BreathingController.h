@@ -5,6 +5,7 @@
 #include "app/shell/Dialog.h"
 #include "app/store/Training.h"
 #include "app/training/BreathSector.h"
+#include "app/training/PhaseChain.h"
 #include "app/training/PlayManager.h"
 #include "engine/core/Event.h"
 #include "engine/scene/Component.h"
@@ -61,8 +62,8 @@ public:
     void Run();
     void StartSector(Core::SectorType type);
 
-    Model::BreathSector* CurrentSector() const { return currentSector.get(); }
-    std::int32_t Repetitions() const { return repetitions; }
+    Model::BreathSector* CurrentSector() const { return chain.Current(); }
+    std::int32_t Repetitions() const { return chain.Repetitions(); }
 
     // The scale of a phase's ring: its share of the longest phase, plus 0.2 when below 1.
     static float RingScale(float duration, float longest);
@@ -72,11 +73,10 @@ public:
 private:
     void ScaleSectors();
     void ShowCaption(const std::string& text);
-    Model::BreathSector* FirstSector(Core::SectorType type) const;
 
     Controller::Save::Training* training = nullptr;
-    Engine::Ref<Model::BreathSector> currentSector;
-    std::int32_t repetitions = 0;
+    // The current sector and the repetitions, over `sectors`.
+    Model::PhaseChain chain { sectors };
 };
 
 }

@@ -2,10 +2,13 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioOutput.h"
+#include "engine/scene/Fields.h"
 
 #include <algorithm>
 
 namespace Engine {
+
+void AudioSource::Describe(Fields<AudioSource>& f) { f.Field("volume", &AudioSource::volume); }
 
 void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale)
 {

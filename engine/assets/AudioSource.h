@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/FieldsFwd.h"
 
 namespace Engine {
 
@@ -14,7 +14,7 @@ public:
 
     void PlayOneShot(const AudioClip* clip, float volumeScale = 1);
 
-    static void Describe(Fields<AudioSource>& f) { f.Field("volume", &AudioSource::volume); }
+    static void Describe(Fields<AudioSource>& f);
 };
 
 }

@@ -5,11 +5,15 @@
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/EnumNames.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/TypeInfo.h"
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <charconv>
@@ -25,53 +29,8 @@
 
 namespace Engine {
 
-// The names and numbers of an enumeration's values, so that files may write "HoldIn" instead of 1
-// and a number that names no value is refused. Specialise through KELVARA_ENUM_NAMES (values
-// numbered 0..N-1 in order) or KELVARA_ENUM_NUMBERED (explicit numbers).
-template<typename E>
-struct EnumNames {
-    static constexpr bool defined = false;
-};
-
-template<typename E>
-struct EnumEntry {
-    std::string_view name;
-    E value;
-};
-
-template<typename E, std::size_t N>
-constexpr std::array<EnumEntry<E>, N> NumberedInOrder(const std::string_view (&names)[N])
-{
-    std::array<EnumEntry<E>, N> entries {};
-    for (std::size_t i = 0; i < N; ++i)
-        entries[i] = { names[i], static_cast<E>(i) };
-    return entries;
-}
-
-#define KELVARA_ENUM_NAMES(Enum, ...)                                              \
-    template<>                                                                     \
-    struct Engine::EnumNames<Enum> {                                               \
-        static constexpr bool defined = true;                                      \
-        static constexpr std::string_view names[] = { __VA_ARGS__ };               \
-        static constexpr auto entries = Engine::NumberedInOrder<Enum>(names);      \
-    };
-
-// KELVARA_ENUM_NUMBERED(Lang, { "English", Lang::English }, { "Russian", Lang::Russian })
-#define KELVARA_ENUM_NUMBERED(Enum, ...)                                           \
-    template<>                                                                     \
-    struct Engine::EnumNames<Enum> {                                               \
-        static constexpr bool defined = true;                                      \
-        static constexpr Engine::EnumEntry<Enum> entries[] = { __VA_ARGS__ };      \
-    };
-
-template<typename T>
-class Fields;
-
 template<typename T>
 concept Describable = requires(Fields<T>& fields) { T::Describe(fields); };
-
-template<typename F, typename = void>
-struct FieldCodec;
 
 template<typename F>
 Result<void> LoadValue(F& field, const Json& value, LoadContext& context) { return FieldCodec<F>::Load(field, value, context); }
@@ -619,14 +578,6 @@ struct FieldCodec<R, std::enable_if_t<std::is_class_v<R> && !std::is_base_of_v<C
 };
 
 // ---- Registration -------------------------------------------------------------------------
-
-template<typename T>
-std::string TypeRegistry::NameOf()
-{
-    if (auto* info = Of<T>())
-        return info->name;
-    return typeid(T).name();
-}
 
 template<typename T>
 TypeInfo& TypeRegistry::RegisterComponent(std::string name)

@@ -7,4 +7,9 @@ namespace Engine {
 template<typename T>
 class Fields;
 
+// How a field of type F is read, written and copied (engine/scene/Fields.h). Declared here so that
+// a header may specialise it for its own type, with the bodies in its .cpp.
+template<typename F, typename = void>
+struct FieldCodec;
+
 }

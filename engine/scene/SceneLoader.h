@@ -3,6 +3,9 @@
 #include "engine/core/Result.h"
 #include "engine/scene/TypeInfo.h"
 
+// Its callers build and read the values it loads and dumps.
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 namespace Engine {

@@ -1,19 +1,17 @@
 #pragma once
 
 #include "engine/core/Result.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/scene/JsonFwd.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
-
-using Json = nlohmann::ordered_json;
 
 class Asset;
 class Component;
@@ -66,7 +64,11 @@ public:
     static const TypeInfo* Of(std::type_index type);
     template<typename T> static const TypeInfo* Of() { return Of(std::type_index(typeid(T))); }
     // The registered name of T, or its compiler name when T is not registered.
-    template<typename T> static std::string NameOf();
+    template<typename T> static std::string NameOf()
+    {
+        const TypeInfo* info = Of<T>();
+        return info ? info->name : typeid(T).name();
+    }
 
     static TypeInfo& Add(std::type_index type, std::string name);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Fields.h"
+#include "engine/scene/EnumNames.h"
 
 #include <string_view>
 

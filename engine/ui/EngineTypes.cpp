@@ -2,6 +2,7 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/AudioSource.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "engine/render/Rgba.h"
-#include "engine/scene/Fields.h"
+#include "engine/scene/EnumNames.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {

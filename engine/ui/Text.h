@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/scene/Fields.h"
+#include "engine/scene/EnumNames.h"
+#include "engine/scene/FieldsFwd.h"
 #include "engine/ui/Graphic.h"
 
 #include <string>

@@ -1,5 +1,6 @@
 #include "app/i18n/TranslateData.h"
 #include "app/i18n/I18nModule.h"
+#include "engine/scene/Fields.h"
 #include "engine/ui/EngineTypes.h"
 #include "engine/assets/Resources.h"
 

@@ -2,6 +2,7 @@
 #include "app/shell/Dialog.h"
 #include "app/training/HoldRule.h"
 #include "app/training/PlayManager.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/TypeInfo.h"

@@ -1,4 +1,5 @@
 #include "engine/automation/ScriptRunner.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"

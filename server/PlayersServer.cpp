@@ -63,7 +63,7 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     observer.writesStarting = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesStarting(encoded(paths)); };
     observer.writesFinished = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesFinished(encoded(paths)); };
     server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers, std::move(observer)));
-    server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret);
+    server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret, options.rules);
 
     HttpServer::AccessLog accessLog;
     if (options.accessLog) {

@@ -244,7 +244,9 @@ bool FirebaseHandler::CarriesSecret(const Call& call) const
 
 bool FirebaseHandler::Authorized(const Call& call) const
 {
-    return call.method == "GET" || authSecret.empty() || CarriesSecret(call);
+    // Without rules the secret is the only guard of writes; with rules it lets its holder past
+    // them, and every other request is theirs to decide.
+    return call.method == "GET" || authSecret.empty() || rules || CarriesSecret(call);
 }
 
 std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const HttpRequest& request)

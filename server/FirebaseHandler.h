@@ -37,9 +37,9 @@ class AccessRules;
 // several threads.
 class FirebaseHandler {
 public:
-    // With a non-empty `authSecret`, requests that change data must carry ?auth=<secret>, and
-    // requests that carry it are not held to the rules. Without `rules` every request that
-    // passes the secret is allowed.
+    // A request that carries ?auth=<secret> of a non-empty `authSecret` is not held to the
+    // rules. Without `rules`, writes must carry the secret when there is one, and every other
+    // request is allowed.
     FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
     // The answer when it needs no storage: a refusal, OPTIONS, or a read whose answer is kept

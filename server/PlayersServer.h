@@ -30,8 +30,8 @@ struct PlayersServerOptions {
     uint16_t port = 0;
     // Larger request bodies are answered 413.
     size_t maxBodyBytes = 16 * 1024 * 1024;
-    // When set, writes need ?auth=<secret>; reads stay open. A request with the secret is not
-    // held to the rules.
+    // A request with ?auth=<secret> is not held to the rules. Without rules, writes need the
+    // secret when it is set; reads stay open.
     std::string authSecret;
     // The access rules every other request is held to; null leaves the table open, as a
     // development table. Rules::AccessRules::Players() are the players table's own.

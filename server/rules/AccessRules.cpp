@@ -133,13 +133,6 @@ Engine::Result<std::shared_ptr<const AccessRules>> AccessRules::Load(const std::
     return Parse(text.str(), file);
 }
 
-std::shared_ptr<const AccessRules> AccessRules::Players()
-{
-    // The shipped text is tested to parse, so this never fails.
-    static const std::shared_ptr<const AccessRules> shipped = std::move(Parse(PlayersText(), "players.rules.json").Value());
-    return shipped;
-}
-
 AccessRules::Decision AccessRules::ReadWithoutData(const DatabasePath& path, const RuleRequest& request) const
 {
     NoData none;

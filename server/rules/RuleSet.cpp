@@ -22,7 +22,9 @@ public:
     {
         if (document.kind != RulesDocument::Kind::Object)
             return Fail(document.offset, "rules below a location are an object");
-        for (const auto& [key, value] : document.members) {
+        for (size_t i = 0; i < document.keys.size(); ++i) {
+            const std::string& key = document.keys[i];
+            const RulesDocument& value = document.items[i];
             if (key == ".read" || key == ".write" || key == ".validate") {
                 auto& slot = key == ".read" ? node.read : key == ".write" ? node.write : node.validate;
                 slot = KELVARA_TRY(Expression(value, key, variables));
@@ -114,10 +116,10 @@ Engine::Result<std::unique_ptr<RuleSet>> RuleSet::Parse(std::string_view text, c
     if (document->kind != RulesDocument::Kind::Object)
         return builder.Fail(document->offset, "a rules file is an object with the member \"rules\"");
     const RulesDocument* rules = nullptr;
-    for (const auto& [key, value] : document->members) {
-        if (key != "rules")
-            return builder.Fail(value.offset, "unknown member \"" + key + "\"; the rules go in \"rules\"");
-        rules = &value;
+    for (size_t i = 0; i < document->keys.size(); ++i) {
+        if (document->keys[i] != "rules")
+            return builder.Fail(document->items[i].offset, "unknown member \"" + document->keys[i] + "\"; the rules go in \"rules\"");
+        rules = &document->items[i];
     }
     if (!rules)
         return builder.Fail(document->offset, "a rules file is an object with the member \"rules\"");

@@ -103,7 +103,7 @@ private:
                 return Fail("expected a key in quotes");
             size_t keyOffset = position;
             std::string key = KELVARA_TRY(String());
-            for (const auto& [existing, member] : value.members) {
+            for (const auto& existing : value.keys) {
                 if (existing == key) {
                     position = keyOffset;
                     return Fail("the key \"" + key + "\" appears twice");
@@ -114,7 +114,8 @@ private:
                 return Fail("expected ':'");
             ++position;
             RulesDocument member = KELVARA_TRY(Value(depth + 1));
-            value.members.emplace_back(std::move(key), std::move(member));
+            value.keys.push_back(std::move(key));
+            value.items.push_back(std::move(member));
             KELVARA_TRY_VOID(SkipSpace());
             if (position < text.size() && text[position] == ',') {
                 ++position;

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace Server::Rules {
@@ -19,8 +18,9 @@ struct RulesDocument {
     bool boolean = false;
     // A string's value, or a number's text.
     std::string text;
+    // An array's items, or an object's member values in the order of `keys`.
     std::vector<RulesDocument> items;
-    std::vector<std::pair<std::string, RulesDocument>> members;
+    std::vector<std::string> keys;
     // Byte offset of the value's first character in the file (for a string, its opening quote).
     size_t offset = 0;
 

@@ -1,5 +1,6 @@
 #include "bench/server/LoadClient.h"
 #include "server/PlayersServer.h"
+#include "server/rules/AccessRules.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,8 @@ enum class Setup {
     SmallTableNormalSync,
     // 100,000 players at /large.
     LargeTable,
+    // SmallTable held to the players table's rules (loaded with the owner's secret).
+    SmallTableRules,
 };
 
 // One server per setup, loaded once through the protocol itself on first use.
@@ -47,6 +50,10 @@ public:
             static BenchServer server(Server::Durability::Normal, "/players.json", SMALL_TABLE);
             return server;
         }
+        if (setup == Setup::SmallTableRules) {
+            static BenchServer server(Server::Durability::Full, "/players.json", SMALL_TABLE, Server::Rules::AccessRules::Players());
+            return server;
+        }
         static BenchServer server(Server::Durability::Full, "/large.json", LARGE_TABLE);
         return server;
     }
@@ -54,7 +61,7 @@ public:
     uint16_t Port() const { return server->Port(); }
 
 private:
-    BenchServer(Server::Durability durability, const std::string& tablePath, int players)
+    BenchServer(Server::Durability durability, const std::string& tablePath, int players, std::shared_ptr<const Server::Rules::AccessRules> rules = nullptr)
     {
         char pattern[] = "/tmp/kelvara-server-bench-XXXXXX";
         directory = mkdtemp(pattern);
@@ -62,13 +69,17 @@ private:
         options.databaseFile = directory + "/players.db";
         options.maxBodyBytes = 64 * 1024 * 1024;
         options.durability = durability;
+        // The table is loaded past the rules with the owner's secret; the loads are held to them.
+        options.rules = rules;
+        if (rules)
+            options.authSecret = "bench-owner";
         server = std::move(Server::PlayersServer::Start(options).Value());
         json table = json::object();
         for (int i = 0; i < players; ++i)
             table["player" + std::to_string(i)] = Player(i);
         LoadClient client(server->Port());
         size_t bytes = 0;
-        if (client.Send(LoadClient::Prepare("PUT", tablePath + "?print=silent", table.dump()), bytes) != 204)
+        if (client.Send(LoadClient::Prepare("PUT", tablePath + (rules ? "?print=silent&auth=bench-owner" : "?print=silent"), table.dump()), bytes) != 204)
             std::abort();
     }
 
@@ -129,6 +140,23 @@ void PutOnePlayer(benchmark::State& state, Setup setup)
 }
 
 void PutOnePlayerFullSync(benchmark::State& state) { PutOnePlayer(state, Setup::SmallTable); }
+
+void GetOnePlayerRules(benchmark::State& state)
+{
+    RunLoad(state, Setup::SmallTableRules, [](int64_t i) {
+        return LoadClient::Prepare("GET", "/players/player" + std::to_string(i % SMALL_TABLE) + ".json");
+    });
+}
+
+// Writes that the rules allow: each player gets one like more per pass over the table.
+void PutOnePlayerRules(benchmark::State& state)
+{
+    RunLoad(state, Setup::SmallTableRules, [](int64_t i) {
+        json record = Player(int(i % SMALL_TABLE));
+        record["likes"] = record["likes"].get<int>() + 1 + int(i / SMALL_TABLE);
+        return LoadClient::Prepare("PUT", "/players/" + record["name"].get<std::string>() + ".json", record.dump());
+    });
+}
 void PutOnePlayerNormalSync(benchmark::State& state) { PutOnePlayer(state, Setup::SmallTableNormalSync); }
 
 void GetTable10k(benchmark::State& state)
@@ -166,6 +194,9 @@ BENCHMARK(GetOnePlayer)->Iterations(5000)->Threads(4)->UseRealTime();
 BENCHMARK(PutOnePlayerFullSync)->Iterations(2000)->UseRealTime();
 BENCHMARK(PutOnePlayerFullSync)->Iterations(500)->Threads(4)->UseRealTime();
 BENCHMARK(PutOnePlayerNormalSync)->Iterations(5000)->UseRealTime();
+BENCHMARK(GetOnePlayerRules)->Iterations(20000)->UseRealTime();
+BENCHMARK(GetOnePlayerRules)->Iterations(5000)->Threads(4)->UseRealTime();
+BENCHMARK(PutOnePlayerRules)->Iterations(2000)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(200)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(50)->Threads(4)->UseRealTime();
 BENCHMARK(GetOnePlayerOf100k)->Iterations(20000)->UseRealTime();

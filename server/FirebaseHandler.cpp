@@ -1,5 +1,6 @@
 #include "server/FirebaseHandler.h"
 
+#include "server/ChildIndex.h"
 #include "server/ETag.h"
 #include "server/QueryFilter.h"
 #include "server/ReadCache.h"
@@ -135,8 +136,17 @@ Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath&
     return value;
 }
 
-Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query)
+Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query, bool indexed)
 {
+    if (indexed) {
+        auto candidates = KELVARA_TRY(ChildIndex::Candidates(connection, path, query));
+        if (candidates) {
+            json result = json::object();
+            for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
+                result[child.key] = KELVARA_TRY(connection.Read(path.Child(child.key)));
+            return result;
+        }
+    }
     // One pass over the location's rows collects each child's ordering value without building
     // the children themselves; only the children the query keeps are read in full.
     std::string orderChild = query.child.Encoded();
@@ -227,6 +237,10 @@ FirebaseHandler::FirebaseHandler(TreeStore& store, ReadCache& cache, std::string
     , authSecret(std::move(authSecret))
     , rules(std::move(rules))
 {
+    if (this->rules) {
+        for (const auto& index : this->rules->LiteralIndexes())
+            indexed.emplace(index.location.Encoded(), index.child.Encoded());
+    }
 }
 
 std::string FirebaseHandler::LoggableTarget(std::string_view target)
@@ -373,7 +387,8 @@ HttpResponse FirebaseHandler::Get(const Call& call)
         if (call.options.shallow)
             value = KELVARA_TRY(ReadShallow(connection, call.path));
         else if (call.options.query)
-            value = KELVARA_TRY(ReadQuery(connection, call.path, *call.options.query));
+            value = KELVARA_TRY(ReadQuery(connection, call.path, *call.options.query,
+                indexed.count({ call.path.Encoded(), call.options.query->child.Encoded() }) > 0));
         else
             value = KELVARA_TRY(connection.Read(call.path));
         return { };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,7 +40,8 @@ class FirebaseHandler {
 public:
     // A request that carries ?auth=<secret> of a non-empty `authSecret` is not held to the
     // rules. Without `rules`, writes must carry the secret when there is one, and every other
-    // request is allowed.
+    // request is allowed. Ordered queries by a child that the rules index use the store's
+    // ChildIndex, which PlayersServer creates.
     FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
     // The answer when it needs no storage: a refusal, OPTIONS, or a read whose answer is kept
@@ -83,6 +85,8 @@ private:
     ReadCache& cache;
     std::string authSecret;
     std::shared_ptr<const Rules::AccessRules> rules;
+    // The locations and children with a ChildIndex in the store, encoded.
+    std::set<std::pair<std::string, std::string>> indexed;
     PushIdGenerator pushIds;
 };
 

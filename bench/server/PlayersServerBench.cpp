@@ -159,6 +159,19 @@ void PutOnePlayerRules(benchmark::State& state)
 }
 void PutOnePlayerNormalSync(benchmark::State& state) { PutOnePlayer(state, Setup::SmallTableNormalSync); }
 
+// Ten players from a training time on, a different time each request, so that the read cache
+// does not answer it: open, every row of the table is scanned; held to the rules, which index
+// "time", the query reads the index.
+void PageFromTime(benchmark::State& state, Setup setup)
+{
+    RunLoad(state, setup, [](int64_t i) {
+        return LoadClient::Prepare("GET", "/players.json?orderBy=%22time%22&limitToFirst=10&startAt=" + std::to_string(double(i % SMALL_TABLE) * 1.25));
+    });
+}
+
+void PageFromTimeOpen(benchmark::State& state) { PageFromTime(state, Setup::SmallTable); }
+void PageFromTimeRules(benchmark::State& state) { PageFromTime(state, Setup::SmallTableRules); }
+
 void GetTable10k(benchmark::State& state)
 {
     RunLoad(state, Setup::SmallTable, [](int64_t) { return LoadClient::Prepare("GET", "/players.json"); });
@@ -197,6 +210,8 @@ BENCHMARK(PutOnePlayerNormalSync)->Iterations(5000)->UseRealTime();
 BENCHMARK(GetOnePlayerRules)->Iterations(20000)->UseRealTime();
 BENCHMARK(GetOnePlayerRules)->Iterations(5000)->Threads(4)->UseRealTime();
 BENCHMARK(PutOnePlayerRules)->Iterations(2000)->UseRealTime();
+BENCHMARK(PageFromTimeOpen)->Iterations(200)->UseRealTime();
+BENCHMARK(PageFromTimeRules)->Iterations(2000)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(200)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(50)->Threads(4)->UseRealTime();
 BENCHMARK(GetOnePlayerOf100k)->Iterations(20000)->UseRealTime();

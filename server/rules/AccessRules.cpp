@@ -219,6 +219,22 @@ bool AccessRules::CanWrite(const std::vector<RuleUpdate>& updates, const RuleDat
     return true;
 }
 
+std::vector<AccessRules::IndexedChild> AccessRules::LiteralIndexes() const
+{
+    std::vector<IndexedChild> indexes;
+    auto visit = [&indexes](auto& self, const RuleNode& node, const DatabasePath& location) -> void {
+        for (const auto& indexed : node.indexOn) {
+            auto child = DatabasePath::FromRelative(indexed);
+            if (indexed != ".value" && child && !location.IsRoot())
+                indexes.push_back({ location, *child });
+        }
+        for (const auto& [key, child] : node.children)
+            self(self, *child, location.Child(key));
+    };
+    visit(visit, rules->Root(), DatabasePath());
+    return indexes;
+}
+
 std::optional<std::string> AccessRules::QueryRefusal(const DatabasePath& path, const Query& query) const
 {
     if (query.order == QueryOrder::Key)

@@ -60,6 +60,14 @@ public:
     // that no .indexOn names; none when it may run.
     std::optional<std::string> QueryRefusal(const DatabasePath& path, const Query& query) const;
 
+    struct IndexedChild {
+        DatabasePath location;
+        DatabasePath child;
+    };
+    // The children that .indexOn names at locations reached by literal keys only (a location
+    // under a $variable is not one location); ".value" is left out.
+    std::vector<IndexedChild> LiteralIndexes() const;
+
 private:
     struct Walk;
     bool WriteGranted(const RuleUpdate& update, const RuleData& current, const RuleData& next, const RuleRequest& request) const;

@@ -7,6 +7,7 @@
 #include "server/TreeStore.h"
 #include "server/TreeValue.h"
 #include "server/rules/AccessRules.h"
+#include "server/rules/RuleCache.h"
 
 #include <nlohmann/json.hpp>
 
@@ -319,14 +320,14 @@ std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const
     // The secret is the table owner's key, above the rules, as a hosted database's secret is.
     call.ruled = rules && !CarriesSecret(call);
     if (call.ruled && method == "GET") {
-        if (call.options.query) {
-            if (auto refusal = rules->QueryRefusal(call.path, *call.options.query))
-                return Error(400, *refusal);
-        }
         auto decision = rules->ReadWithoutData(call.path, Rules::RuleRequest::Anonymous());
         if (decision == Rules::AccessRules::Decision::Denied)
             return Refused();
         call.readNeedsData = decision == Rules::AccessRules::Decision::NeedsData;
+        if (call.options.query) {
+            if (auto refusal = rules->QueryRefusal(call.path, *call.options.query))
+                return Error(400, *refusal);
+        }
     }
     return call;
 }

@@ -6,21 +6,6 @@ namespace {
 
 using nlohmann::json;
 
-// The value `keys[from...]` below `value`, null when absent.
-json Below(const json& value, const std::vector<std::string>& keys, size_t from)
-{
-    const json* at = &value;
-    for (size_t i = from; i < keys.size(); ++i) {
-        if (!at->is_object())
-            return json();
-        auto it = at->find(keys[i]);
-        if (it == at->end())
-            return json();
-        at = &*it;
-    }
-    return *at;
-}
-
 // Makes `keys[from...]` below `value` hold `stored`; removing a value takes away the objects it
 // leaves empty, as the store does.
 void Place(json& value, const std::vector<std::string>& keys, size_t from, const json& stored)
@@ -57,21 +42,6 @@ Engine::Result<json> RuleOverlay::ValueAt(const DatabasePath& path) const
         if (path.Contains(update.path))
             Place(value, update.path.Keys(), path.Depth(), update.stored);
     }
-    return kept.emplace(path, std::move(value)).first->second;
-}
-
-Engine::Result<json> RuleCache::ValueAt(const DatabasePath& path) const
-{
-    DatabasePath ancestor;
-    const auto& keys = path.Keys();
-    for (size_t depth = 0;; ++depth) {
-        if (auto it = kept.find(ancestor); it != kept.end())
-            return Below(it->second, keys, depth);
-        if (depth == keys.size())
-            break;
-        ancestor = ancestor.Child(keys[depth]);
-    }
-    json value = KELVARA_TRY(reader(path));
     return kept.emplace(path, std::move(value)).first->second;
 }
 

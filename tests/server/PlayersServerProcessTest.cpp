@@ -40,7 +40,7 @@ TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
     auto status = process.Wait();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET" })
+    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET", "--rules" })
         EXPECT_NE(process.Output().find(option), std::string::npos) << option;
 }
 

@@ -1,6 +1,7 @@
 #include "bench/server/LoadClient.h"
 #include "server/PlayersServer.h"
 #include "server/rules/AccessRules.h"
+#include "server/rules/RuleCache.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -172,6 +173,26 @@ void PageFromTime(benchmark::State& state, Setup setup)
 void PageFromTimeOpen(benchmark::State& state) { PageFromTime(state, Setup::SmallTable); }
 void PageFromTimeRules(benchmark::State& state) { PageFromTime(state, Setup::SmallTableRules); }
 
+// The players table's rules deciding one PUT of a whole record (one like more), alone: the
+// rules' share of a PUT's time on the committing thread, without SQLite or HTTP.
+void CheckRecordWrite(benchmark::State& state)
+{
+    auto rules = Server::Rules::AccessRules::Players();
+    json stored = { { "players", { { "player7", Player(7) } } } };
+    json record = Player(7);
+    record["likes"] = record["likes"].get<int>() + 1;
+    std::vector<Server::Rules::RuleUpdate> updates { { Server::DatabasePath::FromRelative("players/player7").Value(), record } };
+    auto request = Server::Rules::RuleRequest::Anonymous();
+    for (auto _ : state) {
+        Server::Rules::RuleCache current([&stored](const Server::DatabasePath& path) -> Engine::Result<json> {
+            return Server::Rules::RuleData::Below(stored, path.Keys(), 0);
+        });
+        if (!rules->CanWrite(updates, current, request))
+            std::abort();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void GetTable10k(benchmark::State& state)
 {
     RunLoad(state, Setup::SmallTable, [](int64_t) { return LoadClient::Prepare("GET", "/players.json"); });
@@ -210,6 +231,7 @@ BENCHMARK(PutOnePlayerNormalSync)->Iterations(5000)->UseRealTime();
 BENCHMARK(GetOnePlayerRules)->Iterations(20000)->UseRealTime();
 BENCHMARK(GetOnePlayerRules)->Iterations(5000)->Threads(4)->UseRealTime();
 BENCHMARK(PutOnePlayerRules)->Iterations(2000)->UseRealTime();
+BENCHMARK(CheckRecordWrite);
 BENCHMARK(PageFromTimeOpen)->Iterations(200)->UseRealTime();
 BENCHMARK(PageFromTimeRules)->Iterations(2000)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(200)->UseRealTime();

@@ -69,7 +69,6 @@ public:
     std::vector<IndexedChild> LiteralIndexes() const;
 
 private:
-    struct Walk;
     bool WriteGranted(const RuleUpdate& update, const RuleData& current, const RuleData& next, const RuleRequest& request) const;
 
     std::unique_ptr<RuleSet> rules;

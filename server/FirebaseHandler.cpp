@@ -1,10 +1,13 @@
 #include "server/FirebaseHandler.h"
 
+#include "server/ChildIndex.h"
 #include "server/ETag.h"
 #include "server/QueryFilter.h"
 #include "server/ReadCache.h"
 #include "server/TreeStore.h"
 #include "server/TreeValue.h"
+#include "server/rules/AccessRules.h"
+#include "server/rules/RuleCache.h"
 
 #include <nlohmann/json.hpp>
 
@@ -134,8 +137,17 @@ Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath&
     return value;
 }
 
-Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query)
+Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query, bool indexed)
 {
+    if (indexed) {
+        auto candidates = KELVARA_TRY(ChildIndex::Candidates(connection, path, query));
+        if (candidates) {
+            json result = json::object();
+            for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
+                result[child.key] = KELVARA_TRY(connection.Read(path.Child(child.key)));
+            return result;
+        }
+    }
     // One pass over the location's rows collects each child's ordering value without building
     // the children themselves; only the children the query keeps are read in full.
     std::string orderChild = query.child.Encoded();
@@ -178,6 +190,11 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
     return result;
 }
 
+HttpResponse Refused()
+{
+    return Error(401, "Permission denied");
+}
+
 HttpResponse StorageFailure(const Engine::Error& error)
 {
     return Error(500, "Internal error: " + error.message);
@@ -215,11 +232,16 @@ std::string ViewOf(const RequestOptions& options)
 
 }
 
-FirebaseHandler::FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret)
+FirebaseHandler::FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules)
     : store(store)
     , cache(cache)
     , authSecret(std::move(authSecret))
+    , rules(std::move(rules))
 {
+    if (this->rules) {
+        for (const auto& index : this->rules->LiteralIndexes())
+            indexed.emplace(index.location.Encoded(), index.child.Encoded());
+    }
 }
 
 std::string FirebaseHandler::LoggableTarget(std::string_view target)
@@ -230,11 +252,16 @@ std::string FirebaseHandler::LoggableTarget(std::string_view target)
     return std::string(target.substr(0, question + 1)) + RequestOptions::Redact(target.substr(question + 1));
 }
 
+bool FirebaseHandler::CarriesSecret(const Call& call) const
+{
+    return !authSecret.empty() && call.options.auth && SameSecret(*call.options.auth, authSecret);
+}
+
 bool FirebaseHandler::Authorized(const Call& call) const
 {
-    if (call.method == "GET" || authSecret.empty())
-        return true;
-    return call.options.auth && SameSecret(*call.options.auth, authSecret);
+    // Without rules the secret is the only guard of writes; with rules it lets its holder past
+    // them, and every other request is theirs to decide.
+    return call.method == "GET" || authSecret.empty() || rules || CarriesSecret(call);
 }
 
 std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const HttpRequest& request)
@@ -290,6 +317,18 @@ std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const
     if (request.Header("if-match") && method != "PUT" && method != "DELETE")
         return Error(400, "if-match can only be used with PUT and DELETE requests.");
 
+    // The secret is the table owner's key, above the rules, as a hosted database's secret is.
+    call.ruled = rules && !CarriesSecret(call);
+    if (call.ruled && method == "GET") {
+        auto decision = rules->ReadWithoutData(call.path, Rules::RuleRequest::Anonymous());
+        if (decision == Rules::AccessRules::Decision::Denied)
+            return Refused();
+        call.readNeedsData = decision == Rules::AccessRules::Decision::NeedsData;
+        if (call.options.query) {
+            if (auto refusal = rules->QueryRefusal(call.path, *call.options.query))
+                return Error(400, *refusal);
+        }
+    }
     return call;
 }
 
@@ -299,7 +338,7 @@ std::optional<HttpResponse> FirebaseHandler::AnswerAtOnce(const HttpRequest& req
     if (auto* refused = std::get_if<HttpResponse>(&prepared))
         return std::move(*refused);
     const Call* call = std::get_if<Call>(&prepared);
-    if (call->method != "GET" || call->options.print == PrintFormat::Silent)
+    if (call->method != "GET" || call->options.print == PrintFormat::Silent || call->readNeedsData)
         return std::nullopt;
     auto kept = cache.Find(call->path.Encoded(), ViewOf(call->options));
     if (!kept)
@@ -338,18 +377,26 @@ HttpResponse FirebaseHandler::Get(const Call& call)
     std::string location = call.path.Encoded();
     uint64_t ticket = keep ? cache.BeginFill(location) : 0;
     json value;
+    bool refused = false;
     auto result = store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
+        if (call.readNeedsData) {
+            Rules::RuleCache current([&connection](const DatabasePath& path) { return connection.Read(path); });
+            refused = !rules->CanRead(call.path, current, Rules::RuleRequest::Anonymous());
+            if (refused)
+                return { };
+        }
         if (call.options.shallow)
             value = KELVARA_TRY(ReadShallow(connection, call.path));
         else if (call.options.query)
-            value = KELVARA_TRY(ReadQuery(connection, call.path, *call.options.query));
+            value = KELVARA_TRY(ReadQuery(connection, call.path, *call.options.query,
+                indexed.count({ call.path.Encoded(), call.options.query->child.Encoded() }) > 0));
         else
             value = KELVARA_TRY(connection.Read(call.path));
         return { };
     });
-    if (!result) {
+    if (!result || refused) {
         cache.CancelFill(ticket);
-        return StorageFailure(result.GetError());
+        return refused ? Refused() : StorageFailure(result.GetError());
     }
     json rendered = TreeValue::Render(std::move(value));
     std::string text = Render(rendered, call.options);
@@ -361,27 +408,46 @@ HttpResponse FirebaseHandler::Get(const Call& call)
     return AnswerText(std::move(text), call.options, std::move(etag));
 }
 
-void FirebaseHandler::WriteIfMatches(const Call& call, Write change, HttpResponse success, const HttpResponder& respond)
+void FirebaseHandler::Commit(const Call& call, DatabasePath location, std::vector<Rules::RuleUpdate> updates, HttpResponse success, const HttpResponder& respond)
 {
     const std::string* header = call.request.Header("if-match");
     std::optional<std::string> ifMatch = header ? std::optional(*header) : std::nullopt;
-    // Filled inside the write when the location holds another version than the one named.
-    auto conflicting = std::make_shared<std::optional<json>>();
-    auto write = [path = call.path, ifMatch, conflicting, change = std::move(change)](TreeConnection& connection) -> Engine::Result<void> {
+    std::shared_ptr<const Rules::AccessRules> ruling = call.ruled ? rules : nullptr;
+    struct Outcome {
+        // The current value when the location holds another version than the one named.
+        std::optional<json> conflicting;
+        bool refused = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // The precondition and the rules are checked inside the write's own transaction, so that
+    // what they see is what the write replaces. A stale if-match is answered 412 before the
+    // rules look, so that a conditional create of a taken key learns that it was taken.
+    auto write = [path = call.path, ifMatch, ruling, outcome, updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
         if (ifMatch) {
             json current = TreeValue::Render(KELVARA_TRY(connection.Read(path)));
             if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
-                *conflicting = std::move(current);
+                outcome->conflicting = std::move(current);
                 return { };
             }
         }
-        return change(connection);
+        if (ruling) {
+            Rules::RuleCache current([&connection](const DatabasePath& at) { return connection.Read(at); });
+            if (!ruling->CanWrite(updates, current, Rules::RuleRequest::Anonymous())) {
+                outcome->refused = true;
+                return { };
+            }
+        }
+        for (const auto& update : updates)
+            KELVARA_TRY_VOID(connection.Replace(update.path, update.stored));
+        return { };
     };
-    store.Submit(call.path, std::move(write), [respond, conflicting, success = std::move(success)](Engine::Result<void> result) {
+    store.Submit(std::move(location), std::move(write), [respond, outcome, success = std::move(success)](Engine::Result<void> result) {
         if (!result)
             respond(StorageFailure(result.GetError()));
-        else if (*conflicting)
-            respond(Conflict(**conflicting));
+        else if (outcome->conflicting)
+            respond(Conflict(*outcome->conflicting));
+        else if (outcome->refused)
+            respond(Refused());
         else
             respond(success);
     });
@@ -403,8 +469,9 @@ void FirebaseHandler::Put(const Call& call, const HttpResponder& respond)
     if (call.request.Header("if-match") || WantsETag(call.request))
         etag = ETag::Of(Dump(rendered));
     HttpResponse success = Answer(rendered, call.options, etag);
-    auto replace = [path = call.path, value = std::move(stored.Value())](TreeConnection& connection) { return connection.Replace(path, value); };
-    WriteIfMatches(call, std::move(replace), std::move(success), respond);
+    std::vector<Rules::RuleUpdate> updates;
+    updates.push_back({ call.path, std::move(stored.Value()) });
+    Commit(call, call.path, std::move(updates), std::move(success), respond);
 }
 
 void FirebaseHandler::Patch(const Call& call, const HttpResponder& respond)
@@ -415,11 +482,7 @@ void FirebaseHandler::Patch(const Call& call, const HttpResponder& respond)
     if (!parsed->is_object())
         return respond(Error(400, "Invalid data; couldn't parse JSON object."));
 
-    struct Update {
-        DatabasePath path;
-        json stored;
-    };
-    std::vector<Update> updates;
+    std::vector<Rules::RuleUpdate> updates;
     for (const auto& [key, value] : parsed->items()) {
         auto relative = DatabasePath::FromRelative(key);
         if (!relative || relative->IsRoot())
@@ -432,22 +495,15 @@ void FirebaseHandler::Patch(const Call& call, const HttpResponder& respond)
             return respond(Error(400, stored.GetError().message));
         updates.push_back({ std::move(path), std::move(stored.Value()) });
     }
-    std::sort(updates.begin(), updates.end(), [](const Update& left, const Update& right) { return left.path < right.path; });
+    std::sort(updates.begin(), updates.end(), [](const Rules::RuleUpdate& left, const Rules::RuleUpdate& right) { return left.path < right.path; });
     for (size_t i = 1; i < updates.size(); ++i) {
         if (updates[i - 1].path.Contains(updates[i].path))
             return respond(Error(400, "Invalid data; the update paths " + updates[i - 1].path.ToString() + " and " + updates[i].path.ToString() + " overlap."));
     }
 
     HttpResponse success = Answer(*parsed, call.options);
-    auto update = [updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
-        for (const auto& one : updates)
-            KELVARA_TRY_VOID(connection.Replace(one.path, one.stored));
-        return { };
-    };
     // Every update path lies below the patched location, so that location covers them all.
-    store.Submit(call.path, std::move(update), [respond, success = std::move(success)](Engine::Result<void> result) {
-        respond(result ? success : StorageFailure(result.GetError()));
-    });
+    Commit(call, call.path, std::move(updates), std::move(success), respond);
 }
 
 void FirebaseHandler::Post(const Call& call, const HttpResponder& respond)
@@ -461,10 +517,9 @@ void FirebaseHandler::Post(const Call& call, const HttpResponder& respond)
     if (!stored)
         return respond(Error(400, stored.GetError().message));
     HttpResponse success = Answer(json { { "name", key } }, call.options);
-    auto add = [path, value = std::move(stored.Value())](TreeConnection& connection) { return connection.Replace(path, value); };
-    store.Submit(path, std::move(add), [respond, success = std::move(success)](Engine::Result<void> result) {
-        respond(result ? success : StorageFailure(result.GetError()));
-    });
+    std::vector<Rules::RuleUpdate> updates;
+    updates.push_back({ path, std::move(stored.Value()) });
+    Commit(call, path, std::move(updates), std::move(success), respond);
 }
 
 void FirebaseHandler::Delete(const Call& call, const HttpResponder& respond)
@@ -473,8 +528,9 @@ void FirebaseHandler::Delete(const Call& call, const HttpResponder& respond)
     if (call.request.Header("if-match") || WantsETag(call.request))
         etag = ETag::Of("null");
     HttpResponse success = Answer(json(), call.options, etag);
-    auto remove = [path = call.path](TreeConnection& connection) { return connection.Remove(path); };
-    WriteIfMatches(call, std::move(remove), std::move(success), respond);
+    std::vector<Rules::RuleUpdate> updates;
+    updates.push_back({ call.path, json() });
+    Commit(call, call.path, std::move(updates), std::move(success), respond);
 }
 
 }

@@ -6,11 +6,14 @@
 #include "server/HttpResponse.h"
 #include "server/PushIdGenerator.h"
 #include "server/RequestOptions.h"
+#include "server/rules/RuleOverlay.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -21,16 +24,25 @@ class ReadCache;
 class TreeStore;
 class TreeConnection;
 
+namespace Rules {
+class AccessRules;
+}
+
 // Answers the Firebase Realtime Database REST protocol over a TreeStore: GET, PUT, PATCH,
 // POST and DELETE on any location addressed by a path ending in ".json" (HEAD as GET, OPTIONS
 // with the list of methods), with the query parameters, ETags, method override and error
 // bodies of the hosted database. Bad input is refused with {"error": "..."} before anything
-// is stored. Read answers are kept in a ReadCache that the store's writes keep current. Safe
-// to call from several threads.
+// is stored. Read answers are kept in a ReadCache that the store's writes keep current. With
+// access rules, a request they refuse is answered 401 {"error": "Permission denied"}; a write
+// is checked inside its own transaction, against the data it replaces. Safe to call from
+// several threads.
 class FirebaseHandler {
 public:
-    // With a non-empty `authSecret`, requests that change data must carry ?auth=<secret>.
-    FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret);
+    // A request that carries ?auth=<secret> of a non-empty `authSecret` is not held to the
+    // rules. Without `rules`, writes must carry the secret when there is one, and every other
+    // request is allowed. Ordered queries by a child that the rules index use the store's
+    // ChildIndex, which PlayersServer creates.
+    FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
     // The answer when it needs no storage: a refusal, OPTIONS, or a read whose answer is kept
     // and still current; none otherwise. Never waits, so it may run on the thread that reads
@@ -48,8 +60,11 @@ private:
         std::string method;
         DatabasePath path;
         RequestOptions options;
+        // Whether the access rules decide this request (not when it carries the secret).
+        bool ruled = false;
+        // A read whose rules look at stored data, decided beside the read itself.
+        bool readNeedsData = false;
     };
-    using Write = std::function<Engine::Result<void>(TreeConnection&)>;
 
     // The checks every request passes before its method is served: the failure's answer, or
     // the call to serve.
@@ -60,13 +75,18 @@ private:
     void Post(const Call& call, const HttpResponder& respond);
     void Delete(const Call& call, const HttpResponder& respond);
     bool Authorized(const Call& call) const;
-    // Runs `change` in one write unless the request's if-match names another version of the
-    // location; then answers `success`, the failure, or 412 with the current value.
-    void WriteIfMatches(const Call& call, Write change, HttpResponse success, const HttpResponder& respond);
+    bool CarriesSecret(const Call& call) const;
+    // Replaces each update's location with its value in one write below `location`, unless the
+    // request's if-match names another version of the location (412 with the current value)
+    // or the rules refuse it (401); then answers `success` or the failure.
+    void Commit(const Call& call, DatabasePath location, std::vector<Rules::RuleUpdate> updates, HttpResponse success, const HttpResponder& respond);
 
     TreeStore& store;
     ReadCache& cache;
     std::string authSecret;
+    std::shared_ptr<const Rules::AccessRules> rules;
+    // The locations and children with a ChildIndex in the store, encoded.
+    std::set<std::pair<std::string, std::string>> indexed;
     PushIdGenerator pushIds;
 };
 

@@ -1,9 +1,11 @@
 #include "server/PlayersServer.h"
 
+#include "server/ChildIndex.h"
 #include "server/FirebaseHandler.h"
 #include "server/HttpServer.h"
 #include "server/ReadCache.h"
 #include "server/TreeStore.h"
+#include "server/rules/AccessRules.h"
 
 #include <cstdio>
 
@@ -63,7 +65,16 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     observer.writesStarting = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesStarting(encoded(paths)); };
     observer.writesFinished = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesFinished(encoded(paths)); };
     server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers, std::move(observer)));
-    server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret);
+    // SQLite keeps the children that the rules index in indexes of their own; a file that has
+    // them already keeps them as they are.
+    if (options.rules) {
+        for (const auto& index : options.rules->LiteralIndexes()) {
+            KELVARA_TRY_VOID(server->store->Write(index.location, [&index](TreeConnection& connection) {
+                return ChildIndex::Create(connection, index.location, index.child);
+            }));
+        }
+    }
+    server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret, options.rules);
 
     HttpServer::AccessLog accessLog;
     if (options.accessLog) {

@@ -14,6 +14,10 @@ namespace Server {
 
 class FirebaseHandler;
 class HttpServer;
+
+namespace Rules {
+class AccessRules;
+}
 class ReadCache;
 class TreeStore;
 
@@ -26,8 +30,12 @@ struct PlayersServerOptions {
     uint16_t port = 0;
     // Larger request bodies are answered 413.
     size_t maxBodyBytes = 16 * 1024 * 1024;
-    // When set, writes need ?auth=<secret>; reads stay open.
+    // A request with ?auth=<secret> is not held to the rules. Without rules, writes need the
+    // secret when it is set; reads stay open.
     std::string authSecret;
+    // The access rules every other request is held to; null leaves the table open, as a
+    // development table. Rules::AccessRules::Players() are the players table's own.
+    std::shared_ptr<const Rules::AccessRules> rules;
     // Threads that read from the database (one SQLite connection each) and parse writes.
     int workerThreads = 4;
     // Threads that wait on the connections and answer kept reads; 0 picks one a core, at most 4.

@@ -279,6 +279,12 @@ void TreeConnection::Rollback()
 
 Engine::Result<json> TreeConnection::Row::Value() const
 {
+    return Leaf(statement, kindColumn);
+}
+
+Engine::Result<json> TreeConnection::Leaf(sqlite3_stmt* statement, int kindColumn)
+{
+    static_assert(BOOLEAN_KIND == int(LeafKind::Boolean));
     json leaf;
     if (!ReadLeaf(statement, kindColumn, leaf))
         return Engine::MakeError("unreadable stored value");

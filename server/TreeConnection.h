@@ -56,6 +56,7 @@ public:
 
 private:
     friend class TreeStore;
+    friend class ChildIndex;
     struct Statements;
     class Statement;
 
@@ -75,6 +76,10 @@ private:
     Engine::Result<void> InsertLeaves(const std::string& encodedPath, const nlohmann::json& value);
     Engine::Result<void> DeleteExact(const std::string& encodedPath);
     Engine::Error Failure(std::string_view operation) const;
+    // The stored primitive in the kind and value columns starting at `kindColumn`.
+    static Engine::Result<nlohmann::json> Leaf(sqlite3_stmt* statement, int kindColumn);
+    // The kind column's code of booleans, which order before every other primitive.
+    static constexpr int BOOLEAN_KIND = 1;
 
     sqlite3* database;
     std::unique_ptr<Statements> statements;

@@ -2,6 +2,7 @@
 
 #include "engine/cli/Parser.h"
 #include "server/PlayersServer.h"
+#include "server/rules/AccessRules.h"
 
 #include <sys/resource.h>
 
@@ -26,7 +27,7 @@ request on standard output. SIGINT or SIGTERM stop it cleanly.)";
 
 // The texts of the options that take a value, checked and turned into numbers after the parse.
 struct Texts {
-    std::optional<std::string> host, port, db, maxBody, authSecret, threads, sync;
+    std::optional<std::string> host, port, db, maxBody, authSecret, threads, sync, rules;
     bool quiet = false;
     bool help = false;
 };
@@ -51,6 +52,9 @@ void Describe(Cli::Parser& parser, Texts& texts)
         .Value("--auth-secret", "TEXT", texts.authSecret,
             "writes must carry ?auth=TEXT; reads stay open. The environment variable\n"
             "KELVARA_PLAYERS_SECRET sets it without showing it in the process list.")
+        .Value("--rules", "FILE|open", texts.rules,
+            "access rules in the hosted database's rules language (default: the players table's\n"
+            "own, players.rules.json); open: every request is allowed, for tests and development")
         .Value("--threads", "N", texts.threads, "worker threads (default 4)")
         .Value("--sync", "full|normal", texts.sync,
             "full: every write is on disk before it is answered (default);\n"
@@ -160,6 +164,20 @@ int main(int argc, char** argv)
             return fail("--sync must be full or normal");
         options.durability = *texts.sync == "full" ? Server::Durability::Full : Server::Durability::Normal;
     }
+    options.rules = Server::Rules::AccessRules::Players();
+    std::string rulesName = "players table rules";
+    if (texts.rules && *texts.rules == "open") {
+        options.rules = nullptr;
+        rulesName = "rules open: every request allowed";
+    } else if (texts.rules) {
+        if (texts.rules->empty())
+            return fail("--rules needs a file name, or open");
+        auto loaded = Server::Rules::AccessRules::Load(*texts.rules);
+        if (!loaded)
+            return fail(loaded.GetError().message);
+        options.rules = std::move(loaded.Value());
+        rulesName = "rules " + *texts.rules;
+    }
     bool quiet = texts.quiet;
     if (!quiet)
         options.accessLog = [](std::string_view line) { PrintLine(stdout, line); };
@@ -182,8 +200,8 @@ int main(int argc, char** argv)
     bool loopback = options.host == "127.0.0.1" || options.host == "::1" || options.host == "localhost";
     if (!loopback && options.authSecret.empty())
         PrintLine(stderr, "warning: listening beyond loopback without --auth-secret; anyone who reaches the port can write");
-    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + options.databaseFile
-            + (options.authSecret.empty() ? ", open for writes)" : ", writes need auth)"));
+    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + options.databaseFile + ", " + rulesName
+            + (options.authSecret.empty() ? ")" : ", writes need auth)"));
 
     int received = 0;
     sigwait(&stopSignals, &received);

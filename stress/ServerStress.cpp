@@ -130,7 +130,7 @@ std::optional<Running> StartServer(const ServerStress::Options& options, std::ve
     auto database = options.workFolder / "players.db";
     auto log = options.workFolder / "players-server.log";
     auto process = ChildProcess::Start(options.server,
-        { "--host", "127.0.0.1", "--port", "0", "--db", database.string(), "--quiet" }, log);
+        { "--host", "127.0.0.1", "--port", "0", "--db", database.string(), "--rules", "open", "--quiet" }, log);
     if (!process) {
         failures.push_back(process.GetError().message);
         return std::nullopt;

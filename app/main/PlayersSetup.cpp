@@ -3,6 +3,7 @@
 #include "app/community/CommunityModule.h"
 #include "engine/core/Log.h"
 #include "server/PlayersServer.h"
+#include "server/rules/AccessRules.h"
 
 namespace Main {
 
@@ -20,6 +21,8 @@ std::unique_ptr<PlayersSetup> PlayersSetup::Start(const std::string& playersUrl,
     options.workerThreads = 2;
     // One user's table: one event thread is plenty.
     options.eventThreads = 1;
+    // The table's own rules, as on a shared server: the application writes only what they allow.
+    options.rules = Server::Rules::AccessRules::Players();
     auto started = Server::PlayersServer::Start(options);
     if (!started) {
         Engine::Log::Error("The embedded players table cannot start: " + started.GetError().message);

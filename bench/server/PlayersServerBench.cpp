@@ -1,5 +1,7 @@
 #include "bench/server/LoadClient.h"
 #include "server/PlayersServer.h"
+#include "server/rules/AccessRules.h"
+#include "server/rules/RuleCache.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -32,6 +34,8 @@ enum class Setup {
     SmallTableNormalSync,
     // 100,000 players at /large.
     LargeTable,
+    // SmallTable held to the players table's rules (loaded with the owner's secret).
+    SmallTableRules,
 };
 
 // One server per setup, loaded once through the protocol itself on first use.
@@ -47,6 +51,10 @@ public:
             static BenchServer server(Server::Durability::Normal, "/players.json", SMALL_TABLE);
             return server;
         }
+        if (setup == Setup::SmallTableRules) {
+            static BenchServer server(Server::Durability::Full, "/players.json", SMALL_TABLE, Server::Rules::AccessRules::Players());
+            return server;
+        }
         static BenchServer server(Server::Durability::Full, "/large.json", LARGE_TABLE);
         return server;
     }
@@ -54,7 +62,7 @@ public:
     uint16_t Port() const { return server->Port(); }
 
 private:
-    BenchServer(Server::Durability durability, const std::string& tablePath, int players)
+    BenchServer(Server::Durability durability, const std::string& tablePath, int players, std::shared_ptr<const Server::Rules::AccessRules> rules = nullptr)
     {
         char pattern[] = "/tmp/kelvara-server-bench-XXXXXX";
         directory = mkdtemp(pattern);
@@ -62,13 +70,17 @@ private:
         options.databaseFile = directory + "/players.db";
         options.maxBodyBytes = 64 * 1024 * 1024;
         options.durability = durability;
+        // The table is loaded past the rules with the owner's secret; the loads are held to them.
+        options.rules = rules;
+        if (rules)
+            options.authSecret = "bench-owner";
         server = std::move(Server::PlayersServer::Start(options).Value());
         json table = json::object();
         for (int i = 0; i < players; ++i)
             table["player" + std::to_string(i)] = Player(i);
         LoadClient client(server->Port());
         size_t bytes = 0;
-        if (client.Send(LoadClient::Prepare("PUT", tablePath + "?print=silent", table.dump()), bytes) != 204)
+        if (client.Send(LoadClient::Prepare("PUT", tablePath + (rules ? "?print=silent&auth=bench-owner" : "?print=silent"), table.dump()), bytes) != 204)
             std::abort();
     }
 
@@ -129,7 +141,57 @@ void PutOnePlayer(benchmark::State& state, Setup setup)
 }
 
 void PutOnePlayerFullSync(benchmark::State& state) { PutOnePlayer(state, Setup::SmallTable); }
+
+void GetOnePlayerRules(benchmark::State& state)
+{
+    RunLoad(state, Setup::SmallTableRules, [](int64_t i) {
+        return LoadClient::Prepare("GET", "/players/player" + std::to_string(i % SMALL_TABLE) + ".json");
+    });
+}
+
+// Writes that the rules allow: each player gets one like more per pass over the table.
+void PutOnePlayerRules(benchmark::State& state)
+{
+    RunLoad(state, Setup::SmallTableRules, [](int64_t i) {
+        json record = Player(int(i % SMALL_TABLE));
+        record["likes"] = record["likes"].get<int>() + 1 + int(i / SMALL_TABLE);
+        return LoadClient::Prepare("PUT", "/players/" + record["name"].get<std::string>() + ".json", record.dump());
+    });
+}
 void PutOnePlayerNormalSync(benchmark::State& state) { PutOnePlayer(state, Setup::SmallTableNormalSync); }
+
+// Ten players from a training time on, a different time each request, so that the read cache
+// does not answer it: open, every row of the table is scanned; held to the rules, which index
+// "time", the query reads the index.
+void PageFromTime(benchmark::State& state, Setup setup)
+{
+    RunLoad(state, setup, [](int64_t i) {
+        return LoadClient::Prepare("GET", "/players.json?orderBy=%22time%22&limitToFirst=10&startAt=" + std::to_string(double(i % SMALL_TABLE) * 1.25));
+    });
+}
+
+void PageFromTimeOpen(benchmark::State& state) { PageFromTime(state, Setup::SmallTable); }
+void PageFromTimeRules(benchmark::State& state) { PageFromTime(state, Setup::SmallTableRules); }
+
+// The players table's rules deciding one PUT of a whole record (one like more), alone: the
+// rules' share of a PUT's time on the committing thread, without SQLite or HTTP.
+void CheckRecordWrite(benchmark::State& state)
+{
+    auto rules = Server::Rules::AccessRules::Players();
+    json stored = { { "players", { { "player7", Player(7) } } } };
+    json record = Player(7);
+    record["likes"] = record["likes"].get<int>() + 1;
+    std::vector<Server::Rules::RuleUpdate> updates { { Server::DatabasePath::FromRelative("players/player7").Value(), record } };
+    auto request = Server::Rules::RuleRequest::Anonymous();
+    for (auto _ : state) {
+        Server::Rules::RuleCache current([&stored](const Server::DatabasePath& path) -> Engine::Result<json> {
+            return Server::Rules::RuleData::Below(stored, path.Keys(), 0);
+        });
+        if (!rules->CanWrite(updates, current, request))
+            std::abort();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 
 void GetTable10k(benchmark::State& state)
 {
@@ -166,6 +228,12 @@ BENCHMARK(GetOnePlayer)->Iterations(5000)->Threads(4)->UseRealTime();
 BENCHMARK(PutOnePlayerFullSync)->Iterations(2000)->UseRealTime();
 BENCHMARK(PutOnePlayerFullSync)->Iterations(500)->Threads(4)->UseRealTime();
 BENCHMARK(PutOnePlayerNormalSync)->Iterations(5000)->UseRealTime();
+BENCHMARK(GetOnePlayerRules)->Iterations(20000)->UseRealTime();
+BENCHMARK(GetOnePlayerRules)->Iterations(5000)->Threads(4)->UseRealTime();
+BENCHMARK(PutOnePlayerRules)->Iterations(2000)->UseRealTime();
+BENCHMARK(CheckRecordWrite);
+BENCHMARK(PageFromTimeOpen)->Iterations(200)->UseRealTime();
+BENCHMARK(PageFromTimeRules)->Iterations(2000)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(200)->UseRealTime();
 BENCHMARK(GetTable10k)->Iterations(50)->Threads(4)->UseRealTime();
 BENCHMARK(GetOnePlayerOf100k)->Iterations(20000)->UseRealTime();

@@ -38,8 +38,11 @@ request() {
   exec 4>&-
 }
 
+# The server keeps its default rules, as a shared table would: a record starts with no likes,
+# and the likes come in a write of their own.
 request PUT /players/%D0%91%D0%BE%D1%80%D0%B8%D1%81.json \
-  '{"name":"Борис","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":4,"time":3725}' | grep -q '200 OK'
+  '{"name":"Борис","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":0,"time":3725}' | grep -q '200 OK'
+request PUT /players/%D0%91%D0%BE%D1%80%D0%B8%D1%81/likes.json 4 | grep -q '200 OK'
 
 request PUT /players/broken.json '5' | grep -q '200 OK'
 request PUT /players/many.json '{"name":"many","likes":"many"}' | grep -q '200 OK'

@@ -33,7 +33,9 @@ TEST(PlayersSetupTest, TheEmbeddedTableLivesInTheDataDirectoryAcrossRuns)
     {
         auto players = Main::PlayersSetup::Start("embedded", data);
         ASSERT_TRUE(DatabaseManager::data.starts_with("http://127.0.0.1:")) << DatabaseManager::data;
-        auto written = Send(Engine::HttpClient::Shared().Put(DatabaseManager::PlayerUrl("alice"), R"({"name":"alice","guid":"g","likes":2,"time":9})"));
+        // A record the table's rules let a new player write.
+        auto written = Send(Engine::HttpClient::Shared().Put(DatabaseManager::PlayerUrl("alice"),
+            R"({"name":"alice","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":0,"time":9})"));
         ASSERT_TRUE(written);
         EXPECT_EQ(written->status, 200);
     }
@@ -42,7 +44,7 @@ TEST(PlayersSetupTest, TheEmbeddedTableLivesInTheDataDirectoryAcrossRuns)
         auto players = Main::PlayersSetup::Start("embedded", data);
         auto read = Send(Engine::HttpClient::Shared().Get(DatabaseManager::PlayerUrl("alice")));
         ASSERT_TRUE(read);
-        EXPECT_EQ(read->body, R"({"guid":"g","likes":2,"name":"alice","time":9})");
+        EXPECT_EQ(read->body, R"({"guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":0,"name":"alice","time":9})");
     }
     std::filesystem::remove_all(data);
 }

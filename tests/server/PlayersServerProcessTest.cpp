@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sys/wait.h>
@@ -22,9 +23,11 @@ using TestSupport::TestHttpClient;
 // The kelvara-players-server executable, run as a child process.
 class PlayersServerProcessTest : public ::testing::Test {
 protected:
+    // With the rules open, as the tests of the protocol need; the default rules have tests of
+    // their own.
     std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments = { }, std::vector<std::string> environment = { })
     {
-        arguments.insert(arguments.begin(), { "--port", "0", "--db", directory.File("players.db") });
+        arguments.insert(arguments.begin(), { "--port", "0", "--db", directory.File("players.db"), "--rules", "open" });
         return std::make_unique<ServerProcess>(arguments, environment);
     }
 
@@ -37,13 +40,15 @@ TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
     auto status = process.Wait();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET" })
+    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET", "--rules" })
         EXPECT_NE(process.Output().find(option), std::string::npos) << option;
 }
 
 TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
 {
     std::string database = directory.File("players.db");
+    std::string badRules = directory.File("bad.rules.json");
+    std::ofstream(badRules) << "{\n  \"rules\": {\n    \".write\": \"now > nowt\"\n  }\n}\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -64,6 +69,9 @@ TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
         { { "--port", "0", "--db", database, "--auth-secret", "" }, "--auth-secret must not be empty; leave it out for a table open to writes" },
         { { "--port", "0", "--db", database }, "KELVARA_PLAYERS_SECRET is empty; unset it for a table open to writes", { "KELVARA_PLAYERS_SECRET=" } },
         { { "--port", "0", "--db", database, "--max-body", "0" }, "--max-body must be a number of bytes from 1 to 4294967296" },
+        { { "--port", "0", "--db", database, "--rules", "" }, "--rules needs a file name, or open" },
+        { { "--port", "0", "--db", database, "--rules", directory.File("missing.json") }, "cannot read the rules file " + directory.File("missing.json") },
+        { { "--port", "0", "--db", database, "--rules", badRules }, badRules + ":3:15: .write: column 7: unknown variable 'nowt'" },
     };
     for (const auto& c : cases) {
         ServerProcess process(c.arguments, c.environment);
@@ -73,6 +81,39 @@ TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
         EXPECT_EQ(process.Output(), "kelvara-players-server: " + c.message + "; try --help\n");
     }
     EXPECT_FALSE(std::filesystem::exists(database)) << "a refused start opens no database";
+}
+
+TEST_F(PlayersServerProcessTest, ThePlayersTableRulesAreTheDefault)
+{
+    ServerProcess process({ "--port", "0", "--db", directory.File("players.db") });
+    auto port = process.WaitForPort();
+    ASSERT_TRUE(port.has_value()) << process.Output();
+    EXPECT_NE(process.Output().find("players table rules"), std::string::npos) << process.Output();
+    TestHttpClient client(*port);
+    EXPECT_EQ(client.Put("/players/abcd.json", R"({"name":"abcd","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":0,"time":0})").status, 200);
+    EXPECT_EQ(client.Delete("/players/abcd.json").status, 401);
+    EXPECT_EQ(client.Delete("/.json").status, 401);
+    EXPECT_EQ(client.Put("/settings.json", "1").status, 401);
+    EXPECT_EQ(client.Get("/players/abcd/likes.json").body, "0");
+}
+
+TEST_F(PlayersServerProcessTest, RulesComeFromAFileOrAreOpen)
+{
+    std::string rules = directory.File("readonly.rules.json");
+    std::ofstream(rules) << R"j({"rules": {".read": true, "notes": {".write": "newData.isString()"}}})j";
+    auto ruled = Launch({ "--rules", rules });
+    auto port = ruled->WaitForPort();
+    ASSERT_TRUE(port.has_value()) << ruled->Output();
+    EXPECT_NE(ruled->Output().find("rules " + rules), std::string::npos) << ruled->Output();
+    TestHttpClient client(*port);
+    EXPECT_EQ(client.Put("/notes.json", "\"hello\"").status, 200);
+    EXPECT_EQ(client.Put("/notes.json", "1").status, 401);
+    EXPECT_EQ(client.Get("/.json").Json(), json({ { "notes", "hello" } }));
+    ruled.reset();
+
+    auto open = Launch();
+    ASSERT_TRUE(open->WaitForPort().has_value()) << open->Output();
+    EXPECT_NE(open->Output().find("rules open: every request allowed"), std::string::npos) << open->Output();
 }
 
 TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)

@@ -18,7 +18,7 @@ trap cleanup EXIT
 here=$(cd "$(dirname "$0")" && pwd)
 
 mkfifo "$root/out"
-"$server" --port 0 --db "$root/players.db" --quiet > "$root/out" &
+"$server" --port 0 --db "$root/players.db" --auth-secret e2e-owner --quiet > "$root/out" &
 server_pid=$!
 exec 3< "$root/out"
 read -r -t 10 line <&3
@@ -44,8 +44,10 @@ request PUT /players/%D0%91%D0%BE%D1%80%D0%B8%D1%81.json \
   '{"name":"Борис","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":0,"time":3725}' | grep -q '200 OK'
 request PUT /players/%D0%91%D0%BE%D1%80%D0%B8%D1%81/likes.json 4 | grep -q '200 OK'
 
-request PUT /players/broken.json '5' | grep -q '200 OK'
-request PUT /players/many.json '{"name":"many","likes":"many"}' | grep -q '200 OK'
+# Records the rules would refuse, as an older or careless writer left them: only the table's owner
+# (the secret) can still put them there.
+request PUT '/players/broken.json?auth=e2e-owner' '5' | grep -q '200 OK'
+request PUT '/players/many.json?auth=e2e-owner' '{"name":"many","likes":"many"}' | grep -q '200 OK'
 
 "$kelvara" --headless --data-dir "$root/data" --lang en --players-url "$url" --script "$here/shared/players_shared.kvs"
 

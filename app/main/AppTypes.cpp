@@ -3,6 +3,7 @@
 #include "app/community/CommunityModule.h"
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
+#include "app/own/OwnModule.h"
 #include "app/progression/ProgressionModule.h"
 #include "app/shell/ShellModule.h"
 #include "app/sound/SoundModule.h"
@@ -27,6 +28,7 @@ void RegisterAppTypes()
     StatsModule::RegisterTypes();
     StudyModule::RegisterTypes();
     CommunityModule::RegisterTypes();
+    OwnModule::RegisterTypes();
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/own/BreathPattern.h"
 #include "engine/core/Result.h"
 
 #include <filesystem>
@@ -33,6 +34,8 @@ struct CommandLine {
     std::string playersUrl;
     // The local time the clock shows for the whole run (ticks), for demos and tests of days.
     std::optional<std::int64_t> now;
+    // The pattern of --pattern LINE, checked: the own-pattern page starts with it chosen.
+    std::optional<Own::BreathPattern> pattern;
 
     // The options of `arguments` (the program's name left out), or the one line that says what
     // is wrong with them.

@@ -28,7 +28,7 @@ void BreathSector::Describe(Engine::Fields<BreathSector>& f)
 
 void BreathSector::Subscribe(TrainingCompleted& complete)
 {
-    complete.Subscribe(this, &BreathSector::Stop);
+    complete.Subscribe(this, static_cast<void (BreathSector::*)(Core::CountDown, const Controller::Save::Training&)>(&BreathSector::Stop));
 }
 
 void BreathSector::Run()
@@ -79,6 +79,13 @@ void BreathSector::Stop(Core::CountDown kind, const Controller::Save::Training& 
         SetToDefault(skipHolds ? 0.0f : level->holdOut);
         break;
     }
+}
+
+void BreathSector::Stop(float length)
+{
+    isRun = false;
+    isPaused = false;
+    SetToDefault(length);
 }
 
 void BreathSector::SetToDefault(float length)

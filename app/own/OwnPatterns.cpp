@@ -1,0 +1,168 @@
+#include "app/own/OwnPatterns.h"
+
+#include "app/store/RecordFile.h"
+#include "engine/core/Log.h"
+#include "engine/services/AtomicFile.h"
+#include "engine/services/Device.h"
+
+#include <cassert>
+#include <system_error>
+
+namespace Own {
+
+std::vector<BreathPattern> OwnPatterns::Presets(const std::vector<std::string>& names)
+{
+    const char* english[] = { "Box breathing", "4-7-8", "Coherent breathing", "Long exhale" };
+    auto name = [&](std::size_t i) { return i < names.size() && !names[i].empty() ? names[i] : std::string(english[i]); };
+    return {
+        { name(0), { 8, 8, 8, 8 }, LengthUnit::Repetitions, 10 },
+        { name(1), { 8, 14, 16, 0 }, LengthUnit::Repetitions, 4 },
+        { name(2), { 11, 0, 11, 0 }, LengthUnit::Minutes, 5 },
+        { name(3), { 8, 0, 16, 0 }, LengthUnit::Repetitions, 10 },
+    };
+}
+
+std::filesystem::path OwnPatterns::FilePath() { return Engine::Device::DataDirectory() / FILE_NAME; }
+
+PatternSet& OwnPatterns::Load(const std::vector<std::string>& presetNames)
+{
+    if (loaded)
+        return *loaded;
+    auto file = FilePath();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        loaded = PatternSet { Presets(presetNames), 0 };
+        (void)Store();
+        return *loaded;
+    }
+    auto bytes = Controller::Save::RecordFile::Read(file);
+    if (!bytes) {
+        // Nothing is known of the content; writing over it could lose the user's patterns.
+        Engine::Log::Error("Own::OwnPatterns::Load(): " + bytes.GetError().message + "; the patterns live in memory only");
+        memoryOnly = true;
+        loaded = PatternSet { Presets(presetNames), 0 };
+        return *loaded;
+    }
+    std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto decoded = PatternFile::Decode(text);
+    if (decoded) {
+        loaded = std::move(*decoded);
+        return *loaded;
+    }
+    Engine::Log::Error("Own::OwnPatterns::Load(): " + file.string() + ": " + decoded.GetError().message);
+    auto kept = Controller::Save::RecordFile::SetAside(file);
+    if (kept) {
+        setAside = *kept;
+        Engine::Log::Warning("the unreadable patterns file was kept as " + kept->string() + "; the presets take its place");
+    } else {
+        memoryOnly = true;
+        Engine::Log::Error("Own::OwnPatterns::Load(): " + kept.GetError().message);
+    }
+    loaded = PatternSet { Presets(presetNames), 0 };
+    if (!memoryOnly)
+        (void)Store();
+    return *loaded;
+}
+
+PatternSet& OwnPatterns::Set()
+{
+    assert(loaded && "Own::OwnPatterns::Set(): the patterns are not loaded");
+    if (!loaded)
+        return Load({});
+    return *loaded;
+}
+
+const BreathPattern* OwnPatterns::Chosen()
+{
+    auto& set = Set();
+    if (set.patterns.empty())
+        return nullptr;
+    return &set.patterns[std::min(set.chosen, set.patterns.size() - 1)];
+}
+
+std::optional<std::size_t> OwnPatterns::IndexOf(std::string_view name)
+{
+    auto& patterns = Set().patterns;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i].name == name)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::vector<BreathPattern> OwnPatterns::Others(std::size_t except)
+{
+    std::vector<BreathPattern> others;
+    auto& patterns = Set().patterns;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (i != except)
+            others.push_back(patterns[i]);
+    }
+    return others;
+}
+
+std::optional<PatternProblem> OwnPatterns::Add(BreathPattern pattern)
+{
+    auto& set = Set();
+    if (set.patterns.size() >= PatternRules::MAX_PATTERNS)
+        return PatternProblem::TooMany;
+    if (auto problem = PatternRules::Check(pattern, set.patterns))
+        return problem;
+    set.patterns.push_back(std::move(pattern));
+    (void)Store();
+    return std::nullopt;
+}
+
+std::optional<PatternProblem> OwnPatterns::Replace(std::size_t index, BreathPattern pattern)
+{
+    auto& set = Set();
+    if (index >= set.patterns.size())
+        return Add(std::move(pattern));
+    if (auto problem = PatternRules::Check(pattern, Others(index)))
+        return problem;
+    set.patterns[index] = std::move(pattern);
+    (void)Store();
+    return std::nullopt;
+}
+
+void OwnPatterns::Remove(std::size_t index)
+{
+    auto& set = Set();
+    if (index >= set.patterns.size())
+        return;
+    set.patterns.erase(set.patterns.begin() + static_cast<std::ptrdiff_t>(index));
+    if (set.chosen > index || set.chosen >= set.patterns.size())
+        set.chosen = set.chosen > 0 ? set.chosen - 1 : 0;
+    (void)Store();
+}
+
+void OwnPatterns::Choose(std::size_t index)
+{
+    auto& set = Set();
+    if (index >= set.patterns.size() || set.chosen == index)
+        return;
+    set.chosen = index;
+    (void)Store();
+}
+
+Engine::Result<void> OwnPatterns::Store()
+{
+    if (memoryOnly || !loaded)
+        return {};
+    auto file = FilePath();
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    auto written = Engine::AtomicFile::Write(file, PatternFile::Encode(*loaded));
+    if (!written)
+        Engine::Log::Error("Own::OwnPatterns::Store(): " + written.GetError().message);
+    return written;
+}
+
+void OwnPatterns::ResetForTests()
+{
+    loaded.reset();
+    setAside.reset();
+    memoryOnly = false;
+}
+
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/own/PatternFile.h"
+#include "app/own/PatternRules.h"
+#include "engine/core/Result.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Own {
+
+// The user's patterns as this process holds them, loaded once from the patterns file in the
+// data directory and written back whole, atomically (Engine::AtomicFile), after every change.
+// A missing file starts the four presets; a file that cannot be decoded is set aside (renamed
+// with RecordFile's ".unreadable") and reported, and the presets take its place; a file that
+// cannot be read at all is left alone, and the patterns live in memory only.
+class OwnPatterns {
+public:
+    static constexpr std::string_view FILE_NAME = "OwnPatterns.json";
+
+    // The presets in their order, named with `names` (box, 4-7-8, coherent, long exhale; a
+    // missing name takes the English one).
+    static std::vector<BreathPattern> Presets(const std::vector<std::string>& names);
+
+    // Loads the file at the first call, with `presetNames` for a fresh start; later calls return
+    // what is held.
+    static PatternSet& Load(const std::vector<std::string>& presetNames);
+    static bool IsLoaded() { return loaded.has_value(); }
+    // The held set; Load must have run.
+    static PatternSet& Set();
+    // The pattern the ring page plays, or none when the list is empty.
+    static const BreathPattern* Chosen();
+    static std::optional<std::size_t> IndexOf(std::string_view name);
+
+    // Adds a checked pattern at the end and stores; refuses the 201st or a taken name.
+    static std::optional<PatternProblem> Add(BreathPattern pattern);
+    // Replaces pattern `index` with a checked one and stores.
+    static std::optional<PatternProblem> Replace(std::size_t index, BreathPattern pattern);
+    static void Remove(std::size_t index);
+    static void Choose(std::size_t index);
+
+    // Writes the held set; failures are logged and returned, the set stays in memory.
+    static Engine::Result<void> Store();
+
+    static std::filesystem::path FilePath();
+    // Where an unreadable patterns file was kept, when this process set one aside.
+    static const std::optional<std::filesystem::path>& SetAsidePath() { return setAside; }
+
+    // Forgets what is held, so that the next Load reads the file again. Tests only.
+    static void ResetForTests();
+
+private:
+    static std::vector<BreathPattern> Others(std::size_t except);
+
+    static inline std::optional<PatternSet> loaded;
+    static inline std::optional<std::filesystem::path> setAside;
+    static inline bool memoryOnly = false;
+};
+
+}

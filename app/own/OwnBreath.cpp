@@ -3,11 +3,13 @@
 #include "app/own/OwnModule.h"
 #include "app/own/OwnPatterns.h"
 #include "app/progression/CountDownSwitcherController.h"
+#include "app/shell/StorageNotice.h"
 #include "app/shell/UIVisibility.h"
 #include "app/sound/SoundManager.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 
 namespace Own {
@@ -68,6 +70,13 @@ void OwnBreath::Awake()
 
 void OwnBreath::Start()
 {
+    // An unreadable patterns file is told of like an unreadable profile, once per process.
+    if (const auto& kept = OwnPatterns::SetAsidePath(); kept && !OwnPatterns::SetAsideTold()) {
+        if (auto* notice = Object().GetScene().FindObjectOfType<Core::StorageNotice>()) {
+            notice->ShowSetAside(Core::StorageNotice::Message::PatternsReplaced, kept->string());
+            OwnPatterns::SetAsideTold() = true;
+        }
+    }
     if (OwnModule::StartPattern())
         Controller::CountDownSwitcherController::Instance().Select(static_cast<int>(Core::CountDown::Own));
 }

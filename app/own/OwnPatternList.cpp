@@ -49,6 +49,9 @@ void OwnPatternList::Show()
             if (self)
                 self->Made(row);
         } });
+    // The chosen pattern is in view: a new or pasted one is chosen at the end of the list.
+    if (const auto& set = OwnPatterns::Set(); set.chosen < set.patterns.size())
+        list->ScrollTo(set.chosen);
 }
 
 void OwnPatternList::Bind(Engine::SceneObject& row, std::size_t index)

@@ -34,7 +34,7 @@ public:
 
     // Shows the list once the page has loaded the patterns.
     void Start() override;
-    // Shows the patterns again (after a change).
+    // Shows the patterns again (after a change), scrolled so that the chosen one is in view.
     void Show();
     // Opens the editor for a new pattern.
     void New();

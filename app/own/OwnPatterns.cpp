@@ -162,6 +162,7 @@ void OwnPatterns::ResetForTests()
 {
     loaded.reset();
     setAside.reset();
+    setAsideTold = false;
     memoryOnly = false;
 }
 

@@ -48,6 +48,8 @@ public:
     static std::filesystem::path FilePath();
     // Where an unreadable patterns file was kept, when this process set one aside.
     static const std::optional<std::filesystem::path>& SetAsidePath() { return setAside; }
+    // Whether the user has been told of it.
+    static bool& SetAsideTold() { return setAsideTold; }
 
     // Forgets what is held, so that the next Load reads the file again. Tests only.
     static void ResetForTests();
@@ -58,6 +60,7 @@ private:
     static inline std::optional<PatternSet> loaded;
     static inline std::optional<std::filesystem::path> setAside;
     static inline bool memoryOnly = false;
+    static inline bool setAsideTold = false;
 };
 
 }

@@ -30,6 +30,11 @@ PatternSet& OwnPatterns::Load(const std::vector<std::string>& presetNames)
         return *loaded;
     auto file = FilePath();
     std::error_code error;
+    // A process killed while it wrote the file left its temporary file beside it.
+    if (std::filesystem::is_directory(file.parent_path(), error)) {
+        const std::string prefix = "." + std::string(FILE_NAME) + ".";
+        Engine::AtomicFile::RemoveStaleTemporaries(file.parent_path(), [&](std::string_view name) { return name.starts_with(prefix); });
+    }
     if (!std::filesystem::exists(file, error)) {
         loaded = PatternSet { Presets(presetNames), 0 };
         (void)Store();

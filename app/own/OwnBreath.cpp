@@ -42,14 +42,10 @@ void OwnBreath::Awake()
         names.push_back(name ? name->Value().value_or("") : "");
     OwnPatterns::Load(names);
     if (const auto& start = OwnModule::StartPattern()) {
-        auto index = OwnPatterns::IndexOf(start->name);
-        if (!index) {
-            if (auto problem = OwnPatterns::Add(*start))
-                Engine::Log::Error("Own::OwnBreath::Awake(): the pattern of the command line cannot be added");
-            index = OwnPatterns::IndexOf(start->name);
-        }
-        if (index)
+        if (auto index = OwnPatterns::Take(*start))
             OwnPatterns::Choose(*index);
+        else
+            Engine::Log::Error("Own::OwnBreath::Awake(): the pattern of --pattern is not added: there are 200 patterns already");
     }
     for (BreathSector* sector : Engine::Live(sectors)) {
         sector->OnStart.Subscribe(this, &OwnBreath::OnStart);

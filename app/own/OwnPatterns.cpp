@@ -2,6 +2,7 @@
 
 #include "app/store/RecordFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
 
@@ -139,6 +140,27 @@ void OwnPatterns::Remove(std::size_t index)
     if (set.chosen > index || set.chosen >= set.patterns.size())
         set.chosen = set.chosen > 0 ? set.chosen - 1 : 0;
     (void)Store();
+}
+
+std::optional<std::size_t> OwnPatterns::Take(BreathPattern pattern)
+{
+    auto& patterns = Set().patterns;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        if (patterns[i] == pattern)
+            return i;
+    }
+    std::string name = pattern.name;
+    for (int number = 2; IndexOf(pattern.name) && number <= int(PatternRules::MAX_PATTERNS) + 1; ++number) {
+        std::string suffix = " (" + std::to_string(number) + ")";
+        // Shortened by whole characters: a UTF-8 sequence is never cut.
+        auto points = Engine::Utf8::Decode(name);
+        if (points.size() + suffix.size() > PatternRules::NAME_LENGTH_MAX)
+            points.resize(PatternRules::NAME_LENGTH_MAX - suffix.size());
+        pattern.name = PatternRules::TrimName(Engine::Utf8::Encode(points)) + suffix;
+    }
+    if (Add(pattern))
+        return std::nullopt;
+    return patterns.size() - 1;
 }
 
 void OwnPatterns::Choose(std::size_t index)

@@ -40,6 +40,10 @@ public:
     // Replaces pattern `index` with a checked one and stores.
     static std::optional<PatternProblem> Replace(std::size_t index, BreathPattern pattern);
     static void Remove(std::size_t index);
+    // The index of a stored pattern equal to `pattern` (a checked one); else adds it, under its
+    // name or, when another pattern has that name, the name with " (2)", " (3)" ... (shortened
+    // to fit), and returns the new index. None when 200 patterns are stored.
+    static std::optional<std::size_t> Take(BreathPattern pattern);
     static void Choose(std::size_t index);
 
     // Writes the held set; failures are logged and returned, the set stays in memory.

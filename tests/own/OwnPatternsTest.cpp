@@ -113,3 +113,26 @@ TEST_F(OwnPatternsTest, AFileThatCannotBeReadIsLeftAloneAndNothingIsWrittenOverI
     EXPECT_TRUE(std::filesystem::is_directory(OwnPatterns::FilePath() / "inside"));
     EXPECT_FALSE(OwnPatterns::SetAsidePath());
 }
+
+TEST_F(OwnPatternsTest, TakingAPatternChoosesAnEqualOneOrAddsItUnderAFreeName)
+{
+    OwnPatterns::Load({});
+    auto box = OwnPatterns::Set().patterns[0];
+    EXPECT_EQ(OwnPatterns::Take(box), 0u);
+    EXPECT_EQ(OwnPatterns::Set().patterns.size(), 4u);
+    // Another pattern of a taken name keeps the stored one and comes in beside it.
+    auto other = box;
+    other.halves[0] = 10;
+    EXPECT_EQ(OwnPatterns::Take(other), 4u);
+    EXPECT_EQ(OwnPatterns::Set().patterns[4].name, "Box breathing (2)");
+    other.halves[0] = 12;
+    EXPECT_EQ(OwnPatterns::Take(other), 5u);
+    EXPECT_EQ(OwnPatterns::Set().patterns[5].name, "Box breathing (3)");
+    // A long name is shortened by whole characters to fit the suffix.
+    BreathPattern longName { "Дыхание по квадрату длин", { 8, 8, 8, 8 }, LengthUnit::Repetitions, 10 };
+    ASSERT_EQ(OwnPatterns::Add(longName), std::nullopt);
+    longName.length = 11;
+    auto index = OwnPatterns::Take(longName);
+    ASSERT_TRUE(index);
+    EXPECT_EQ(OwnPatterns::Set().patterns[*index].name, "Дыхание по квадрату (2)");
+}

@@ -36,6 +36,8 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
         { { "--now", "2027-02-30 10:00" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-02-30 10:00'" },
         { { "--now", "2027-03-01x" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-03-01x'" },
         { { "--window" }, "unknown option '--window' (see --help)" },
+        { { "--pattern", "box" }, "--pattern: not a pattern line (it starts with \"kelvara-pattern:\")" },
+        { { "--pattern", "kelvara-pattern:v1;name=A;4;4;31;4;r=10" }, "--pattern: the exhale is not 1 to 30 s" },
     };
     for (auto& test : cases) {
         auto parsed = CommandLine::Parse(test.arguments);
@@ -61,4 +63,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01 09:30" })->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01" })->now, Engine::DateTime::FromParts(2027, 3, 1).Value());
     EXPECT_FALSE(CommandLine::Parse({})->now);
+    auto pattern = CommandLine::Parse({ "--pattern", "kelvara-pattern:v1;name=Teacher;3;1;5;1;r=4" });
+    ASSERT_TRUE(pattern && pattern->pattern);
+    EXPECT_EQ(*pattern->pattern, (Own::BreathPattern { "Teacher", { 6, 2, 10, 2 }, Own::LengthUnit::Repetitions, 4 }));
+    EXPECT_FALSE(CommandLine::Parse({})->pattern);
 }

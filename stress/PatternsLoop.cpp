@@ -34,6 +34,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the step %ld was refused\n", step);
             return 1;
         }
+        // Reported once it is on disk.
+        Own::OwnPatterns::FinishWrites();
         std::printf("step %ld %zu\n", step, set.patterns.size());
         std::fflush(stdout);
     }

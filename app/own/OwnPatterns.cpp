@@ -1,12 +1,16 @@
 #include "app/own/OwnPatterns.h"
 
 #include "app/store/RecordFile.h"
+#include "app/store/SaveController.h"
+#include "app/store/WriteFailure.h"
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
 #include "engine/services/AtomicFile.h"
 #include "engine/services/Device.h"
+#include "engine/services/ThreadPool.h"
 
 #include <cassert>
+#include <memory>
 #include <system_error>
 
 namespace Own {
@@ -38,7 +42,7 @@ PatternSet& OwnPatterns::Load(const std::vector<std::string>& presetNames)
     }
     if (!std::filesystem::exists(file, error)) {
         loaded = PatternSet { Presets(presetNames), 0 };
-        (void)Store();
+        Store();
         return *loaded;
     }
     auto bytes = Controller::Save::RecordFile::Read(file);
@@ -66,7 +70,7 @@ PatternSet& OwnPatterns::Load(const std::vector<std::string>& presetNames)
     }
     loaded = PatternSet { Presets(presetNames), 0 };
     if (!memoryOnly)
-        (void)Store();
+        Store();
     return *loaded;
 }
 
@@ -115,7 +119,7 @@ std::optional<PatternProblem> OwnPatterns::Add(BreathPattern pattern)
     if (auto problem = PatternRules::Check(pattern, set.patterns))
         return problem;
     set.patterns.push_back(std::move(pattern));
-    (void)Store();
+    Store();
     return std::nullopt;
 }
 
@@ -127,7 +131,7 @@ std::optional<PatternProblem> OwnPatterns::Replace(std::size_t index, BreathPatt
     if (auto problem = PatternRules::Check(pattern, Others(index)))
         return problem;
     set.patterns[index] = std::move(pattern);
-    (void)Store();
+    Store();
     return std::nullopt;
 }
 
@@ -139,7 +143,7 @@ void OwnPatterns::Remove(std::size_t index)
     set.patterns.erase(set.patterns.begin() + static_cast<std::ptrdiff_t>(index));
     if (set.chosen > index || set.chosen >= set.patterns.size())
         set.chosen = set.chosen > 0 ? set.chosen - 1 : 0;
-    (void)Store();
+    Store();
 }
 
 std::optional<std::size_t> OwnPatterns::Take(BreathPattern pattern)
@@ -169,24 +173,68 @@ void OwnPatterns::Choose(std::size_t index)
     if (index >= set.patterns.size() || set.chosen == index)
         return;
     set.chosen = index;
-    (void)Store();
+    Store();
 }
 
-Engine::Result<void> OwnPatterns::Store()
+void OwnPatterns::Store()
 {
     if (memoryOnly || !loaded)
-        return {};
-    auto file = FilePath();
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    auto written = Engine::AtomicFile::Write(file, PatternFile::Encode(*loaded));
-    if (!written)
-        Engine::Log::Error("Own::OwnPatterns::Store(): " + written.GetError().message);
-    return written;
+        return;
+    // The text is made on the frame thread; the write, with its flushes, runs on the thread pool.
+    // Writes run one at a time in the order they were asked for, and a write that a later one
+    // has overtaken is left out, so the file ends with the newest set.
+    auto& writes = Writes();
+    std::uint64_t sequence = 0;
+    {
+        std::lock_guard lock(writes.doneMutex);
+        sequence = ++writes.asked;
+    }
+    auto job = std::make_shared<Write>(Write { FilePath(), PatternFile::Encode(*loaded), sequence });
+    Engine::ThreadPool::Shared().Run(
+        [job]() -> Engine::Result<void> {
+            auto& writes = Writes();
+            Engine::Result<void> written;
+            {
+                std::lock_guard lock(writes.mutex);
+                if (job->sequence > writes.written) {
+                    writes.written = job->sequence;
+                    std::error_code error;
+                    std::filesystem::create_directories(job->file.parent_path(), error);
+                    written = Engine::AtomicFile::Write(job->file, job->text);
+                }
+            }
+            std::lock_guard done(writes.doneMutex);
+            ++writes.done;
+            writes.doneChanged.notify_all();
+            return written;
+        },
+        [job](Engine::Result<void> written) {
+            if (written)
+                return;
+            Engine::Log::Error("Own::OwnPatterns::Store(): " + written.GetError().message);
+            // Told like a record write that failed: the banner says the progress is not stored.
+            const auto& message = written.GetError().message;
+            Controller::Save::WriteFailure failure { job->file, Controller::Save::WriteFailure::ReasonOf(message), message };
+            Controller::Save::SaveController::OnWriteFailed.Invoke(failure);
+        });
+}
+
+OwnPatterns::WriteState& OwnPatterns::Writes()
+{
+    static WriteState state;
+    return state;
+}
+
+void OwnPatterns::FinishWrites()
+{
+    auto& writes = Writes();
+    std::unique_lock lock(writes.doneMutex);
+    writes.doneChanged.wait(lock, [&] { return writes.done >= writes.asked; });
 }
 
 void OwnPatterns::ResetForTests()
 {
+    FinishWrites();
     loaded.reset();
     setAside.reset();
     setAsideTold = false;

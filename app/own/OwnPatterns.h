@@ -4,7 +4,10 @@
 #include "app/own/PatternRules.h"
 #include "engine/core/Result.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +49,11 @@ public:
     static std::optional<std::size_t> Take(BreathPattern pattern);
     static void Choose(std::size_t index);
 
-    // Writes the held set; failures are logged and returned, the set stays in memory.
-    static Engine::Result<void> Store();
+    // Writes the held set on the thread pool; a failure is logged and raised as
+    // SaveController::OnWriteFailed, and the set stays in memory for the next write.
+    static void Store();
+    // Waits until every write asked for so far has run (tests, tools, the stress loop).
+    static void FinishWrites();
 
     static std::filesystem::path FilePath();
     // Where an unreadable patterns file was kept, when this process set one aside.
@@ -59,6 +65,21 @@ public:
     static void ResetForTests();
 
 private:
+    struct Write {
+        std::filesystem::path file;
+        std::string text;
+        std::uint64_t sequence = 0;
+    };
+    // The writes asked for on the frame thread and those run on the pool.
+    struct WriteState {
+        std::mutex mutex;
+        std::uint64_t written = 0;
+        std::mutex doneMutex;
+        std::condition_variable doneChanged;
+        std::uint64_t asked = 0;
+        std::uint64_t done = 0;
+    };
+    static WriteState& Writes();
     static std::vector<BreathPattern> Others(std::size_t except);
 
     static inline std::optional<PatternSet> loaded;

@@ -1,12 +1,21 @@
 #include "app/own/OwnPatterns.h"
 #include "app/store/RecordFile.h"
+#include "app/store/SaveController.h"
+#include "app/store/WriteFailure.h"
+#include "engine/core/MainThread.h"
+#include "engine/services/AtomicFile.h"
 #include "tests/store/StoreSandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+
+#include <fcntl.h>
 
 using Own::BreathPattern;
 using Own::LengthUnit;
@@ -28,6 +37,7 @@ protected:
     }
     static std::string FileText()
     {
+        OwnPatterns::FinishWrites();
         std::ifstream file(OwnPatterns::FilePath());
         std::stringstream text;
         text << file.rdbuf();
@@ -51,6 +61,7 @@ TEST_F(OwnPatternsTest, AFreshStartHasTheFourPresetsInTheUsersLanguageAndTheFirs
     EXPECT_EQ(set.patterns[3].halves, (std::array<int, 4> { 8, 0, 16, 0 }));
     EXPECT_EQ(OwnPatterns::Chosen()->name, "Квадратное дыхание");
     // Written at once, so that a backup taken now holds them.
+    OwnPatterns::FinishWrites();
     EXPECT_TRUE(std::filesystem::exists(OwnPatterns::FilePath()));
     // A later start in another language keeps the names the user has.
     EXPECT_EQ(Restart({ "Box breathing" }).patterns[0].name, "Квадратное дыхание");
@@ -135,4 +146,36 @@ TEST_F(OwnPatternsTest, TakingAPatternChoosesAnEqualOneOrAddsItUnderAFreeName)
     auto index = OwnPatterns::Take(longName);
     ASSERT_TRUE(index);
     EXPECT_EQ(OwnPatterns::Set().patterns[*index].name, "Дыхание по квадрату (2)");
+}
+
+TEST_F(OwnPatternsTest, AFailedWriteIsToldLikeARecordWriteAndTheNextWriteStoresTheNewestSet)
+{
+    OwnPatterns::Load({});
+    OwnPatterns::FinishWrites();
+    auto token = std::make_shared<int>();
+    std::vector<Controller::Save::WriteFailure> raised;
+    Controller::Save::SaveController::OnWriteFailed.Add(token, [&](const Controller::Save::WriteFailure& failure) { raised.push_back(failure); });
+    std::atomic<int> error = ENOSPC;
+    Engine::AtomicFile::SetOpenFunction([&error](const std::filesystem::path& path, int flags, mode_t mode) {
+        if (error != 0 && (flags & O_CREAT)) {
+            errno = error;
+            return -1;
+        }
+        return ::open(path.c_str(), flags, mode);
+    });
+    std::string before = FileText();
+    EXPECT_EQ(OwnPatterns::Add(Pattern("Mine")), std::nullopt);
+    OwnPatterns::FinishWrites();
+    Engine::MainThread::Drain();
+    ASSERT_EQ(raised.size(), 1u);
+    EXPECT_EQ(raised[0].file, OwnPatterns::FilePath());
+    EXPECT_EQ(raised[0].reason, Controller::Save::WriteFailure::Reason::DiskFull);
+    // The file keeps the last set that was stored; the change lives in memory.
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(OwnPatterns::Set().patterns.size(), 5u);
+    error = 0;
+    OwnPatterns::Choose(4);
+    EXPECT_EQ(Restart().patterns.size(), 5u);
+    EXPECT_EQ(OwnPatterns::Chosen()->name, "Mine");
+    Engine::AtomicFile::SetOpenFunction({});
 }

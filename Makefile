@@ -53,12 +53,14 @@ steps-doc: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target steps-doc
 
 # Crash safety under SIGKILL (not part of `test`): the save loop killed STRESS_KILLS times, the
-# players server STRESS_SERVER_KILLS times while four clients write; prints the figures.
+# writer of the own patterns STRESS_PATTERN_KILLS times, the players server STRESS_SERVER_KILLS
+# times while four clients write; prints the figures.
 STRESS_KILLS ?= 1000
 STRESS_SERVER_KILLS ?= 20
+STRESS_PATTERN_KILLS ?= 300
 stress: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kelvara-stress
-	@$(BUILD)/stress/kelvara-stress --kills $(STRESS_KILLS) --server-kills $(STRESS_SERVER_KILLS)
+	@$(BUILD)/stress/kelvara-stress --kills $(STRESS_KILLS) --pattern-kills $(STRESS_PATTERN_KILLS) --server-kills $(STRESS_SERVER_KILLS)
 
 clean:
 	rm -rf build build-*

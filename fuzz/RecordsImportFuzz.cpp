@@ -1,7 +1,9 @@
 // libFuzzer target for reading a records backup (kelvara-records import). Besides not crashing or
 // throwing, it checks that every file an accepted backup would write decodes as its folder's kind
-// and encodes back to the same bytes, as the application would read and rewrite it.
+// and encodes back to the same bytes, as the application would read and rewrite it (the own
+// patterns file likewise).
 
+#include "app/own/PatternFile.h"
 #include "app/store/Diagram.h"
 #include "app/store/Training.h"
 #include "app/store/User.h"
@@ -32,6 +34,16 @@ void CheckFile(const Records::RecordsImport::File& file)
         Fail("an imported file is not what the application writes:", file.path);
 }
 
+void CheckPatterns(const Records::RecordsImport::File& file)
+{
+    std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+    auto set = Own::PatternFile::Decode(text);
+    if (!set)
+        Fail("the imported patterns file does not decode:", set.GetError().message);
+    if (Own::PatternFile::Encode(*set) != text)
+        Fail("the imported patterns file is not what the application writes");
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -46,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckFile<User>(file);
         else if (file.path.starts_with("Save/Diagram/"))
             CheckFile<Diagram>(file);
+        else if (file.path == "OwnPatterns.json")
+            CheckPatterns(file);
         else
             Fail("an imported file outside the record folders:", file.path);
     }

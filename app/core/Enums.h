@@ -28,6 +28,8 @@ enum class CountDown : std::int32_t {
     MouseBreath = 3,
     PushUpBreath = 4,
     PhaseBreath = 5,
+    // The user's own patterns: available on every level.
+    Own = 6,
 };
 
 // The grades of a level's control pause settings, from worst to best.

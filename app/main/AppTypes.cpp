@@ -3,6 +3,7 @@
 #include "app/community/CommunityModule.h"
 #include "app/core/CoreModule.h"
 #include "app/i18n/I18nModule.h"
+#include "app/own/OwnModule.h"
 #include "app/progression/ProgressionModule.h"
 #include "app/remind/RemindModule.h"
 #include "app/shell/ShellModule.h"
@@ -29,6 +30,7 @@ void RegisterAppTypes()
     StudyModule::RegisterTypes();
     CommunityModule::RegisterTypes();
     RemindModule::RegisterTypes();
+    OwnModule::RegisterTypes();
 }
 
 }

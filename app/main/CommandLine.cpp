@@ -1,5 +1,6 @@
 #include "app/main/CommandLine.h"
 
+#include "app/own/PatternLine.h"
 #include "engine/cli/Parser.h"
 #include "engine/services/DateTime.h"
 
@@ -38,7 +39,7 @@ Engine::Result<T> Number(const std::string& option, const std::string& text)
 // The values as typed, turned into the options' numbers and checked once the line is read.
 struct Texts {
     std::optional<std::string> fps, frames, seconds, script, screenshotDirectory, dataDirectory, contentDirectory, language, configFile,
-        playersUrl, now, wait;
+        playersUrl, now, wait, pattern;
 };
 
 Cli::Wording Wording()
@@ -69,6 +70,8 @@ void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
         .Value("--players-url", "URL", texts.playersUrl, "the players database: \"embedded\" or an http:// or https:// base URL")
         .Value("--now", "\"DATE TIME\"", texts.now,
             "the clock stands at this local time, e.g. \"2027-03-01 09:30\"\n(for demos and tests of the days of a practice)")
+        .Value("--pattern", "LINE", texts.pattern,
+            "start with this breathing pattern chosen on the own-pattern page\n(a line that Copy in the pattern editor makes)")
         .Flag("--verbose", line.verbose,
             "echo every log line on the terminal (default: only the start-up line;\nthe rest goes to kelvara.log in the data directory)")
         .Flag("--no-analytics", line.noAnalytics,
@@ -170,6 +173,12 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     if (texts.playersUrl) {
         line.playersUrl = *texts.playersUrl;
         KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, "--players-url"));
+    }
+    if (texts.pattern) {
+        auto parsed = Own::PatternLine::Parse(*texts.pattern);
+        if (auto* problem = std::get_if<Own::PatternProblem>(&parsed))
+            return Engine::MakeError(std::string("--pattern: ") + Own::PatternRules::Describe(*problem));
+        line.pattern = std::get<Own::BreathPattern>(std::move(parsed));
     }
     if (texts.now)
         line.now = KELVARA_TRY(ParseLocalTime(*texts.now, "--now"));

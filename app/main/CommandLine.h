@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/own/BreathPattern.h"
 #include "engine/core/Result.h"
 
 #include <filesystem>
@@ -39,6 +40,8 @@ struct CommandLine {
     bool stay = false;
     // remind --wait: how long to wait for a click on the notification, in seconds.
     int waitSeconds = 600;
+    // The pattern of --pattern LINE, checked: the own-pattern page starts with it chosen.
+    std::optional<Own::BreathPattern> pattern;
 
     // The options of `arguments` (the program's name left out), or the one line that says what
     // is wrong with them.

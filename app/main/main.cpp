@@ -6,6 +6,7 @@
 #include "app/main/ContentDirectory.h"
 #include "app/main/PlayersSetup.h"
 #include "app/main/Settings.h"
+#include "app/own/OwnModule.h"
 #include "app/remind/RemindCommand.h"
 #include "app/remind/ReminderWatch.h"
 #include "app/shell/ShellModule.h"
@@ -241,6 +242,7 @@ int main(int argc, char** argv)
     Controller::Save::SaveController::ReadCatalogueAhead();
     Main::RegisterAppTypes();
     ShellModule::SetUp(settings);
+    OwnModule::SetUp(line.pattern);
     auto players = Main::PlayersSetup::Start(settings->playersUrl, dataDirectory);
 
 #ifdef KELVARA_HAS_SDL

@@ -37,6 +37,7 @@ bool ChangeLevelComponent::IsSwitchEnabled(Core::CountDown index, const Controll
     switch (index) {
     case Core::CountDown::Breath:
     case Core::CountDown::PhaseBreath:
+    case Core::CountDown::Own:
         return false;
     case Core::CountDown::ControlPause:
         return data->ControlPause() == nullptr;

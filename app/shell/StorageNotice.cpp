@@ -15,6 +15,7 @@ void StorageNotice::Describe(Engine::Fields<StorageNotice>& f)
     f.Field("diskFull", &StorageNotice::diskFull)
         .Field("notWritable", &StorageNotice::notWritable)
         .Field("profileReplaced", &StorageNotice::profileReplaced)
+        .Field("patternsReplaced", &StorageNotice::patternsReplaced)
         .Field("path", &StorageNotice::path)
         .Operation("Close", &StorageNotice::Close);
 }
@@ -33,9 +34,14 @@ void StorageNotice::Update()
     if (!replaced)
         return;
     toldReplacedProfile = true;
+    ShowSetAside(Message::ProfileReplaced, replaced->string());
+}
+
+void StorageNotice::ShowSetAside(Message message, const std::string& kept)
+{
     if (path)
-        path->SetText(replaced->string());
-    Show(Message::ProfileReplaced);
+        path->SetText(kept);
+    Show(message);
 }
 
 void StorageNotice::Show(Message message)
@@ -47,8 +53,9 @@ void StorageNotice::Show(Message message)
     activate(diskFull, message == Message::DiskFull);
     activate(notWritable, message == Message::NotWritable);
     activate(profileReplaced, message == Message::ProfileReplaced);
+    activate(patternsReplaced, message == Message::PatternsReplaced);
     if (path)
-        path->Object().SetActive(message == Message::ProfileReplaced);
+        path->Object().SetActive(message == Message::ProfileReplaced || message == Message::PatternsReplaced);
     // A dialog opened earlier was lifted above the rest; the notice comes above it in turn, so
     // that its close button takes the press.
     for (Engine::SceneObject* node = &Object(); node; node = node->Parent())

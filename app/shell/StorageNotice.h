@@ -6,6 +6,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 
+#include <string>
+
 namespace Controller::Save {
 struct WriteFailure;
 }
@@ -19,14 +21,17 @@ namespace Core {
 // button is pressed; the rest of the screen stays usable meanwhile.
 class StorageNotice : public Engine::Component {
 public:
-    enum class Message { DiskFull, NotWritable, ProfileReplaced };
+    enum class Message { DiskFull, NotWritable, ProfileReplaced, PatternsReplaced };
 
     // The labels of the three messages, in the user's language (scene data); the one shown is
     // active, the others inactive.
     Engine::Ref<Engine::SceneObject> diskFull;
     Engine::Ref<Engine::SceneObject> notWritable;
     Engine::Ref<Engine::SceneObject> profileReplaced;
-    // Shows the path the unreadable profile was kept as, together with profileReplaced.
+    // The unreadable own-patterns file was set aside and the presets started in its place.
+    Engine::Ref<Engine::SceneObject> patternsReplaced;
+    // Shows the path the unreadable file was kept as, together with profileReplaced or
+    // patternsReplaced.
     Engine::Ref<Engine::Text> path;
     // The banner's canvas group, the one on this object (found at creation).
     Engine::Ref<Engine::CanvasGroup> canvas;
@@ -40,6 +45,8 @@ public:
 
     // Shows the banner with `message` in place of whatever it showed.
     void Show(Message message);
+    // Shows a message about an unreadable file set aside, with where it was kept.
+    void ShowSetAside(Message message, const std::string& kept);
     // Hides the banner (bound to its close button).
     void Close();
 

@@ -29,7 +29,7 @@ void BreathSector::Describe(Engine::Fields<BreathSector>& f)
 
 void BreathSector::Subscribe(TrainingCompleted& complete)
 {
-    complete.Subscribe(this, &BreathSector::Stop);
+    complete.Subscribe(this, static_cast<void (BreathSector::*)(Core::CountDown, const Controller::Save::Training&)>(&BreathSector::Stop));
 }
 
 void BreathSector::Run()
@@ -66,6 +66,13 @@ void BreathSector::Stop(Core::CountDown kind, const Controller::Save::Training& 
         return;
     }
     SetToDefault(PhaseChain::Length(*level, type, kind));
+}
+
+void BreathSector::Stop(float length)
+{
+    isRun = false;
+    isPaused = false;
+    SetToDefault(length);
 }
 
 void BreathSector::SetToDefault(float length)

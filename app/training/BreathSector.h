@@ -59,6 +59,9 @@ public:
     // Ends the phase without any callback and resets it to the level's length for its phase
     // (holds are 0 for the phase mode).
     void Stop(Core::CountDown kind, const Controller::Save::Training& training);
+    // Ends the phase without any callback and sets its length in seconds (a page that plays
+    // lengths of its own, not a level's).
+    void Stop(float length);
     // Sets the phase's length in seconds and empties the ring; the state is kept.
     void SetToDefault(float length);
     // Shows `time` rounded toward plus infinity.

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Clipboard.h"
 #include "engine/services/Device.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/RegularFile.h"
@@ -261,6 +262,13 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "the last URL the application opened (a `mailto:` link, a store page) is exactly TEXT. "
             "Headless runs open nothing: they only record the link",
             &ScriptRunner::ExpectUrl },
+        { "set-clipboard", "set-clipboard TEXT",
+            "puts TEXT on the clipboard, as another program would (headless runs have a clipboard of "
+            "their own)",
+            &ScriptRunner::SetClipboard },
+        { "expect-clipboard", "expect-clipboard TEXT",
+            "the clipboard holds exactly TEXT (a pattern line the application copied, say)",
+            &ScriptRunner::ExpectClipboard },
         { "expect-scroll", "expect-scroll PATH POSITION",
             "the scroll view's content is moved up by POSITION: `top`, `bottom` (its end, so there was "
             "something to scroll) or whole pixels. Fails with the offset and the end: `expected the "
@@ -460,6 +468,20 @@ Result<void> ScriptRunner::ExpectUrl(std::string_view argument)
     std::string actual = Device::LastOpenedURL();
     if (actual != argument)
         return MakeError("expected the last opened URL " + Quote(argument) + ", got " + (actual.empty() ? std::string("no URL") : Quote(actual)));
+    return {};
+}
+
+Result<void> ScriptRunner::SetClipboard(std::string_view argument)
+{
+    Clipboard::SetText(std::string(argument));
+    return {};
+}
+
+Result<void> ScriptRunner::ExpectClipboard(std::string_view argument)
+{
+    std::string actual = Clipboard::GetText();
+    if (actual != argument)
+        return MakeError("expected the clipboard to hold " + Quote(argument) + ", got " + (actual.empty() ? std::string("no text") : Quote(actual)));
     return {};
 }
 

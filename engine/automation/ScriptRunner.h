@@ -72,6 +72,8 @@ private:
     Result<void> ExpectSound(std::string_view argument);
     Result<void> ExpectFocus(std::string_view argument);
     Result<void> ExpectUrl(std::string_view argument);
+    Result<void> SetClipboard(std::string_view argument);
+    Result<void> ExpectClipboard(std::string_view argument);
     Result<void> ExpectScroll(std::string_view argument);
     Result<void> Dump(std::string_view argument);
     Result<void> LogLine(std::string_view argument);

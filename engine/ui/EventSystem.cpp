@@ -160,6 +160,12 @@ void EventSystem::TypeText(std::string_view utf8)
 void EventSystem::KeyDown(Scene& scene, Key key)
 {
     Input::ReportKeyDown(key);
+    // A field that steps its value takes Up and Down, edited or only focused.
+    auto* stepping = Focused() ? Focused() : dynamic_cast<InputField*>(KeyboardFocus::Current());
+    if ((key == Key::Up || key == Key::Down) && stepping && stepping->onStep.HasSubscribers()) {
+        stepping->onStep.Invoke(key == Key::Up ? 1 : -1);
+        return;
+    }
     if (auto* field = Focused()) {
         if (key == Key::Backspace)
             field->Backspace();

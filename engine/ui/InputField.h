@@ -19,6 +19,9 @@ public:
     int characterLimit = 0;
     Event<std::string> onValueChanged;
     Event<std::string> onEndEdit;
+    // Raised with +1 for Up and -1 for Down while the field is being edited or has the keyboard
+    // focus, for a field that steps its value; without handlers the arrows move the focus.
+    Event<int> onStep;
 
     void Draw(DrawContext& context) const override;
     bool ClipsChildren() const override { return true; }

@@ -44,6 +44,8 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
         { { "remind", "--now", "09:30" }, "--now needs a local time like \"2027-03-01 09:30\", got '09:30'" },
         { { "remind", "now" }, "unexpected argument 'now' (see --help)" },
         { { "--headless", "remind" }, "unexpected argument 'remind' (see --help)" },
+        { { "--pattern", "box" }, "--pattern: not a pattern line (it starts with \"kelvara-pattern:\")" },
+        { { "--pattern", "kelvara-pattern:v1;name=A;4;4;31;4;r=10" }, "--pattern: the exhale is not 1 to 30 s" },
     };
     for (auto& test : cases) {
         auto parsed = CommandLine::Parse(test.arguments);
@@ -80,4 +82,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_EQ(remind->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
     EXPECT_TRUE(CommandLine::Parse({ "remind", "--stay" })->stay);
     EXPECT_TRUE(CommandLine::Parse({ "remind", "--help" })->help);
+    auto pattern = CommandLine::Parse({ "--pattern", "kelvara-pattern:v1;name=Teacher;3;1;5;1;r=4" });
+    ASSERT_TRUE(pattern && pattern->pattern);
+    EXPECT_EQ(*pattern->pattern, (Own::BreathPattern { "Teacher", { 6, 2, 10, 2 }, Own::LengthUnit::Repetitions, 4 }));
+    EXPECT_FALSE(CommandLine::Parse({})->pattern);
 }

@@ -140,7 +140,9 @@ TEST_F(ChangeLevelComponentTest, AnswersTrueWhenTheLevelLacksTheKind)
     EXPECT_TRUE(Gate().IsSwitchEnabled(CountDown::WalkBreath, plainLevel));
     EXPECT_TRUE(Gate().IsSwitchEnabled(CountDown::MouseBreath, walkLevel));
     EXPECT_TRUE(Gate().IsSwitchEnabled(CountDown::PushUpBreath, walkLevel));
-    EXPECT_TRUE(Gate().IsSwitchEnabled(static_cast<CountDown>(6), walkLevel));
+    // The user's own patterns need nothing of a level.
+    EXPECT_FALSE(Gate().IsSwitchEnabled(CountDown::Own, plainLevel));
+    EXPECT_TRUE(Gate().IsSwitchEnabled(static_cast<CountDown>(7), walkLevel));
     EXPECT_TRUE(Gate().IsSwitchEnabled(CountDown::Breath, nullptr));
 }
 

@@ -311,6 +311,52 @@ TEST_F(RecordsToolTest, ImportRestoresAnExportByteForByteAndReplacesOnlyWithForc
     EXPECT_EQ(SavedFiles(empty), original) << "the stray profile is gone, the level restored";
 }
 
+TEST_F(RecordsToolTest, TheOwnPatternsGoWithTheRecordsIntoABackupAndBack)
+{
+    MakeRecords();
+    const std::string patterns = R"({"format": "kelvara-patterns", "version": 1, "chosen": 1, "patterns": [
+        {"name": "Box", "inhale": 4, "holdIn": 4, "exhale": 4, "holdOut": 4, "repetitions": 10},
+        {"name": "Ровное", "inhale": 5.5, "holdIn": 0, "exhale": 5.5, "holdOut": 0, "minutes": 5}]})";
+    std::ofstream(sandbox.DataDirectory() / "OwnPatterns.json") << patterns;
+    auto dump = Run({ "dump" });
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(nlohmann::json::parse(dump.out)["Patterns"], nlohmann::json::parse(patterns));
+    auto backup = sandbox.ContentDirectory() / "backup.json";
+    ASSERT_EQ(Run({ "export", "--format", "json", "--out", backup.string() }).status, 0);
+
+    auto target = sandbox.ContentDirectory() / "target";
+    auto imported = RunIn(target, { "import", backup.string() });
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "imported 6 record files and the own patterns into " + target.string() + "\n");
+    EXPECT_EQ(nlohmann::json::parse(Slurp(target / "OwnPatterns.json")), nlohmann::json::parse(patterns));
+    // Patterns made on this machine since are replaced only with --force.
+    std::filesystem::remove_all(target / "Save");
+    std::ofstream(target / "OwnPatterns.json") << R"({"format": "kelvara-patterns", "version": 1, "patterns": []})";
+    auto refused = RunIn(target, { "import", backup.string() });
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kelvara-records: " + target.string() + " already holds own patterns; import replaces them only with --force, and nothing was written\n");
+    EXPECT_FALSE(std::filesystem::exists(target / "Save"));
+    ASSERT_EQ(RunIn(target, { "import", backup.string(), "--force" }).status, 0);
+    EXPECT_EQ(nlohmann::json::parse(Slurp(target / "OwnPatterns.json")), nlohmann::json::parse(patterns));
+
+    // A backup's patterns are checked as the application reads them.
+    auto bad = nlohmann::ordered_json::parse(Slurp(backup));
+    bad["Patterns"]["patterns"][0]["inhale"] = 31;
+    auto file = WriteText("bad.json", bad.dump());
+    auto other = sandbox.ContentDirectory() / "other";
+    auto outcome = RunIn(other, { "import", file.string() });
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(": Patterns: patterns[0]: the inhale is not 1 to 30 s; nothing was written"), std::string::npos) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(other / "OwnPatterns.json"));
+
+    // A damaged patterns file is named by check and left as it is.
+    std::ofstream(sandbox.DataDirectory() / "OwnPatterns.json") << "{";
+    auto checked = Run({ "check" });
+    EXPECT_EQ(checked.status, 1);
+    EXPECT_NE(checked.out.find("unreadable: OwnPatterns.json: not JSON"), std::string::npos) << checked.out;
+    EXPECT_EQ(Slurp(sandbox.DataDirectory() / "OwnPatterns.json"), "{");
+}
+
 TEST_F(RecordsToolTest, ABadBackupWritesNothingAndSaysWhatIsWrong)
 {
     MakeRecords();

@@ -1,5 +1,7 @@
 #include "tools/records/RecordsImport.h"
 
+#include "app/own/OwnPatterns.h"
+#include "app/own/PatternFile.h"
 #include "app/store/Diagram.h"
 #include "app/store/RecordFile.h"
 #include "app/store/Training.h"
@@ -197,12 +199,25 @@ Engine::Result<RecordsImport> RecordsImport::Parse(std::string_view text)
         KELVARA_TRY_VOID(ParseKind<Training>(document, FOLDERS[0], paths, import));
         KELVARA_TRY_VOID(ParseKind<User>(document, FOLDERS[1], paths, import));
         KELVARA_TRY_VOID(ParseKind<Diagram>(document, FOLDERS[2], paths, import));
+        auto patterns = document.find("Patterns");
+        if (patterns != document.end() && !patterns->is_null()) {
+            auto set = Own::PatternFile::Decode(patterns->dump());
+            if (!set)
+                return Engine::MakeError("Patterns: " + set.GetError().message);
+            std::string encoded = Own::PatternFile::Encode(*set);
+            import.files.push_back({ std::string(Own::OwnPatterns::FILE_NAME), std::vector<std::uint8_t>(encoded.begin(), encoded.end()) });
+        }
     } catch (const Json::exception& error) {
         // Every access above checks the type first; this only keeps a missed case from ending the
         // process.
         return Engine::MakeError(std::string("unexpected content: ") + error.what());
     }
     return import;
+}
+
+bool RecordsImport::HasPatterns() const
+{
+    return !files.empty() && files.back().path == Own::OwnPatterns::FILE_NAME;
 }
 
 Engine::Result<std::vector<std::filesystem::path>> RecordsImport::ExistingRecords(const std::filesystem::path& dataDirectory)

@@ -33,7 +33,11 @@ public:
     // as "file" and the date texts, are ignored). A record's file is named by its "fileName"; a
     // level record's must be its level. Errors name the record and the member
     // ("Trainings[1].level: ...").
+    // A "Patterns" document, when there is one and it is not null, is checked as the application
+    // reads its patterns file and becomes that file (OwnPatterns.json).
     static Engine::Result<RecordsImport> Parse(std::string_view text);
+    // Whether the backup carries the own patterns (the last of `files` then).
+    bool HasPatterns() const;
 
     // The record files already in the record folders of `dataDirectory`, sorted.
     static Engine::Result<std::vector<std::filesystem::path>> ExistingRecords(const std::filesystem::path& dataDirectory);

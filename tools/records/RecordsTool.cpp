@@ -1,5 +1,6 @@
 #include "tools/records/RecordsTool.h"
 
+#include "app/own/OwnPatterns.h"
 #include "app/store/RecordFile.h"
 #include "engine/cli/Parser.h"
 #include "engine/core/Overloaded.h"
@@ -209,6 +210,32 @@ void ReadFolder(const std::filesystem::path& root, const std::string& folder, st
     }
     for (const auto& name : setAside)
         tool.setAside.push_back("Save/" + folder + "/" + name);
+}
+
+void ReadPatterns(const std::filesystem::path& root, RecordsTool& tool)
+{
+    const std::string name(Own::OwnPatterns::FILE_NAME);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        std::string other = entry.path().filename().string();
+        if (other.starts_with(name + std::string(RecordFile::SET_ASIDE_SUFFIX)))
+            tool.setAside.push_back(other);
+    }
+    auto file = root / name;
+    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
+        return;
+    Engine::RegularFile::Failure failure {};
+    auto text = Engine::RegularFile::ReadBare(file, Own::PatternFile::MAX_SIZE, &failure);
+    if (!text) {
+        tool.unreadable.push_back({ name, failure == Engine::RegularFile::Failure::TooLarge ? file.string() + " is larger than a patterns file can be" : text.GetError().message });
+        return;
+    }
+    auto set = Own::PatternFile::Decode(*text);
+    if (!set) {
+        tool.unreadable.push_back({ name, set.GetError().message });
+        return;
+    }
+    tool.patterns = std::move(*set);
 }
 
 template<typename T>
@@ -434,6 +461,11 @@ int Import(const Options& options, const std::filesystem::path& data, std::ostre
         err << "kelvara-records: " << existing.GetError().message << "; nothing was written\n";
         return 2;
     }
+    bool replacesPatterns = import->HasPatterns() && std::filesystem::exists(data / Own::OwnPatterns::FILE_NAME, error);
+    if (replacesPatterns && !options.force) {
+        err << "kelvara-records: " << data.string() << " already holds own patterns; import replaces them only with --force, and nothing was written\n";
+        return 1;
+    }
     if (!existing->empty() && !options.force) {
         err << "kelvara-records: " << data.string() << " already holds " << Count(existing->size(), "record file")
             << "; import replaces them only with --force, and nothing was written\n";
@@ -444,7 +476,11 @@ int Import(const Options& options, const std::filesystem::path& data, std::ostre
         err << "kelvara-records: " << written.GetError().message << "; the import stopped there, run it again with --force\n";
         return 2;
     }
-    out << "imported " << Count(import->files.size(), "record file") << " into " << data.string();
+    std::size_t records = import->files.size() - (import->HasPatterns() ? 1 : 0);
+    out << "imported " << Count(records, "record file");
+    if (import->HasPatterns())
+        out << " and the own patterns";
+    out << " into " << data.string();
     if (options.force && !existing->empty())
         out << ", replacing " << Count(existing->size(), "record file");
     out << "\n";
@@ -483,6 +519,7 @@ RecordsTool RecordsTool::Read(const std::filesystem::path& dataDirectory)
     ReadFolder(dataDirectory, "Trainings", tool.trainings, tool);
     ReadFolder(dataDirectory, "User", tool.users, tool);
     ReadFolder(dataDirectory, "Diagram", tool.diagrams, tool);
+    ReadPatterns(dataDirectory, tool);
     return tool;
 }
 
@@ -491,8 +528,11 @@ nlohmann::ordered_json RecordsTool::Dump() const
     Json set = Json::array();
     for (auto& file : setAside)
         set.push_back(file);
-    return Json { { "Trainings", Array(trainings) }, { "User", Array(users) }, { "Diagram", Array(diagrams) },
+    Json dump { { "Trainings", Array(trainings) }, { "User", Array(users) }, { "Diagram", Array(diagrams) },
         { "unreadable", UnreadableArray(unreadable) }, { "setAside", set } };
+    if (patterns)
+        dump["Patterns"] = Json::parse(Own::PatternFile::Encode(*patterns));
+    return dump;
 }
 
 nlohmann::ordered_json RecordsTool::ExportJson() const
@@ -508,8 +548,11 @@ nlohmann::ordered_json RecordsTool::ExportJson() const
         result[DATE_TEXT] = DateText(stored.record.date);
         results.push_back(std::move(result));
     }
-    return Json { { "Trainings", Array(ByLevel(trainings)) }, { "User", profiles }, { "Diagram", results },
+    Json exported { { "Trainings", Array(ByLevel(trainings)) }, { "User", profiles }, { "Diagram", results },
         { "unreadable", UnreadableArray(unreadable) } };
+    if (patterns)
+        exported["Patterns"] = Json::parse(Own::PatternFile::Encode(*patterns));
+    return exported;
 }
 
 std::string RecordsTool::ExportCsv(Kind kind) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/own/PatternFile.h"
 #include "app/store/Diagram.h"
 #include "app/store/Training.h"
 #include "app/store/User.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,13 +39,16 @@ public:
     std::vector<Unreadable> unreadable;
     // Files an earlier start of the application set aside as unreadable.
     std::vector<std::string> setAside;
+    // The user's own breathing patterns (OwnPatterns.json), when the file is there and readable.
+    std::optional<Own::PatternSet> patterns;
 
     // Reads every record file under `dataDirectory`/Save, each folder in file-name order. A
     // missing record folder holds no records.
     static RecordsTool Read(const std::filesystem::path& dataDirectory);
 
     // {"Trainings": [...], "User": [...], "Diagram": [...], "unreadable": [...], "setAside": [...]}:
-    // each record with its stored member names and values plus "file".
+    // each record with its stored member names and values plus "file"; with a patterns file, also
+    // "Patterns": the patterns document as the application stores it.
     nlohmann::ordered_json Dump() const;
     // The progress for a backup, under the keys of Dump: level records by level, the profile
     // (its moments also as local "yyyy-MM-dd HH:mm:ss" text, null while unset), results by date

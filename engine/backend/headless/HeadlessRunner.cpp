@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Clipboard.h"
 #include "engine/services/Device.h"
 #include "engine/ui/FrameLoop.h"
 
@@ -49,6 +50,8 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
     FrameLoop loop(scene);
     // Links leave no headless process: they are recorded for expect-url instead.
     Device::SetURLOpener(&Device::RecordOnly);
+    // So is the clipboard: the process's own, for set-clipboard and expect-clipboard.
+    Clipboard::SetSystem({});
     interrupted = false;
     InterruptHandlers handlers;
     if (!options.script.empty()) {

@@ -4,6 +4,7 @@
 #include "engine/backend/sdl/SdlWindow.h"
 #include "engine/backend/sdl/SoftwareCanvas.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/Clipboard.h"
 #include "engine/services/Device.h"
 
 #include <SDL.h>
@@ -53,6 +54,16 @@ int RunWindow(Scene& scene, const std::string& title)
             return MakeError(std::string("cannot open ") + url + ": " + SDL_GetError());
         return {};
     });
+    // Copy and paste use the desktop's clipboard.
+    Clipboard::SetSystem({ [](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+        []() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText())
+                return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            std::string copy = text ? text : "";
+            SDL_free(text);
+            return copy;
+        } });
     auto window = SdlWindow::Open(scene, title);
     if (!window) {
         std::cerr << "kelvara: " << window.GetError().message << '\n';

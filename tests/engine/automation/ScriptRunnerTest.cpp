@@ -3,6 +3,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/Clipboard.h"
 #include "engine/services/Device.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EngineTypes.h"
@@ -83,6 +84,23 @@ TEST_F(ScriptRunnerTest, ExpectUrlChecksTheLastOpenedLinkWithoutOpeningIt)
     EXPECT_NE(wrong.GetError().message.find("expected the last opened URL 'mailto:someone@example.org?subject=a%20b', got 'https://example.org/app'"), std::string::npos)
         << wrong.GetError().message;
     Device::SetURLOpener({});
+}
+
+TEST_F(ScriptRunnerTest, TheClipboardStepsPutTextThereAndCheckWhatItHolds)
+{
+    Clipboard::SetSystem({});
+    Clipboard::SetText("");
+    auto none = runner.RunText("expect-clipboard kelvara-pattern:v1\n", "c.kvs");
+    ASSERT_FALSE(none);
+    EXPECT_NE(none.GetError().message.find("expected the clipboard to hold 'kelvara-pattern:v1', got no text"), std::string::npos)
+        << none.GetError().message;
+    // The whole rest of the line, spaces and semicolons included.
+    EXPECT_TRUE(runner.RunText("set-clipboard a b;c\nexpect-clipboard a b;c\n", "c.kvs"));
+    EXPECT_EQ(Clipboard::GetText(), "a b;c");
+    Clipboard::SetText("copied");
+    auto wrong = runner.RunText("expect-clipboard a b;c\n", "c.kvs");
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.GetError().message.find("got 'copied'"), std::string::npos) << wrong.GetError().message;
 }
 
 namespace {

@@ -2,6 +2,10 @@
 SANITIZE ?=
 JOBS ?= $(shell nproc)
 BUILD ?= $(if $(SANITIZE),build-$(subst $(comma),-,$(SANITIZE)),build)
+# Warnings are errors (KELVARA_WERROR). .ci/run asks for it; it is the default here too, because a
+# flag that CI alone passed would give CI's objects other ccache keys than the ones every make
+# build of the machine has left warm. WERROR=OFF for a tree in the middle of an edit.
+WERROR ?= ON
 comma := ,
 # ccache keys on paths below the tree's root, so that clones and worktrees share one cache; the
 # folder a compiler runs in is left out of the key too (with debug information it is in by
@@ -21,12 +25,12 @@ TESTS ?=
 SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp second_deadlock_stack=1"
 
-.PHONY: all configure build run test bench stress levels-doc steps-doc clean
+.PHONY: all configure build run test bench stress levels-doc steps-doc coverage clean
 
 all: build
 
 configure:
-	@scripts/bootstrap $(BUILD) "$(SANITIZE)"
+	@scripts/bootstrap $(BUILD) "$(SANITIZE)" $(WERROR)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -61,6 +65,11 @@ STRESS_PATTERN_KILLS ?= 300
 stress: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target kelvara-stress
 	@$(BUILD)/stress/kelvara-stress --kills $(STRESS_KILLS) --pattern-kills $(STRESS_PATTERN_KILLS) --server-kills $(STRESS_SERVER_KILLS)
+
+# Line and branch coverage of every test, per module, from a tree of its own (build-coverage); not
+# part of `test`.
+coverage:
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/coverage build-coverage
 
 clean:
 	rm -rf build build-*

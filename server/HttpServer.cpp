@@ -3,6 +3,8 @@
 #include "server/HttpMailbox.h"
 #include "server/HttpRequestParser.h"
 
+#include "engine/core/ThreadName.h"
+
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -979,10 +981,18 @@ void HttpServer::Serve(HttpService service, AccessLog accessLog)
     state->serving = true;
     state->service = std::move(service);
     state->accessLog = std::move(accessLog);
-    for (int i = 0; i < std::max(1, state->options.workerThreads); ++i)
-        state->workers.emplace_back([state] { state->Work(); });
-    for (auto& loop : state->loops)
-        loop->thread = std::thread([loop = loop.get()] { loop->Run(); });
+    for (int i = 0; i < std::max(1, state->options.workerThreads); ++i) {
+        state->workers.emplace_back([state, i] {
+            Engine::SetThreadName("http-worker-" + std::to_string(i));
+            state->Work();
+        });
+    }
+    for (auto& loop : state->loops) {
+        loop->thread = std::thread([loop = loop.get()] {
+            Engine::SetThreadName("http-event-" + std::to_string(loop->index));
+            loop->Run();
+        });
+    }
 }
 
 HttpServer::~HttpServer()

@@ -2,6 +2,8 @@
 
 #include "server/FileLock.h"
 
+#include "engine/core/ThreadName.h"
+
 #include <filesystem>
 #include <future>
 
@@ -45,7 +47,10 @@ Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& fi
         store->connections.push_back(std::move(connection));
     }
     store->writer = KELVARA_TRY(TreeConnection::Open(file, durability));
-    store->committer = std::thread([raw = store.get()] { raw->CommitLoop(); });
+    store->committer = std::thread([raw = store.get()] {
+        Engine::SetThreadName("store-commit");
+        raw->CommitLoop();
+    });
     return store;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/services/Device.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ThreadName.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -90,6 +91,7 @@ Result<void> SpawnOpener(const std::string& url)
         return MakeError(std::string("cannot start xdg-open: ") + std::strerror(status));
 
     std::thread([pid] {
+        SetThreadName("xdg-open-wait");
         int exitStatus = 0;
         while (waitpid(pid, &exitStatus, 0) < 0 && errno == EINTR) { }
         if (!WIFEXITED(exitStatus) || WEXITSTATUS(exitStatus) != 0)

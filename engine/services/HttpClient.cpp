@@ -1,6 +1,7 @@
 #include "engine/services/HttpClient.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ThreadName.h"
 
 #include <curl/curl.h>
 
@@ -310,7 +311,10 @@ void HttpClient::Impl::EnsureWorker()
         exitHookRegistered = true;
         std::atexit(ShutdownSharedAtExit);
     }
-    worker = std::thread([this] { Work(); });
+    worker = std::thread([this] {
+        SetThreadName("http-client");
+        Work();
+    });
 }
 
 void HttpClient::Impl::StopWorker()

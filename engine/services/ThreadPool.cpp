@@ -1,6 +1,7 @@
 #include "engine/services/ThreadPool.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ThreadName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -48,8 +49,12 @@ ThreadPool::ThreadPool(int count)
 {
     count = std::max(count, 1);
     workers.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        workers.emplace_back([this] { Work(); });
+    for (int i = 0; i < count; ++i) {
+        workers.emplace_back([this, i] {
+            SetThreadName("pool-" + std::to_string(i));
+            Work();
+        });
+    }
 }
 
 ThreadPool::~ThreadPool()

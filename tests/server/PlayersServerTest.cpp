@@ -1,7 +1,9 @@
 #include "server/PlayersServer.h"
+#include "tests/engine/core/ThreadNames.h"
 #include "tests/server/TemporaryDirectory.h"
 #include "tests/server/TestHttpClient.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@ namespace Server {
 using nlohmann::json;
 using TestSupport::TestHttpClient;
 using TestSupport::TestResponse;
+using ::testing::IsSupersetOf;
 
 class PlayersServerTest : public ::testing::Test {
 protected:
@@ -65,6 +68,15 @@ namespace {
 
 const json ABCD = json::parse(R"({"name":"abcd","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":0,"time":0})");
 
+}
+
+TEST_F(PlayersServerTest, ItsThreadsAreNamedForWhatTheyDo)
+{
+    PlayersServerOptions options;
+    options.eventThreads = 2;
+    Start(options);
+    std::vector<std::string> expected = { "http-event-0", "http-event-1", "http-worker-0", "http-worker-3", "store-commit" };
+    EXPECT_THAT(::TestSupport::ThreadNamesOnceThere(expected), IsSupersetOf(expected));
 }
 
 TEST_F(PlayersServerTest, PutThenGetReturnsThePlayerRecord)

@@ -5,6 +5,7 @@
 #include "engine/services/HttpClient.h"
 #include "engine/ui/FrameLoop.h"
 #include "server/PlayersServer.h"
+#include "tests/engine/core/ThreadNames.h"
 #include "tests/engine/net/FakeHttpServer.h"
 
 #include <gmock/gmock.h>
@@ -25,6 +26,7 @@ using namespace std::chrono_literals;
 using TestSupport::FakeHttpServer;
 using TestSupport::FakeReply;
 using TestSupport::RefusingPort;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -116,6 +118,15 @@ TEST_F(HttpClientTest, GetDeliversStatusBodyAndHeaders)
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target, "/players/abcd.json");
     EXPECT_EQ(requests[0].Header("x-firebase-etag"), "true");
+}
+
+TEST_F(HttpClientTest, TransfersRunOnAThreadNamedForTheClient)
+{
+    server.On("/players.json", FakeReply::Respond(200, "null"));
+    auto outcome = Track(client.Get(server.Url("/players.json")));
+    Drain();
+    ASSERT_EQ(outcome->calls, 1);
+    EXPECT_THAT(TestSupport::ThreadNames(), Contains("http-client"));
 }
 
 TEST_F(HttpClientTest, PutSendsTheJsonBodyAndTheExtraHeaders)

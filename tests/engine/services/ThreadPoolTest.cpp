@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -200,6 +203,27 @@ TEST_F(ThreadPoolTest, SharedPoolHasOneToFourWorkers)
     shared.WaitIdle();
     MainThread::Drain();
     EXPECT_TRUE(done);
+}
+
+TEST_F(ThreadPoolTest, EachWorkerCarriesTheNameOfItsPlaceInThePool)
+{
+    ThreadPool pool(3);
+    // Each job waits until all three run, so every worker takes exactly one.
+    std::latch together(3);
+    std::mutex mutex;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+        pool.Run([&] {
+            together.arrive_and_wait();
+            char name[16] = { };
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            std::lock_guard lock(mutex);
+            names.emplace_back(name);
+        });
+    }
+    pool.WaitIdle();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "pool-0", "pool-1", "pool-2" }));
 }
 
 TEST(ObjectLockTest, HoldersOfOneObjectNeverOverlap)

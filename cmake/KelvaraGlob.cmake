@@ -1,0 +1,40 @@
+# kelvara_glob(VAR [RECURSE] [LIST_DIRECTORIES] PATTERN...) sets VAR to the paths that match, as
+# file(GLOB) or, with RECURSE, file(GLOB_RECURSE) does (LIST_DIRECTORIES: folders match too), and
+# makes every folder searched a dependency of the configuration. A folder's time stamp changes
+# when an entry is added to it or removed, so the build re-runs CMake then and only then. Globs
+# with CONFIGURE_DEPENDS instead re-glob at every build and print "GLOB mismatch!" on a change.
+# An editor that saves through a new file and a rename re-runs CMake too, which changes nothing.
+include_guard(GLOBAL)
+
+function(kelvara_glob var)
+  cmake_parse_arguments(G "RECURSE;LIST_DIRECTORIES" "" "" ${ARGN})
+  set(list_directories false)
+  if(G_LIST_DIRECTORIES)
+    set(list_directories true)
+  endif()
+  set(folders "")
+  foreach(pattern IN LISTS G_UNPARSED_ARGUMENTS)
+    get_filename_component(folder ${pattern} DIRECTORY)
+    list(APPEND folders ${folder})
+    if(G_RECURSE AND IS_DIRECTORY ${folder})
+      file(GLOB_RECURSE below LIST_DIRECTORIES true ${folder}/*)
+      foreach(entry IN LISTS below)
+        if(IS_DIRECTORY ${entry})
+          list(APPEND folders ${entry})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  if(G_RECURSE)
+    file(GLOB_RECURSE found LIST_DIRECTORIES ${list_directories} ${G_UNPARSED_ARGUMENTS})
+  else()
+    file(GLOB found LIST_DIRECTORIES ${list_directories} ${G_UNPARSED_ARGUMENTS})
+  endif()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    if(IS_DIRECTORY ${folder})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folder})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()

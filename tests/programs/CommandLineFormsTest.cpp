@@ -69,10 +69,12 @@ TEST(CommandLineFormsTest, EveryProgramTakesAValueAfterAnEqualsSignOrASpace)
             }
             auto outcome = Testing::RunProgram(c.program, equals ? arguments : SpaceForm(arguments), folder.path);
             EXPECT_EQ(outcome.status, c.status) << outcome.err;
-            if (!c.said.empty())
+            if (!c.said.empty()) {
                 EXPECT_NE((outcome.out + outcome.err).find(c.said), std::string::npos) << outcome.out << outcome.err;
-            if (!c.made.empty())
+            }
+            if (!c.made.empty()) {
                 EXPECT_TRUE(std::filesystem::exists(folder.path / c.made)) << c.made;
+            }
         }
     }
 }

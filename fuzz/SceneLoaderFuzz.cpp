@@ -25,7 +25,9 @@ using namespace Engine;
 
 namespace {
 
-enum class Mode { Calm, Brisk, Still };
+enum class Mode { Calm,
+    Brisk,
+    Still };
 
 }
 
@@ -77,11 +79,7 @@ public:
 
     static void Describe(Fields<Probe>& f)
     {
-        f.Field("flag", &Probe::flag).Field("count", &Probe::count).Field("mask", &Probe::mask).Property("level", &Probe::Level, &Probe::SetLevel)
-            .Field("exact", &Probe::exact).Field("label", &Probe::label).Field("mode", &Probe::mode).Field("language", &Probe::language)
-            .Field("point", &Probe::point).Field("place", &Probe::place).Field("tint", &Probe::tint).Field("steps", &Probe::steps)
-            .Field("words", &Probe::words).Field("target", &Probe::target).Field("frame", &Probe::frame).Field("caption", &Probe::caption)
-            .Field("cue", &Probe::cue).Field("changed", &Probe::changed).Operation("Receive", &Probe::Receive);
+        f.Field("flag", &Probe::flag).Field("count", &Probe::count).Field("mask", &Probe::mask).Property("level", &Probe::Level, &Probe::SetLevel).Field("exact", &Probe::exact).Field("label", &Probe::label).Field("mode", &Probe::mode).Field("language", &Probe::language).Field("point", &Probe::point).Field("place", &Probe::place).Field("tint", &Probe::tint).Field("steps", &Probe::steps).Field("words", &Probe::words).Field("target", &Probe::target).Field("frame", &Probe::frame).Field("caption", &Probe::caption).Field("cue", &Probe::cue).Field("changed", &Probe::changed).Operation("Receive", &Probe::Receive);
     }
 };
 

@@ -161,7 +161,7 @@ Engine::Result<std::optional<std::vector<QueryChild>>> ChildIndex::Candidates(Tr
         }
         if (status != SQLITE_DONE)
             return connection.Failure("cannot read an index");
-        return { };
+        return {};
     };
     // SQLite seeks a range of the index only within one class, so each class is read on its own,
     // in query order, until the limit is reached.

@@ -69,7 +69,7 @@ std::string DatabasePath::KeyError(std::string_view key)
     }
     if (!Engine::Utf8::IsValid(key))
         return "a key is not valid UTF-8";
-    return { };
+    return {};
 }
 
 DatabasePath DatabasePath::Child(std::string key) const

@@ -47,7 +47,8 @@ public:
     auto operator<=>(const DatabasePath& other) const = default;
 
 private:
-    explicit DatabasePath(std::vector<std::string> keys) : keys(std::move(keys)) { }
+    explicit DatabasePath(std::vector<std::string> keys)
+        : keys(std::move(keys)) { }
 
     std::vector<std::string> keys;
 };

@@ -20,7 +20,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    explicit FileLock(int fd) : fd(fd) { }
+    explicit FileLock(int fd)
+        : fd(fd) { }
 
     int fd;
 };

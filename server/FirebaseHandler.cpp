@@ -120,19 +120,19 @@ Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath&
     KELVARA_TRY_VOID(connection.Scan(path, [&](const TreeConnection::Row& row) -> Engine::Result<void> {
         if (row.relativePath.empty()) {
             value = KELVARA_TRY(row.Value());
-            return { };
+            return {};
         }
         size_t slash = row.relativePath.find('/');
         std::string_view key = row.relativePath.substr(0, slash);
         // The rows of one child come together; the child is noted once, at its first row.
         if (!value.is_null() && key == lastKey)
-            return { };
+            return {};
         lastKey = key;
         if (slash == std::string_view::npos)
             value[lastKey] = KELVARA_TRY(row.Value());
         else
             value[lastKey] = true;
-        return { };
+        return {};
     }));
     return value;
 }
@@ -155,7 +155,7 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
     KELVARA_TRY_VOID(connection.Scan(path, [&](const TreeConnection::Row& row) -> Engine::Result<void> {
         std::string_view relativePath = row.relativePath;
         if (relativePath.empty())
-            return { };
+            return {};
         size_t slash = relativePath.find('/');
         std::string_view key = relativePath.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
@@ -173,7 +173,7 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
             else if (rest.size() > orderChild.size() && rest.substr(0, orderChild.size()) == orderChild && rest[orderChild.size()] == '/')
                 child.isObject = true;
         }
-        return { };
+        return {};
     }));
     size_t total = children.size();
     auto selected = QueryFilter::Apply(std::move(children), query);
@@ -383,7 +383,7 @@ HttpResponse FirebaseHandler::Get(const Call& call)
             Rules::RuleCache current([&connection](const DatabasePath& path) { return connection.Read(path); });
             refused = !rules->CanRead(call.path, current, Rules::RuleRequest::Anonymous());
             if (refused)
-                return { };
+                return {};
         }
         if (call.options.shallow)
             value = KELVARA_TRY(ReadShallow(connection, call.path));
@@ -392,7 +392,7 @@ HttpResponse FirebaseHandler::Get(const Call& call)
                 indexed.count({ call.path.Encoded(), call.options.query->child.Encoded() }) > 0));
         else
             value = KELVARA_TRY(connection.Read(call.path));
-        return { };
+        return {};
     });
     if (!result || refused) {
         cache.CancelFill(ticket);
@@ -427,19 +427,19 @@ void FirebaseHandler::Commit(const Call& call, DatabasePath location, std::vecto
             json current = TreeValue::Render(KELVARA_TRY(connection.Read(path)));
             if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
                 outcome->conflicting = std::move(current);
-                return { };
+                return {};
             }
         }
         if (ruling) {
             Rules::RuleCache current([&connection](const DatabasePath& at) { return connection.Read(at); });
             if (!ruling->CanWrite(updates, current, Rules::RuleRequest::Anonymous())) {
                 outcome->refused = true;
-                return { };
+                return {};
             }
         }
         for (const auto& update : updates)
             KELVARA_TRY_VOID(connection.Replace(update.path, update.stored));
-        return { };
+        return {};
     };
     store.Submit(std::move(location), std::move(write), [respond, outcome, success = std::move(success)](Engine::Result<void> result) {
         if (!result)

@@ -99,7 +99,9 @@ struct Job {
     HttpResponder respond;
 };
 
-enum class Progress { NeedMore, Dispatched, Closed };
+enum class Progress { NeedMore,
+    Dispatched,
+    Closed };
 
 const char* ReasonPhrase(int status)
 {
@@ -138,7 +140,7 @@ std::string FormatAddress(const sockaddr_storage& address)
 std::string HttpDate()
 {
     std::time_t now = std::time(nullptr);
-    std::tm parts { };
+    std::tm parts {};
     gmtime_r(&now, &parts);
     char text[64];
     std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
@@ -164,7 +166,7 @@ size_t ConnectionLimit(size_t configured)
 {
     if (configured > 0)
         return configured;
-    rlimit limit { };
+    rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 1 << 20;
     size_t descriptors = size_t(limit.rlim_cur);
@@ -236,7 +238,8 @@ struct HttpServer::Impl::EventLoop {
     std::string cachedDate;
     std::time_t cachedDateSecond = 0;
 
-    EventLoop(Impl& server, size_t index) : server(server), index(index) { }
+    EventLoop(Impl& server, size_t index)
+        : server(server), index(index) { }
     ~EventLoop()
     {
         if (epollFd >= 0)
@@ -276,7 +279,7 @@ HttpServer::Impl::~Impl()
 
 Engine::Result<void> HttpServer::Impl::Listen()
 {
-    addrinfo hints { };
+    addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
@@ -308,7 +311,7 @@ Engine::Result<void> HttpServer::Impl::Listen()
     if (listenFd < 0)
         return Engine::MakeError("cannot listen on " + options.host + ":" + serviceName + ": " + failure);
 
-    sockaddr_storage bound { };
+    sockaddr_storage bound {};
     socklen_t length = sizeof bound;
     getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
     port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
@@ -322,7 +325,7 @@ Engine::Result<void> HttpServer::Impl::Listen()
         loops.push_back(std::make_unique<EventLoop>(*this, size_t(i)));
         KELVARA_TRY_VOID(loops.back()->Open());
     }
-    return { };
+    return {};
 }
 
 bool HttpServer::Impl::ReserveBody(size_t bytes)
@@ -371,7 +374,7 @@ Engine::Result<void> HttpServer::Impl::EventLoop::Open()
     epollFd = epoll_create1(EPOLL_CLOEXEC);
     if (epollFd < 0 || mailbox->WakeFd() < 0)
         return Engine::MakeError(std::string("cannot create the event loop: ") + std::strerror(errno));
-    epoll_event event { };
+    epoll_event event {};
     event.events = EPOLLIN;
     event.data.u64 = WAKE_TAG;
     epoll_ctl(epollFd, EPOLL_CTL_ADD, mailbox->WakeFd(), &event);
@@ -379,7 +382,7 @@ Engine::Result<void> HttpServer::Impl::EventLoop::Open()
         event.data.u64 = LISTEN_TAG;
         epoll_ctl(epollFd, EPOLL_CTL_ADD, server.listenFd, &event);
     }
-    return { };
+    return {};
 }
 
 void HttpServer::Impl::EventLoop::Run()
@@ -424,7 +427,7 @@ void HttpServer::Impl::EventLoop::Run()
             Evict(std::max<size_t>(1, connections.size() / 16));
         if (acceptPaused && now >= acceptResume && server.listenFd >= 0) {
             acceptPaused = false;
-            epoll_event event { };
+            epoll_event event {};
             event.events = EPOLLIN;
             event.data.u64 = LISTEN_TAG;
             epoll_ctl(epollFd, EPOLL_CTL_MOD, server.listenFd, &event);
@@ -444,7 +447,7 @@ void HttpServer::Impl::EventLoop::PauseAccepting(Clock::time_point now)
     // rests for a moment instead of spinning on it.
     acceptPaused = true;
     acceptResume = now + ACCEPT_PAUSE;
-    epoll_event event { };
+    epoll_event event {};
     event.data.u64 = LISTEN_TAG;
     epoll_ctl(epollFd, EPOLL_CTL_MOD, server.listenFd, &event);
     for (auto& loop : server.loops) {
@@ -456,7 +459,7 @@ void HttpServer::Impl::EventLoop::PauseAccepting(Clock::time_point now)
 void HttpServer::Impl::EventLoop::Accept(Clock::time_point now)
 {
     for (int accepted = 0; accepted < ACCEPT_BURST && server.listenFd >= 0; ++accepted) {
-        sockaddr_storage address { };
+        sockaddr_storage address {};
         socklen_t length = sizeof address;
         int fd = accept4(server.listenFd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -505,7 +508,7 @@ void HttpServer::Impl::EventLoop::Adopt(HttpMailbox::Arrival arrival, Clock::tim
     connection->id = nextId++;
     connection->fd = arrival.fd;
     connection->remoteAddress = std::move(arrival.remoteAddress);
-    epoll_event event { };
+    epoll_event event {};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.u64 = connection->id;
     if (epoll_ctl(epollFd, EPOLL_CTL_ADD, connection->fd, &event) != 0)
@@ -833,7 +836,7 @@ void HttpServer::Impl::EventLoop::UpdateInterest(Connection& connection)
         wanted |= EPOLLOUT;
     if (wanted == connection.events)
         return;
-    epoll_event event { };
+    epoll_event event {};
     event.events = wanted;
     event.data.u64 = connection.id;
     epoll_ctl(epollFd, EPOLL_CTL_MOD, connection.fd, &event);

@@ -23,7 +23,7 @@ private:
     std::mutex mutex;
     std::mt19937_64 random;
     int64_t lastTime = -1;
-    std::array<int, 12> lastRandom { };
+    std::array<int, 12> lastRandom {};
 };
 
 }

@@ -29,7 +29,8 @@ public:
         std::string etag;
     };
 
-    explicit ReadCache(size_t budgetBytes = DEFAULT_BUDGET_BYTES) : budget(budgetBytes) { }
+    explicit ReadCache(size_t budgetBytes = DEFAULT_BUDGET_BYTES)
+        : budget(budgetBytes) { }
 
     std::optional<Answer> Find(const std::string& location, std::string_view view);
     // Announces a read whose answer may be kept, before the read begins. Returns its ticket,

@@ -29,7 +29,7 @@ std::vector<Parameter> Split(std::string_view rawQuery)
         if (!part.empty()) {
             size_t equals = part.find('=');
             if (equals == std::string_view::npos)
-                parameters.push_back({ part, { } });
+                parameters.push_back({ part, {} });
             else
                 parameters.push_back({ part.substr(0, equals), part.substr(equals + 1) });
         }

@@ -12,9 +12,13 @@
 
 namespace Server {
 
-enum class PrintFormat { Compact, Pretty, Silent };
+enum class PrintFormat { Compact,
+    Pretty,
+    Silent };
 
-enum class QueryOrder { Key, Value, Child };
+enum class QueryOrder { Key,
+    Value,
+    Child };
 
 // An ordered query: children ordered by key, by value or by one of their children, cut by a
 // range and a limit.

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int LAYOUT_VERSION = 1;
 
-enum class LeafKind { Boolean = 1, Integer = 2, Float = 3, String = 4 };
+enum class LeafKind { Boolean = 1,
+    Integer = 2,
+    Float = 3,
+    String = 4 };
 
 // Every key in the range [prefix + "/", prefix + "0") starts with prefix + "/", because "0"
 // follows "/" in byte order.
@@ -191,7 +194,10 @@ Engine::Result<std::unique_ptr<TreeConnection>> TreeConnection::Open(const std::
         return Engine::MakeError(file + " holds a tree of layout " + std::to_string(layout) + ", not " + std::to_string(LAYOUT_VERSION));
 
     auto& s = *connection->statements;
-    struct { Statement& statement; const char* sql; } all[] = {
+    struct {
+        Statement& statement;
+        const char* sql;
+    } all[] = {
         { s.begin, "BEGIN" },
         { s.beginImmediate, "BEGIN IMMEDIATE" },
         { s.commit, "COMMIT" },
@@ -227,7 +233,7 @@ Engine::Result<void> TreeConnection::Execute(const char* sql)
         sqlite3_free(message);
         return Engine::MakeError(std::string(sql) + ": " + text);
     }
-    return { };
+    return {};
 }
 
 Engine::Result<void> TreeConnection::Step(Statement& statement, std::string_view operation)
@@ -236,7 +242,7 @@ Engine::Result<void> TreeConnection::Step(Statement& statement, std::string_view
     statement.Done();
     if (status != SQLITE_DONE)
         return Failure(operation);
-    return { };
+    return {};
 }
 
 Engine::Result<void> TreeConnection::Begin(bool forWriting)
@@ -333,7 +339,7 @@ Engine::Result<void> TreeConnection::Scan(const DatabasePath& path, const RowVis
     range.Done();
     if (status != SQLITE_DONE)
         return Failure("cannot read " + path.ToString());
-    return { };
+    return {};
 }
 
 Engine::Result<json> TreeConnection::Read(const DatabasePath& path)
@@ -341,7 +347,7 @@ Engine::Result<json> TreeConnection::Read(const DatabasePath& path)
     TreeBuilder builder;
     KELVARA_TRY_VOID(Scan(path, [&](const Row& row) -> Engine::Result<void> {
         builder.Add(row.relativePath, KELVARA_TRY(row.Value()));
-        return { };
+        return {};
     }));
     return builder.Take();
 }
@@ -354,7 +360,7 @@ Engine::Result<void> TreeConnection::DeleteExact(const std::string& encodedPath)
     statements->deleteExact.Done();
     if (status != SQLITE_DONE)
         return Failure("cannot delete");
-    return { };
+    return {};
 }
 
 Engine::Result<void> TreeConnection::Remove(const DatabasePath& path)
@@ -364,7 +370,7 @@ Engine::Result<void> TreeConnection::Remove(const DatabasePath& path)
         statements->deleteAll.Done();
         if (status != SQLITE_DONE)
             return Failure("cannot delete");
-        return { };
+        return {};
     }
     std::string encoded = path.Encoded();
     KELVARA_TRY_VOID(DeleteExact(encoded));
@@ -375,14 +381,14 @@ Engine::Result<void> TreeConnection::Remove(const DatabasePath& path)
     statements->deleteRange.Done();
     if (status != SQLITE_DONE)
         return Failure("cannot delete");
-    return { };
+    return {};
 }
 
 Engine::Result<void> TreeConnection::Replace(const DatabasePath& path, const json& stored)
 {
     KELVARA_TRY_VOID(Remove(path));
     if (stored.is_null())
-        return { };
+        return {};
     std::string ancestor;
     for (size_t i = 0; i < path.Depth(); ++i) {
         KELVARA_TRY_VOID(DeleteExact(ancestor));
@@ -398,10 +404,10 @@ Engine::Result<void> TreeConnection::InsertLeaves(const std::string& encodedPath
     if (value.is_object()) {
         for (const auto& [key, member] : value.items())
             KELVARA_TRY_VOID(InsertLeaves(encodedPath.empty() ? key : encodedPath + '/' + key, member));
-        return { };
+        return {};
     }
     if (value.is_null())
-        return { };
+        return {};
 
     sqlite3_stmt* statement = statements->insert.Use();
     BindText(statement, 1, encodedPath);
@@ -426,7 +432,7 @@ Engine::Result<void> TreeConnection::InsertLeaves(const std::string& encodedPath
     statements->insert.Done();
     if (status != SQLITE_DONE)
         return Failure("cannot write");
-    return { };
+    return {};
 }
 
 }

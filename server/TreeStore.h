@@ -39,7 +39,7 @@ public:
     // Opens (or creates) the file with `readers` connections for reading, one per thread that
     // may read at the same time, and one for the committing thread. Fails when another server
     // holds the file.
-    static Engine::Result<std::unique_ptr<TreeStore>> Open(const std::string& file, Durability durability, int readers, Observer observer = { });
+    static Engine::Result<std::unique_ptr<TreeStore>> Open(const std::string& file, Durability durability, int readers, Observer observer = {});
     // Commits the writes still queued, then closes the file.
     ~TreeStore();
 

@@ -69,7 +69,7 @@ std::mutex outputMutex;
 void PrintLine(std::FILE* stream, std::string_view line)
 {
     std::time_t now = std::time(nullptr);
-    std::tm parts { };
+    std::tm parts {};
     gmtime_r(&now, &parts);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &parts);
@@ -92,7 +92,7 @@ std::optional<unsigned long long> ParseNumber(std::string_view text, unsigned lo
 // the process may have.
 void RaiseDescriptorLimit()
 {
-    rlimit limit { };
+    rlimit limit {};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
@@ -200,8 +200,7 @@ int main(int argc, char** argv)
     bool loopback = options.host == "127.0.0.1" || options.host == "::1" || options.host == "localhost";
     if (!loopback && options.authSecret.empty())
         PrintLine(stderr, "warning: listening beyond loopback without --auth-secret; anyone who reaches the port can write");
-    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + options.databaseFile + ", " + rulesName
-            + (options.authSecret.empty() ? ")" : ", writes need auth)"));
+    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + options.databaseFile + ", " + rulesName + (options.authSecret.empty() ? ")" : ", writes need auth)"));
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -34,7 +34,8 @@ public:
     pid_t Pid() const { return pid; }
 
 private:
-    ChildProcess(pid_t pid, int output) : pid(pid), output(output) { }
+    ChildProcess(pid_t pid, int output)
+        : pid(pid), output(output) { }
     // Reads what is in the pipe into `pending`; false at the end of the output or on timeout.
     bool Fill(std::chrono::milliseconds wait);
 

@@ -36,7 +36,8 @@ std::optional<Counts> ParseReport(const std::string& line)
 {
     Counts counts;
     if (std::sscanf(line.c_str(), "saved count=%d experience=%d time=%lf open=%zu results=%zu", &counts.count,
-            &counts.experience, &counts.time, &counts.open, &counts.results) != 5)
+            &counts.experience, &counts.time, &counts.open, &counts.results)
+        != 5)
         return std::nullopt;
     return counts;
 }

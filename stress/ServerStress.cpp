@@ -39,7 +39,8 @@ struct KeyWrites {
 // hold. Half of its writes go to new keys ("log/w<seq>"), half replace one of a few ("hot/k<n>").
 class Client {
 public:
-    Client(int id, std::uint32_t seed) : id(id), random(seed) { }
+    Client(int id, std::uint32_t seed)
+        : id(id), random(seed) { }
 
     // Writes until `killed` is set; a request the server leaves unanswered before that is a fault.
     void Write(std::uint16_t port, const std::atomic<bool>& killed)

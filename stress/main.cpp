@@ -92,7 +92,11 @@ int main(int argc, char** argv)
         return 0;
     }
     std::pair<const char*, std::optional<std::string>*> counts[] = {
-        { "--kills", &texts.kills }, { "--level-kills", &texts.levelKills }, { "--pattern-kills", &texts.patternKills }, { "--server-kills", &texts.serverKills }, { "--seed", &texts.seed },
+        { "--kills", &texts.kills },
+        { "--level-kills", &texts.levelKills },
+        { "--pattern-kills", &texts.patternKills },
+        { "--server-kills", &texts.serverKills },
+        { "--seed", &texts.seed },
     };
     for (auto& [option, text] : counts) {
         if (*text && !Number(**text)) {

@@ -27,7 +27,8 @@ void ConnectProfile()
     using Controller::Save::SaveUserController;
     // The total is read when the record arrives, so trainings finished meanwhile are included.
     SaveUserController::UpdatePlayerTime = [](const std::string& playerName) {
-        PlayersClient::UpdatePlayer(playerName, [](UserData& record) { record.time = SaveUserController::Model->amountTrainingTime; },
+        PlayersClient::UpdatePlayer(
+            playerName, [](UserData& record) { record.time = SaveUserController::Model->amountTrainingTime; },
             [](const PlayersClient::UpdateOutcome& outcome) {
                 if (outcome.failure)
                     Engine::Log::Warning("The training time is not stored in the players table: " + outcome.failure->message);

@@ -96,12 +96,12 @@ std::chrono::milliseconds PlayersClient::Backoff(int retry)
 
 void PlayersClient::UpdateAttempt(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone, int attempt)
 {
-    auto delay = attempt > 1 ? Backoff(attempt - 1) : std::chrono::milliseconds { };
+    auto delay = attempt > 1 ? Backoff(attempt - 1) : std::chrono::milliseconds {};
     ReadPlayer(
         key, true,
         [key, change, onDone, attempt](const PlayerRead& read) {
             if (!read.record || read.record->name.empty())
-                return Done(onDone, { });
+                return Done(onDone, {});
             UserData record = *read.record;
             change(record);
             WritePlayer(

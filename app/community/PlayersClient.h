@@ -46,7 +46,7 @@ public:
     // One player's record. With `withETag` the request asks for the location's ETag; `delay`
     // holds the request back (a back-off).
     static void ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure,
-        std::chrono::milliseconds delay = { });
+        std::chrono::milliseconds delay = {});
     // Replaces the record at `key`. With `ifMatch` the write is applied only while the location
     // still has that ETag (NULL_ETAG: only while nothing is stored there); a refusal for that
     // reason is a failure of kind Conflict.
@@ -57,7 +57,7 @@ public:
     // device: reads with its ETag, applies `change`, writes under `if-match`, and on 412 starts
     // over from the read after a short random pause, up to MAX_ATTEMPTS in all. A server that
     // sends no ETag gets a plain write. A missing record or one without a name is left alone.
-    static void UpdatePlayer(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone = { });
+    static void UpdatePlayer(const std::string& key, std::function<void(UserData&)> change, std::function<void(const UpdateOutcome&)> onDone = {});
 
     // The pause before retry number `retry` (1 for the first).
     static std::chrono::milliseconds Backoff(int retry);

@@ -43,7 +43,7 @@ std::string RegistrationUI::Normalize(std::string_view text)
     std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(composed, &std::free);
     // Only on running out of memory: ToLower has made the text well-formed.
     if (length < 0)
-        return { };
+        return {};
     return std::string(reinterpret_cast<const char*>(composed), std::size_t(length));
 }
 

@@ -63,7 +63,8 @@ public:
 // The phase mode's view of a level: inhale and exhale unchanged, both holds 0.
 class PhaseBreathData : public Interfaces::IBreath {
 public:
-    explicit PhaseBreathData(const TrainingData& data) : data(&data) { }
+    explicit PhaseBreathData(const TrainingData& data)
+        : data(&data) { }
 
     float Breath() const override { return data->breath; }
     float HoldIn() const override { return 0; }

@@ -17,7 +17,10 @@ Engine::Result<void> Settings::MergeFile(const std::filesystem::path& file)
     if (json.is_discarded() || !json.is_object())
         return Engine::MakeError(file.string() + ": not a JSON object");
     std::pair<const char*, std::string*> fields[] = {
-        { "playersUrl", &playersUrl }, { "supportEmail", &supportEmail }, { "storeUrl", &storeUrl }, { "advertUnit", &advertUnit },
+        { "playersUrl", &playersUrl },
+        { "supportEmail", &supportEmail },
+        { "storeUrl", &storeUrl },
+        { "advertUnit", &advertUnit },
     };
     for (auto& [key, value] : json.items()) {
         bool known = false;

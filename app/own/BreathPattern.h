@@ -9,7 +9,8 @@ namespace Own {
 
 // How a pattern's length is given: a count of repetitions, or minutes of practice that are
 // played as the whole repetitions nearest to them.
-enum class LengthUnit : int { Repetitions = 0, Minutes = 1 };
+enum class LengthUnit : int { Repetitions = 0,
+    Minutes = 1 };
 
 // One of the user's own breathing patterns: a name, the four phase lengths in half seconds (so
 // that 5.5 s is exact) and the length of a practice.

@@ -69,7 +69,8 @@ void LevelItem::UpdateViewState()
 {
     if (!training)
         return;
-    state = training->isReached ? LevelSate::Reached : training->isOpen ? LevelSate::Open : LevelSate::Lock;
+    state = training->isReached ? LevelSate::Reached : training->isOpen ? LevelSate::Open
+                                                                        : LevelSate::Lock;
     bool shown = state != LevelSate::Lock;
     // A locked row shows its lock marker and nothing else.
     if (level)

@@ -31,12 +31,12 @@ public:
 
     // What one reminder check did, for the line the command prints.
     enum class Outcome {
-        NotDue,       // no reminder that is on has passed today
-        Done,         // today's trainings are done
-        AppOpen,      // a running Kelvara reminds itself
-        NoService,    // no session bus or no notification service (logged)
-        Shown,        // the notification was shown and expired or was dismissed
-        Clicked,      // the user clicked it
+        NotDue,    // no reminder that is on has passed today
+        Done,      // today's trainings are done
+        AppOpen,   // a running Kelvara reminds itself
+        NoService, // no session bus or no notification service (logged)
+        Shown,     // the notification was shown and expired or was dismissed
+        Clicked,   // the user clicked it
     };
 
     // One check at the local moment `now` (ticks); prints one line saying what happened.

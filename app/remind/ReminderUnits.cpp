@@ -132,9 +132,10 @@ Engine::Result<std::string> ReminderUnits::ServiceUnit(const std::vector<std::st
            "\n"
            "[Service]\n"
            "Type=oneshot\n"
-           "ExecStart=" + line + "\n"
-           // The reminder waits for a click on its notification for a few minutes.
-           "TimeoutStartSec=15min\n";
+           "ExecStart="
+        + line + "\n"
+                 // The reminder waits for a click on its notification for a few minutes.
+                 "TimeoutStartSec=15min\n";
 }
 
 std::string ReminderUnits::TimerUnit(const ReminderTimes& times)
@@ -165,10 +166,11 @@ Engine::Result<std::string> ReminderUnits::AutostartEntry(const std::vector<std:
            "Type=Application\n"
            "Name=Kelvara reminders\n"
            "Comment=Reminds of the day's breathing trainings at the chosen times\n"
-           "Exec=" + line + "\n"
-           "Icon=kelvara\n"
-           "NoDisplay=true\n"
-           "Terminal=false\n";
+           "Exec="
+        + line + "\n"
+                 "Icon=kelvara\n"
+                 "NoDisplay=true\n"
+                 "Terminal=false\n";
 }
 
 Engine::Result<void> ReminderUnits::Write(ReminderRunner runner, const std::filesystem::path& configHome,

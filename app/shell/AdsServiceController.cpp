@@ -12,7 +12,7 @@ void AdsServiceController::Awake() { CreateAndLoadRewardedAd(); }
 void AdsServiceController::CreateAndLoadRewardedAd()
 {
     auto& service = Engine::Adverts::Current();
-    service.Initialize([] { });
+    service.Initialize([] {});
     rewardedAd = service.CreateRewardedAd(ShellModule::Settings().advertUnit);
     rewardedAd->LoadAd(Engine::AdRequest {});
     auto token = GetLifeToken();

@@ -23,7 +23,8 @@ void FillAmount::Play()
     if (!image)
         return;
     Engine::Image* target = image.get();
-    auto tween = Engine::Tweens::To(target, [target] { return target->FillAmount(); }, [target](float value) { target->SetFillAmount(value); }, 1.0f, duration);
+    auto tween = Engine::Tweens::To(
+        target, [target] { return target->FillAmount(); }, [target](float value) { target->SetFillAmount(value); }, 1.0f, duration);
     Wire(*tween, false);
 }
 

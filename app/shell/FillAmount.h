@@ -12,7 +12,10 @@ namespace Animation {
 // Fills its image from the current fill amount to 1 once, with pause and resume.
 class FillAmount : public Animation {
 public:
-    enum class State { Waiting = 0, Run = 1, Pause = 2, Complete = 3 };
+    enum class State { Waiting = 0,
+        Run = 1,
+        Pause = 2,
+        Complete = 3 };
 
     // Found on this object at creation.
     Engine::Ref<Engine::Image> image;

@@ -9,7 +9,8 @@ namespace Animation {
 void Rotation::Play()
 {
     Engine::RectTransform* rect = &Object().transform;
-    auto tween = Engine::Tweens::To(rect, [rect] { return rect->localRotation; }, [rect](float value) { rect->localRotation = value; }, FULL_TURN, duration);
+    auto tween = Engine::Tweens::To(
+        rect, [rect] { return rect->localRotation; }, [rect](float value) { rect->localRotation = value; }, FULL_TURN, duration);
     Wire(*tween, true);
 }
 

@@ -9,7 +9,8 @@ namespace Animation {
 void Scale::Play()
 {
     Engine::RectTransform* rect = &Object().transform;
-    auto tween = Engine::Tweens::To(rect, [rect] { return rect->localScale; }, [rect](Engine::Vector2 value) { rect->localScale = value; },
+    auto tween = Engine::Tweens::To(
+        rect, [rect] { return rect->localScale; }, [rect](Engine::Vector2 value) { rect->localScale = value; },
         Engine::Vector2 { scale, scale }, duration);
     Wire(*tween, true);
 }

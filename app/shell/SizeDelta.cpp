@@ -18,7 +18,8 @@ void SizeDelta::Play()
     if (!rect)
         return;
     Engine::RectTransform* target = rect.get();
-    auto tween = Engine::Tweens::To(target, [target] { return target->SizeDelta(); }, [target](Engine::Vector2 value) { target->SetSizeDelta(value); }, size, duration);
+    auto tween = Engine::Tweens::To(
+        target, [target] { return target->SizeDelta(); }, [target](Engine::Vector2 value) { target->SetSizeDelta(value); }, size, duration);
     Wire(*tween, true);
 }
 

@@ -21,7 +21,10 @@ namespace Core {
 // button is pressed; the rest of the screen stays usable meanwhile.
 class StorageNotice : public Engine::Component {
 public:
-    enum class Message { DiskFull, NotWritable, ProfileReplaced, PatternsReplaced };
+    enum class Message { DiskFull,
+        NotWritable,
+        ProfileReplaced,
+        PatternsReplaced };
 
     // The labels of the three messages, in the user's language (scene data); the one shown is
     // active, the others inactive.

@@ -15,7 +15,8 @@ class Diagram : public StoredRecord<Diagram> {
 public:
     static constexpr std::string_view CLASS_NAME = "Controller.Save.SaveDiagramController+Diagram";
 
-    explicit Diagram(std::string fileName = {}) : StoredRecord(std::move(fileName)) { }
+    explicit Diagram(std::string fileName = {})
+        : StoredRecord(std::move(fileName)) { }
 
     // The stored members: date, value, name (a null name reads as the empty string), then the
     // inherited fileName.

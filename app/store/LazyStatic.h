@@ -19,7 +19,8 @@ class LazyStatic {
 public:
     using SetUp = void (*)();
 
-    constexpr explicit LazyStatic(SetUp setUp) : setUp(setUp) { }
+    constexpr explicit LazyStatic(SetUp setUp)
+        : setUp(setUp) { }
     LazyStatic(const LazyStatic&) = delete;
     LazyStatic& operator=(const LazyStatic&) = delete;
 

@@ -66,7 +66,7 @@ Engine::Result<std::vector<std::uint8_t>> RecordFile::Read(const std::filesystem
     int fd = open ? open(file, FLAGS, 0) : ::open(file.c_str(), FLAGS);
     if (fd < 0)
         return Engine::MakeError(Describe(file, "open", errno));
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0) {
         int error = errno;
         ::close(fd);

@@ -57,7 +57,8 @@ std::vector<Training*> RepairSelection(std::vector<Training>& list)
     }
     if (list.empty() || (selected.size() == 1 && selected.front()->isOpen))
         return {};
-    Training* chosen = highestSelectedOpen ? highestSelectedOpen : highestOpen ? highestOpen : &list.front();
+    Training* chosen = highestSelectedOpen ? highestSelectedOpen : highestOpen ? highestOpen
+                                                                               : &list.front();
     std::vector<Training*> changed { chosen };
     chosen->isOpen = true;
     chosen->isSelected = true;
@@ -68,7 +69,7 @@ std::vector<Training*> RepairSelection(std::vector<Training>& list)
         changed.push_back(record);
     }
     std::string found = selected.empty() ? "no level record was selected"
-        : "the level records had level " + LevelNumbers(selected) + (selected.size() == 1 ? " selected, which is not open" : " selected");
+                                         : "the level records had level " + LevelNumbers(selected) + (selected.size() == 1 ? " selected, which is not open" : " selected");
     Engine::Log::Warning(found + "; selected level " + std::to_string(chosen->level));
     return changed;
 }

@@ -17,7 +17,8 @@ public:
     // The library every stored class names: a fixed text for the application's code module.
     static constexpr std::string_view LIBRARY_NAME = "Kelvara, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
 
-    explicit Serialize(std::string fileName = {}) : fileName(std::move(fileName)) { }
+    explicit Serialize(std::string fileName = {})
+        : fileName(std::move(fileName)) { }
     virtual ~Serialize() = default;
     Serialize(const Serialize&) = default;
     Serialize(Serialize&&) = default;

@@ -20,7 +20,8 @@ namespace Controller::Save {
 template<typename T>
 class StoredRecord : public Serialize {
 public:
-    explicit StoredRecord(std::string fileName = {}) : Serialize(std::move(fileName)) { }
+    explicit StoredRecord(std::string fileName = {})
+        : Serialize(std::move(fileName)) { }
 
     // The record as the stored object, members in stored order.
     Nrbf::Object ToNrbf() const { return T::Members().ToObject(static_cast<const T&>(*this)); }

@@ -19,7 +19,8 @@ class Training : public StoredRecord<Training> {
 public:
     static constexpr std::string_view CLASS_NAME = "Controller.Save.SaveTrainingController+Training";
 
-    explicit Training(std::string fileName = {}) : StoredRecord(std::move(fileName)) { }
+    explicit Training(std::string fileName = {})
+        : StoredRecord(std::move(fileName)) { }
 
     // The stored members: level, isOpen, isSelected, isReached, then the inherited fileName.
     static const Nrbf::ClassMap<Training>& Members();

@@ -19,7 +19,8 @@ public:
     static constexpr std::string_view CLASS_NAME = "Controller.Save.SaveUserController+User";
     static constexpr std::string_view COUNT_DOWN_CLASS_NAME = "Core.CountDown";
 
-    explicit User(std::string fileName = {}) : StoredRecord(std::move(fileName)) { }
+    explicit User(std::string fileName = {})
+        : StoredRecord(std::move(fileName)) { }
 
     // The stored members in declaration order (countDown as the enumeration Core.CountDown, an
     // absent name as null), then the inherited fileName.

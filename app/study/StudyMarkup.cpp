@@ -39,14 +39,16 @@ std::string StudyMarkup::Plain(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    Walk(text, [&](std::string_view part) { out += part; }, [&](const Fact& fact) { out += fact.shown; });
+    Walk(
+        text, [&](std::string_view part) { out += part; }, [&](const Fact& fact) { out += fact.shown; });
     return out;
 }
 
 std::vector<StudyMarkup::Fact> StudyMarkup::Facts(std::string_view text)
 {
     std::vector<Fact> facts;
-    Walk(text, [](std::string_view) { }, [&](const Fact& fact) { facts.push_back(fact); });
+    Walk(
+        text, [](std::string_view) {}, [&](const Fact& fact) { facts.push_back(fact); });
     return facts;
 }
 

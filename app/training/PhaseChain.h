@@ -24,7 +24,8 @@ public:
     using Sectors = std::vector<Engine::Ref<BreathSector>>;
 
     // `sectors` is the page's own array, read at every call, so that the scene may fill it later.
-    explicit PhaseChain(const Sectors& sectors) : sectors(sectors) { }
+    explicit PhaseChain(const Sectors& sectors)
+        : sectors(sectors) { }
     PhaseChain(const PhaseChain&) = delete;
     PhaseChain& operator=(const PhaseChain&) = delete;
 

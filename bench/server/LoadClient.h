@@ -15,7 +15,7 @@ public:
     LoadClient(const LoadClient&) = delete;
     LoadClient& operator=(const LoadClient&) = delete;
 
-    static std::string Prepare(std::string_view method, std::string_view target, std::string_view body = { });
+    static std::string Prepare(std::string_view method, std::string_view target, std::string_view body = {});
     // Sends one prepared request and returns the status of its response (0 on failure);
     // `bodyBytes` receives the size of the response body.
     int Send(const std::string& request, size_t& bodyBytes);

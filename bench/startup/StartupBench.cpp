@@ -62,7 +62,7 @@ void ReadFolder(const std::string& folder, Bytes& total)
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat status {};
+        struct stat status { };
         ::fstat(fd, &status);
         std::size_t size = std::size_t(status.st_size);
         if (buffer.size() < size + 1)
@@ -104,7 +104,9 @@ bool Parse(int argc, char** argv, Options& options)
             options.baseline = argv[++i];
             continue;
         }
-        int* target = option == "--results" ? &options.results : option == "--levels" ? &options.levels : option == "--runs" ? &options.runs : nullptr;
+        int* target = option == "--results" ? &options.results : option == "--levels" ? &options.levels
+            : option == "--runs"                                                      ? &options.runs
+                                                                                      : nullptr;
         if (!target || i + 1 >= argc)
             return false;
         std::string_view text = argv[++i];

@@ -36,7 +36,8 @@ std::vector<Press> ReadPresses()
         if (colon == std::string::npos)
             continue;
         std::string name = item.substr(colon + 1);
-        SDL_Keycode key = name == "space" ? SDLK_SPACE : name == "escape" ? SDLK_ESCAPE : SDLK_UNKNOWN;
+        SDL_Keycode key = name == "space" ? SDLK_SPACE : name == "escape" ? SDLK_ESCAPE
+                                                                          : SDLK_UNKNOWN;
         if (key != SDLK_UNKNOWN)
             presses.push_back({ std::atof(item.substr(0, colon).c_str()), key });
     }
@@ -108,5 +109,4 @@ int SDL_WaitEvent(SDL_Event* event)
 {
     return SDL_WaitEventTimeout(event, -1);
 }
-
 }

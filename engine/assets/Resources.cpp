@@ -139,7 +139,7 @@ FolderListing ListFolder(const std::string& directory)
         bool regular = entry->d_type == DT_REG;
         // A link or an entry of a file system that does not tell the type: asked for itself.
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat status {};
+            struct stat status { };
             std::string file = directory + (directory.empty() || directory.back() == '/' ? "" : "/") + std::string(name);
             regular = ::stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode);
         }
@@ -150,7 +150,9 @@ FolderListing ListFolder(const std::string& directory)
     return listing;
 }
 
-enum class Source { None, Wav, Json };
+enum class Source { None,
+    Wav,
+    Json };
 
 // Whether a text in a data asset may name another asset: resource paths are short, have a
 // folder and hold no spaces. Reading ahead a text that is no reference costs only the read.

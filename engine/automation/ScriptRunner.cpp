@@ -136,8 +136,17 @@ std::string Seconds(double seconds)
 Result<Key> ParseKey(std::string_view name)
 {
     static const std::pair<std::string_view, Key> keys[] = {
-        { "escape", Key::Escape }, { "back", Key::Escape }, { "space", Key::Space }, { "backspace", Key::Backspace },
-        { "enter", Key::Enter }, { "tab", Key::Tab }, { "shift-tab", Key::BackTab }, { "left", Key::Left }, { "right", Key::Right }, { "up", Key::Up }, { "down", Key::Down },
+        { "escape", Key::Escape },
+        { "back", Key::Escape },
+        { "space", Key::Space },
+        { "backspace", Key::Backspace },
+        { "enter", Key::Enter },
+        { "tab", Key::Tab },
+        { "shift-tab", Key::BackTab },
+        { "left", Key::Left },
+        { "right", Key::Right },
+        { "up", Key::Up },
+        { "down", Key::Down },
     };
     for (auto& [keyName, key] : keys) {
         if (keyName == name)

@@ -7,7 +7,9 @@
 
 namespace Engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info,
+    Warning,
+    Error };
 
 // The process-wide log: every line, with its local time, goes to stderr and, once a file is set,
 // to that file too. Thread-safe; record writes log from pool threads.

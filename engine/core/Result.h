@@ -17,22 +17,44 @@ struct Error {
 template<typename T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : state(std::in_place_index<0>, std::move(value)) { }
-    Result(Error error) : state(std::in_place_index<1>, std::move(error)) { }
+    Result(T value)
+        : state(std::in_place_index<0>, std::move(value)) { }
+    Result(Error error)
+        : state(std::in_place_index<1>, std::move(error)) { }
 
     bool HasValue() const { return state.index() == 0; }
     explicit operator bool() const { return HasValue(); }
 
-    T& Value() & { assert(HasValue() && "Engine::Result::Value(): holds an error"); return std::get<0>(state); }
-    const T& Value() const& { assert(HasValue() && "Engine::Result::Value(): holds an error"); return std::get<0>(state); }
-    T&& Value() && { assert(HasValue() && "Engine::Result::Value(): holds an error"); return std::get<0>(std::move(state)); }
+    T& Value() &
+    {
+        assert(HasValue() && "Engine::Result::Value(): holds an error");
+        return std::get<0>(state);
+    }
+    const T& Value() const&
+    {
+        assert(HasValue() && "Engine::Result::Value(): holds an error");
+        return std::get<0>(state);
+    }
+    T&& Value() &&
+    {
+        assert(HasValue() && "Engine::Result::Value(): holds an error");
+        return std::get<0>(std::move(state));
+    }
     T& operator*() & { return Value(); }
     const T& operator*() const& { return Value(); }
     T* operator->() { return &Value(); }
     const T* operator->() const { return &Value(); }
 
-    const Error& GetError() const { assert(!HasValue()); return std::get<1>(state); }
-    Error&& ReleaseError() { assert(!HasValue()); return std::get<1>(std::move(state)); }
+    const Error& GetError() const
+    {
+        assert(!HasValue());
+        return std::get<1>(state);
+    }
+    Error&& ReleaseError()
+    {
+        assert(!HasValue());
+        return std::get<1>(std::move(state));
+    }
 
 private:
     std::variant<T, Error> state;
@@ -42,12 +64,21 @@ template<>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : error(std::move(error)), failed(true) { }
+    Result(Error error)
+        : error(std::move(error)), failed(true) { }
 
     bool HasValue() const { return !failed; }
     explicit operator bool() const { return HasValue(); }
-    const Error& GetError() const { assert(failed); return error; }
-    Error&& ReleaseError() { assert(failed); return std::move(error); }
+    const Error& GetError() const
+    {
+        assert(failed);
+        return error;
+    }
+    Error&& ReleaseError()
+    {
+        assert(failed);
+        return std::move(error);
+    }
 
 private:
     Error error;
@@ -60,17 +91,17 @@ inline Error MakeError(std::string message) { return Error { std::move(message) 
 
 // Evaluates a Result expression and returns its error from the enclosing function when it failed;
 // otherwise yields the value (for non-void results).
-#define KELVARA_TRY(expr)                                         \
-    ({                                                            \
-        auto&& kelvaraTryResult = (expr);                         \
-        if (!kelvaraTryResult.HasValue())                         \
-            return kelvaraTryResult.ReleaseError();               \
-        std::move(kelvaraTryResult).Value();                      \
+#define KELVARA_TRY(expr)                           \
+    ({                                              \
+        auto&& kelvaraTryResult = (expr);           \
+        if (!kelvaraTryResult.HasValue())           \
+            return kelvaraTryResult.ReleaseError(); \
+        std::move(kelvaraTryResult).Value();        \
     })
 
-#define KELVARA_TRY_VOID(expr)                                    \
-    do {                                                          \
-        auto&& kelvaraTryResult = (expr);                         \
-        if (!kelvaraTryResult.HasValue())                         \
-            return kelvaraTryResult.ReleaseError();               \
+#define KELVARA_TRY_VOID(expr)                      \
+    do {                                            \
+        auto&& kelvaraTryResult = (expr);           \
+        if (!kelvaraTryResult.HasValue())           \
+            return kelvaraTryResult.ReleaseError(); \
     } while (false)

@@ -71,9 +71,15 @@ std::string Encode(const std::vector<char32_t>& codePoints)
     return out;
 }
 
-std::string ToUpper(std::string_view text) { return MapCase(text, [](wint_t c, locale_t l) { return towupper_l(c, l); }); }
+std::string ToUpper(std::string_view text)
+{
+    return MapCase(text, [](wint_t c, locale_t l) { return towupper_l(c, l); });
+}
 
-std::string ToLower(std::string_view text) { return MapCase(text, [](wint_t c, locale_t l) { return towlower_l(c, l); }); }
+std::string ToLower(std::string_view text)
+{
+    return MapCase(text, [](wint_t c, locale_t l) { return towlower_l(c, l); });
+}
 
 std::size_t Utf16Length(std::string_view text)
 {

@@ -28,7 +28,8 @@ template<typename T>
 class ClassMap {
 public:
     // A map of members only, for a base class whose members another map inherits.
-    ClassMap() : ClassMap(std::string(), std::string()) { }
+    ClassMap()
+        : ClassMap(std::string(), std::string()) { }
     ClassMap(std::string className, std::string libraryName)
         : info(std::make_shared<ClassInfo>())
     {
@@ -45,7 +46,8 @@ public:
     ClassMap& String(std::string name, std::string T::*field)
     {
         std::string key = name;
-        return Add(std::move(name), MemberType::String(),
+        return Add(
+            std::move(name), MemberType::String(),
             [field](const T& record) { return Value(record.*field); },
             [field, key](const RecordView& view, T& record) { return view.Read(key, record.*field); });
     }
@@ -53,7 +55,8 @@ public:
     ClassMap& String(std::string name, std::optional<std::string> T::*field)
     {
         std::string key = name;
-        return Add(std::move(name), MemberType::String(),
+        return Add(
+            std::move(name), MemberType::String(),
             [field](const T& record) { return record.*field ? Value(*(record.*field)) : Value(Null {}); },
             [field, key](const RecordView& view, T& record) { return view.Read(key, record.*field); });
     }
@@ -61,13 +64,14 @@ public:
     // An enumeration member: declared as a Class member of `enumClassName` from this map's library,
     // its value stored as an object of that class whose one Int32 member "value__" holds the number.
     template<typename E>
-        requires(std::is_enum_v<E> && sizeof(E) == sizeof(std::int32_t))
-    ClassMap& Enumeration(std::string name, std::string enumClassName, E T::*field)
+    requires(std::is_enum_v<E> && sizeof(E) == sizeof(std::int32_t))
+        ClassMap& Enumeration(std::string name, std::string enumClassName, E T::*field)
     {
         std::string key = name;
         std::string library = info->libraryName;
         MemberType type = MemberType::Class(enumClassName, library);
-        return Add(std::move(name), std::move(type),
+        return Add(
+            std::move(name), std::move(type),
             [field, enumClassName, library](const T& record) {
                 return Value(Object::Enumeration(enumClassName, library, static_cast<std::int32_t>(record.*field)));
             },
@@ -78,12 +82,13 @@ public:
 
     // Appends the members of a base class's map after the members described so far.
     template<typename Base>
-        requires(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>)
-    ClassMap& Inherit(const ClassMap<Base>& base)
+    requires(std::is_base_of_v<Base, T> && !std::is_same_v<Base, T>)
+        ClassMap& Inherit(const ClassMap<Base>& base)
     {
         for (std::size_t i = 0; i < base.members.size(); ++i) {
             const auto& member = base.members[i];
-            Add(base.info->memberNames[i], base.info->memberTypes[i],
+            Add(
+                base.info->memberNames[i], base.info->memberTypes[i],
                 [get = member.get](const T& record) { return get(record); },
                 [read = member.read](const RecordView& view, T& record) { return read(view, record); });
         }
@@ -127,7 +132,8 @@ private:
     ClassMap& Primitive(std::string name, PrimitiveType type, F T::*field)
     {
         std::string key = name;
-        return Add(std::move(name), MemberType::Primitive(type),
+        return Add(
+            std::move(name), MemberType::Primitive(type),
             [field](const T& record) { return Value(record.*field); },
             [field, key](const RecordView& view, T& record) { return view.Read(key, record.*field); });
     }

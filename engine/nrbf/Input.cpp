@@ -49,8 +49,7 @@ Engine::Result<std::string> Input::ReadString()
     std::size_t start = offset;
     auto length = KELVARA_TRY(ReadLength());
     if (length > Remaining()) {
-        return FailAt(start, "a string of " + std::to_string(length) + " bytes runs past the end ("
-            + std::to_string(Remaining()) + " bytes left)");
+        return FailAt(start, "a string of " + std::to_string(length) + " bytes runs past the end (" + std::to_string(Remaining()) + " bytes left)");
     }
     std::string text(reinterpret_cast<const char*>(bytes.data() + offset), length);
     if (!Engine::Utf8::IsValid(text))

@@ -16,7 +16,8 @@ namespace Nrbf {
 // returns an error that names the offset; nothing reads past the end.
 class Input {
 public:
-    explicit Input(std::span<const std::uint8_t> bytes) : bytes(bytes) { }
+    explicit Input(std::span<const std::uint8_t> bytes)
+        : bytes(bytes) { }
 
     std::size_t Offset() const { return offset; }
     std::size_t Remaining() const { return bytes.size() - offset; }
@@ -25,8 +26,8 @@ public:
     Engine::Result<std::uint8_t> ReadByte();
     // A little-endian integer or IEEE-754 value of sizeof(T) bytes.
     template<typename T>
-        requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-    Engine::Result<T> Read();
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+        Engine::Result<T> Read();
     // A LengthPrefixedString: a 7-bit variable-length byte count, then that many UTF-8 bytes.
     Engine::Result<std::string> ReadString();
     // One character as its UTF-8 sequence.
@@ -45,8 +46,8 @@ private:
 };
 
 template<typename T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-Engine::Result<T> Input::Read()
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+    Engine::Result<T> Input::Read()
 {
     auto bits = KELVARA_TRY(ReadBits(sizeof(T)));
     if constexpr (std::is_floating_point_v<T>) {

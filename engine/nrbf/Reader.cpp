@@ -65,8 +65,7 @@ Engine::Result<Document> Reader::ReadStream()
         } else if (IsClassRecord(code)) {
             (void)KELVARA_TRY(ReadClass(type, 0));
         } else {
-            return Input::FailAt(start, "a record of type " + std::string(RecordTypeName(code)) + " ("
-                + std::to_string(code) + ") cannot stand at the top level of a record file");
+            return Input::FailAt(start, "a record of type " + std::string(RecordTypeName(code)) + " (" + std::to_string(code) + ") cannot stand at the top level of a record file");
         }
     }
     if (!input.AtEnd())
@@ -89,8 +88,7 @@ Engine::Result<void> Reader::ReadHeader()
     auto major = KELVARA_TRY(input.Read<std::int32_t>());
     auto minor = KELVARA_TRY(input.Read<std::int32_t>());
     if (major != 1 || minor != 0) {
-        return Input::FailAt(versionOffset, "the stream has format version " + std::to_string(major) + "."
-            + std::to_string(minor) + ", not 1.0");
+        return Input::FailAt(versionOffset, "the stream has format version " + std::to_string(major) + "." + std::to_string(minor) + ", not 1.0");
     }
     return {};
 }
@@ -135,8 +133,7 @@ Engine::Result<std::shared_ptr<const Object>> Reader::ReadClass(RecordType type,
         auto metadataId = KELVARA_TRY(input.Read<std::int32_t>());
         auto found = classes.find(metadataId);
         if (found == classes.end()) {
-            return Input::FailAt(metadataOffset, "a ClassWithId record refers to metadata of object "
-                + std::to_string(metadataId) + ", which no earlier class record describes");
+            return Input::FailAt(metadataOffset, "a ClassWithId record refers to metadata of object " + std::to_string(metadataId) + ", which no earlier class record describes");
         }
         info = found->second;
     } else {
@@ -155,8 +152,7 @@ Engine::Result<std::shared_ptr<const ClassInfo>> Reader::ReadClassInfo(RecordTyp
     auto count = KELVARA_TRY(input.Read<std::int32_t>());
     // Every member name takes at least one byte, so a count beyond the rest of the input is damage.
     if (count < 0 || std::size_t(count) > input.Remaining()) {
-        return Input::FailAt(countOffset, "class " + Quoted(info->name) + " declares " + std::to_string(count)
-            + " members, more than the stream can hold");
+        return Input::FailAt(countOffset, "class " + Quoted(info->name) + " declares " + std::to_string(count) + " members, more than the stream can hold");
     }
     info->memberNames.reserve(std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i)
@@ -175,9 +171,7 @@ Engine::Result<std::shared_ptr<const ClassInfo>> Reader::ReadClassInfo(RecordTyp
         auto libraryId = KELVARA_TRY(input.Read<std::int32_t>());
         auto library = libraries.find(libraryId);
         if (library == libraries.end()) {
-            return Input::FailAt(libraryOffset, "class " + Quoted(info->name) + " (object "
-                + std::to_string(objectId) + ") names library " + std::to_string(libraryId)
-                + ", which no BinaryLibrary record declares");
+            return Input::FailAt(libraryOffset, "class " + Quoted(info->name) + " (object " + std::to_string(objectId) + ") names library " + std::to_string(libraryId) + ", which no BinaryLibrary record declares");
         }
         info->libraryName = library->second;
     }
@@ -253,8 +247,7 @@ Engine::Result<std::shared_ptr<const Object>> Reader::ReadMembers(std::shared_pt
         std::size_t offset = input.Offset();
         auto record = KELVARA_TRY(ReadValueRecord(depth + 1));
         if (record.nullCount > count - i) {
-            return Input::FailAt(offset, "a null run of " + std::to_string(record.nullCount) + " covers more than the "
-                + std::to_string(count - i) + " members left in " + Quoted(info->name));
+            return Input::FailAt(offset, "a null run of " + std::to_string(record.nullCount) + " covers more than the " + std::to_string(count - i) + " members left in " + Quoted(info->name));
         }
         if (record.nullCount > 0)
             pendingNulls = record.nullCount - 1;
@@ -310,8 +303,7 @@ Engine::Result<Reader::RecordValue> Reader::ReadValueRecord(int depth)
             return RecordValue { KELVARA_TRY(ReadPrimitive(*primitive)) };
         }
         default:
-            return Input::FailAt(start, "a record of type " + std::string(RecordTypeName(code)) + " ("
-                + std::to_string(code) + ") cannot stand as a member value");
+            return Input::FailAt(start, "a record of type " + std::string(RecordTypeName(code)) + " (" + std::to_string(code) + ") cannot stand as a member value");
         }
     }
 }
@@ -346,8 +338,7 @@ Engine::Result<void> Reader::CheckReferences() const
 {
     for (auto [idRef, offset] : references) {
         if (!document.objects.contains(idRef)) {
-            return Input::FailAt(offset, "a MemberReference points at object " + std::to_string(idRef)
-                + ", which the stream does not hold");
+            return Input::FailAt(offset, "a MemberReference points at object " + std::to_string(idRef) + ", which the stream does not hold");
         }
     }
     return {};

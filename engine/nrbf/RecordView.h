@@ -32,8 +32,9 @@ public:
         std::int32_t& number) const;
 
     template<typename E>
-        requires(std::is_enum_v<E> && sizeof(E) == sizeof(std::int32_t))
-    Engine::Result<void> ReadEnumeration(std::string_view member, std::string_view enumClassName, E& field) const
+    requires(std::is_enum_v<E> && sizeof(E) == sizeof(std::int32_t))
+        Engine::Result<void> ReadEnumeration(std::string_view member, std::string_view enumClassName, E& field)
+    const
     {
         auto number = static_cast<std::int32_t>(field);
         KELVARA_TRY_VOID(ReadEnumeration(member, enumClassName, number));
@@ -42,7 +43,8 @@ public:
     }
 
 private:
-    RecordView(const Document& document, const Object& root) : document(&document), root(&root) { }
+    RecordView(const Document& document, const Object& root)
+        : document(&document), root(&root) { }
 
     template<typename T>
     Engine::Result<void> ReadPrimitive(std::string_view member, T& field, std::string_view typeName) const;

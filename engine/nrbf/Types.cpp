@@ -36,11 +36,24 @@ std::string_view PrimitiveTypeName(PrimitiveType type)
 std::string_view RecordTypeName(std::uint8_t code)
 {
     static constexpr std::string_view names[] = {
-        "SerializationHeaderRecord", "ClassWithId", "SystemClassWithMembers", "ClassWithMembers",
-        "SystemClassWithMembersAndTypes", "ClassWithMembersAndTypes", "BinaryObjectString",
-        "BinaryArray", "MemberPrimitiveTyped", "MemberReference", "ObjectNull", "MessageEnd",
-        "BinaryLibrary", "ObjectNullMultiple256", "ObjectNullMultiple", "ArraySinglePrimitive",
-        "ArraySingleObject", "ArraySingleString",
+        "SerializationHeaderRecord",
+        "ClassWithId",
+        "SystemClassWithMembers",
+        "ClassWithMembers",
+        "SystemClassWithMembersAndTypes",
+        "ClassWithMembersAndTypes",
+        "BinaryObjectString",
+        "BinaryArray",
+        "MemberPrimitiveTyped",
+        "MemberReference",
+        "ObjectNull",
+        "MessageEnd",
+        "BinaryLibrary",
+        "ObjectNullMultiple256",
+        "ObjectNullMultiple",
+        "ArraySinglePrimitive",
+        "ArraySingleObject",
+        "ArraySingleString",
     };
     if (code >= std::size(names))
         return "unknown";

@@ -172,29 +172,30 @@ Engine::Result<void> Writer::WriteValue(const ClassInfo& owner, std::size_t memb
 Engine::Result<void> Writer::WritePrimitive(const Value& value)
 {
     return std::visit(Overloaded {
-        [&](bool v) -> Engine::Result<void> { WriteByte(v ? 1 : 0); return {}; },
-        [&](std::uint8_t v) -> Engine::Result<void> { WriteBits(v, 1); return {}; },
-        [&](std::int8_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint8_t>(v), 1); return {}; },
-        [&](std::int16_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint16_t>(v), 2); return {}; },
-        [&](std::uint16_t v) -> Engine::Result<void> { WriteBits(v, 2); return {}; },
-        [&](std::int32_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint32_t>(v), 4); return {}; },
-        [&](std::uint32_t v) -> Engine::Result<void> { WriteBits(v, 4); return {}; },
-        [&](std::int64_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint64_t>(v), 8); return {}; },
-        [&](std::uint64_t v) -> Engine::Result<void> { WriteBits(v, 8); return {}; },
-        [&](float v) -> Engine::Result<void> { WriteBits(std::bit_cast<std::uint32_t>(v), 4); return {}; },
-        [&](double v) -> Engine::Result<void> { WriteBits(std::bit_cast<std::uint64_t>(v), 8); return {}; },
-        [&](const Char& v) -> Engine::Result<void> {
-            std::string sequence;
-            if (!Text::Append(sequence, v.value))
-                return WriteError("a character is not a Unicode scalar value");
-            out.insert(out.end(), sequence.begin(), sequence.end());
-            return {};
-        },
-        [&](const Decimal& v) -> Engine::Result<void> { return WriteString(v.text); },
-        [&](const TimeSpan& v) -> Engine::Result<void> { WriteBits(static_cast<std::uint64_t>(v.ticks), 8); return {}; },
-        [&](const DateTime& v) -> Engine::Result<void> { WriteBits(v.bits, 8); return {}; },
-        [&](const auto&) -> Engine::Result<void> { return WriteError("a value is not a primitive"); },
-    }, value);
+                          [&](bool v) -> Engine::Result<void> { WriteByte(v ? 1 : 0); return {}; },
+                          [&](std::uint8_t v) -> Engine::Result<void> { WriteBits(v, 1); return {}; },
+                          [&](std::int8_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint8_t>(v), 1); return {}; },
+                          [&](std::int16_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint16_t>(v), 2); return {}; },
+                          [&](std::uint16_t v) -> Engine::Result<void> { WriteBits(v, 2); return {}; },
+                          [&](std::int32_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint32_t>(v), 4); return {}; },
+                          [&](std::uint32_t v) -> Engine::Result<void> { WriteBits(v, 4); return {}; },
+                          [&](std::int64_t v) -> Engine::Result<void> { WriteBits(static_cast<std::uint64_t>(v), 8); return {}; },
+                          [&](std::uint64_t v) -> Engine::Result<void> { WriteBits(v, 8); return {}; },
+                          [&](float v) -> Engine::Result<void> { WriteBits(std::bit_cast<std::uint32_t>(v), 4); return {}; },
+                          [&](double v) -> Engine::Result<void> { WriteBits(std::bit_cast<std::uint64_t>(v), 8); return {}; },
+                          [&](const Char& v) -> Engine::Result<void> {
+                              std::string sequence;
+                              if (!Text::Append(sequence, v.value))
+                                  return WriteError("a character is not a Unicode scalar value");
+                              out.insert(out.end(), sequence.begin(), sequence.end());
+                              return {};
+                          },
+                          [&](const Decimal& v) -> Engine::Result<void> { return WriteString(v.text); },
+                          [&](const TimeSpan& v) -> Engine::Result<void> { WriteBits(static_cast<std::uint64_t>(v.ticks), 8); return {}; },
+                          [&](const DateTime& v) -> Engine::Result<void> { WriteBits(v.bits, 8); return {}; },
+                          [&](const auto&) -> Engine::Result<void> { return WriteError("a value is not a primitive"); },
+                      },
+        value);
 }
 
 Engine::Result<void> Writer::WriteStringObject(const std::string& text)

@@ -14,7 +14,8 @@ class DamageRegion {
 public:
     static constexpr std::size_t MAX_RECTANGLES = 8;
 
-    explicit DamageRegion(PixelRect output = {}) : output(output) { }
+    explicit DamageRegion(PixelRect output = {})
+        : output(output) { }
 
     // Adds a rectangle, cut to the output.
     void Add(const PixelRect& rect);

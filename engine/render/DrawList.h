@@ -16,12 +16,23 @@ enum class Icon;
 
 // What one drawing command does; the shapes are those of ShapeBatch, in output pixels.
 enum class DrawOp : std::uint8_t {
-    Rect, RoundedRect, Ellipse, Pie, ArcBand, RectSweep, RoundedOutline, Polyline, Icon, Text,
+    Rect,
+    RoundedRect,
+    Ellipse,
+    Pie,
+    ArcBand,
+    RectSweep,
+    RoundedOutline,
+    Polyline,
+    Icon,
+    Text,
     // Draws the commands up to the matching PopClip only inside `clip` (within the item's clip);
     // none of them when the two do not meet.
-    PushClip, PopClip,
+    PushClip,
+    PopClip,
     // Shapes up to Unrotate turn by `from` degrees clockwise around `centre`.
-    Rotate, Unrotate
+    Rotate,
+    Unrotate
 };
 
 // One command; which fields count depends on the operation.

@@ -39,7 +39,8 @@ void DrawPlayer::PlayItem(const DrawList& list, const DrawItem& item, DrawTarget
     int skipping = 0;
     for (const DrawCommand& command : list.CommandsOf(item)) {
         if (skipping > 0) {
-            skipping += command.op == DrawOp::PushClip ? 1 : command.op == DrawOp::PopClip ? -1 : 0;
+            skipping += command.op == DrawOp::PushClip ? 1 : command.op == DrawOp::PopClip ? -1
+                                                                                           : 0;
             continue;
         }
         switch (command.op) {

@@ -31,8 +31,8 @@ public:
     Fingerprint& Add(const PixelRect& rect) { return Add(rect.x).Add(rect.y).Add(rect.w).Add(rect.h); }
     Fingerprint& Add(Rgba color) { return Add(std::uint64_t(color.Packed())); }
     template<typename Enum>
-        requires std::is_enum_v<Enum>
-    Fingerprint& Add(Enum value) { return Add(std::uint64_t(value)); }
+    requires std::is_enum_v<Enum>
+        Fingerprint& Add(Enum value) { return Add(std::uint64_t(value)); }
 
     std::uint64_t Value() const { return hash; }
 

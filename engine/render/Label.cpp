@@ -66,7 +66,8 @@ void Label::Draw(DrawContext& context, const Component& source, std::uint8_t par
     else if (horizontal == HorizontalAlign::Right)
         x = area.x + area.width - float(block.width);
     int vertical = VerticalOf(alignment);
-    float y = vertical == 0 ? area.y : vertical == 1 ? area.y + (area.height - float(block.height)) / 2 : area.y + area.height - float(block.height);
+    float y = vertical == 0 ? area.y : vertical == 1 ? area.y + (area.height - float(block.height)) / 2
+                                                     : area.y + area.height - float(block.height);
     float caretWidth = std::max(2.0f, float(pixelSize) * 0.07f);
     // Text being edited that no longer fits shows its end, where the caret is.
     if (caret && float(block.width) + caretWidth > area.width)
@@ -78,10 +79,12 @@ void Label::Draw(DrawContext& context, const Component& source, std::uint8_t par
     if (caretShown) {
         float caretX = float(target.x) + float(block.lastLineEnd);
         if (!block.drawable)
-            caretX = horizontal == HorizontalAlign::Left ? area.x : horizontal == HorizontalAlign::Right ? area.x + area.width - caretWidth : area.Center().x;
+            caretX = horizontal == HorizontalAlign::Left ? area.x : horizontal == HorizontalAlign::Right ? area.x + area.width - caretWidth
+                                                                                                         : area.Center().x;
         float caretY = float(target.y) + float(std::max(0, block.lineCount - 1) * block.lineSkip);
         if (!block.drawable)
-            caretY = vertical == 0 ? area.y : vertical == 1 ? area.y + (area.height - float(block.lineHeight)) / 2 : area.y + area.height - float(block.lineHeight);
+            caretY = vertical == 0 ? area.y : vertical == 1 ? area.y + (area.height - float(block.lineHeight)) / 2
+                                                            : area.y + area.height - float(block.lineHeight);
         caretRect = { caretX + 1, caretY, caretWidth, float(block.lineHeight) };
     }
 

@@ -27,7 +27,8 @@ float UnitScale(const SceneObject& object, float viewportScale)
 
 class Walker {
 public:
-    explicit Walker(DrawContext& context) : context(context) { }
+    explicit Walker(DrawContext& context)
+        : context(context) { }
 
     void Object(const SceneObject& object, float alpha, const PixelRect& clip)
     {

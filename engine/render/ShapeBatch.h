@@ -83,7 +83,6 @@ public:
     static Vector2 OnEllipse(Vector2 centre, Vector2 radii, float turn);
 
 private:
-
     int AddVertex(Vector2 point, Rgba color);
     Vector2 Placed(Vector2 point) const;
     // Covers the inside of closed outlines (non-zero winding: a hole runs the other way) with

@@ -13,7 +13,9 @@ struct Piece {
 
 // One item of the text: a word part, a run of one space, or a line break.
 struct Item {
-    enum class Kind { Word, Space, Break } kind;
+    enum class Kind { Word,
+        Space,
+        Break } kind;
     Piece piece;
 };
 

@@ -7,7 +7,10 @@
 
 namespace Engine {
 
-enum class FontStyle { Regular, Bold, Italic, BoldItalic };
+enum class FontStyle { Regular,
+    Bold,
+    Italic,
+    BoldItalic };
 
 inline FontStyle StyleOf(bool bold, bool italic)
 {

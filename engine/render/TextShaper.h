@@ -5,7 +5,9 @@
 
 namespace Engine {
 
-enum class HorizontalAlign { Left, Center, Right };
+enum class HorizontalAlign { Left,
+    Center,
+    Right };
 
 // A label's text as it is laid out: everything that changes its pixels but the colour.
 struct TextKey {

@@ -18,7 +18,10 @@ struct TypeInfo;
 
 // The frame hooks a component type overrides. The frame step visits only components that have
 // one, so a tree of plain widgets costs nothing per frame.
-enum class FrameHooks : std::uint8_t { None = 0, Start = 1, Update = 2, All = 3 };
+enum class FrameHooks : std::uint8_t { None = 0,
+    Start = 1,
+    Update = 2,
+    All = 3 };
 
 constexpr FrameHooks operator|(FrameHooks a, FrameHooks b) { return FrameHooks(std::uint8_t(a) | std::uint8_t(b)); }
 constexpr bool HasHook(FrameHooks hooks, FrameHooks hook) { return (std::uint8_t(hooks) & std::uint8_t(hook)) != 0; }
@@ -26,7 +29,8 @@ constexpr bool HasHook(FrameHooks hooks, FrameHooks hook) { return (std::uint8_t
 // What whole-tree walks look for. Every object counts the marked components of its subtree, so
 // that a walk skips the branches holding none: Frame for components with frame hooks still due,
 // Layout for layout groups.
-enum class TreeMark : std::uint8_t { Frame, Layout };
+enum class TreeMark : std::uint8_t { Frame,
+    Layout };
 inline constexpr std::size_t TREE_MARKS = 2;
 
 // Behaviour attached to a scene object. The runtime calls Awake when the object is first active,

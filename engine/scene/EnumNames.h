@@ -29,20 +29,20 @@ constexpr std::array<EnumEntry<E>, N> NumberedInOrder(const std::string_view (&n
     return entries;
 }
 
-#define KELVARA_ENUM_NAMES(Enum, ...)                                              \
-    template<>                                                                     \
-    struct Engine::EnumNames<Enum> {                                               \
-        static constexpr bool defined = true;                                      \
-        static constexpr std::string_view names[] = { __VA_ARGS__ };               \
-        static constexpr auto entries = Engine::NumberedInOrder<Enum>(names);      \
+#define KELVARA_ENUM_NAMES(Enum, ...)                                         \
+    template<>                                                                \
+    struct Engine::EnumNames<Enum> {                                          \
+        static constexpr bool defined = true;                                 \
+        static constexpr std::string_view names[] = { __VA_ARGS__ };          \
+        static constexpr auto entries = Engine::NumberedInOrder<Enum>(names); \
     };
 
 // KELVARA_ENUM_NUMBERED(Lang, { "English", Lang::English }, { "Russian", Lang::Russian })
-#define KELVARA_ENUM_NUMBERED(Enum, ...)                                           \
-    template<>                                                                     \
-    struct Engine::EnumNames<Enum> {                                               \
-        static constexpr bool defined = true;                                      \
-        static constexpr Engine::EnumEntry<Enum> entries[] = { __VA_ARGS__ };      \
+#define KELVARA_ENUM_NUMBERED(Enum, ...)                                      \
+    template<>                                                                \
+    struct Engine::EnumNames<Enum> {                                          \
+        static constexpr bool defined = true;                                 \
+        static constexpr Engine::EnumEntry<Enum> entries[] = { __VA_ARGS__ }; \
     };
 
 }

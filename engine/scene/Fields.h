@@ -30,7 +30,10 @@
 namespace Engine {
 
 template<typename T>
-concept Describable = requires(Fields<T>& fields) { T::Describe(fields); };
+concept Describable = requires(Fields<T>& fields)
+{
+    T::Describe(fields);
+};
 
 template<typename F>
 Result<void> LoadValue(F& field, const Json& value, LoadContext& context) { return FieldCodec<F>::Load(field, value, context); }
@@ -39,11 +42,12 @@ Result<void> LoadValue(F& field, const Json& value, LoadContext& context) { retu
 template<typename T>
 class Fields {
 public:
-    explicit Fields(TypeInfo& info) : info(info) { }
+    explicit Fields(TypeInfo& info)
+        : info(info) { }
 
     template<typename C, typename F>
-        requires std::is_base_of_v<C, T>
-    Fields& Field(std::string name, F C::* member)
+    requires std::is_base_of_v<C, T>
+        Fields& Field(std::string name, F C::*member)
     {
         info.fields.push_back(FieldInfo {
             std::move(name),
@@ -60,8 +64,8 @@ public:
 
     // A field written through a setter (one that clamps or notifies) and read through a getter.
     template<typename C, typename F, typename G>
-        requires std::is_base_of_v<C, T>
-    Fields& Property(std::string name, G (C::*getter)() const, void (C::*setter)(F))
+    requires std::is_base_of_v<C, T>
+        Fields& Property(std::string name, G (C::*getter)() const, void (C::*setter)(F))
     {
         using Value = std::decay_t<F>;
         info.fields.push_back(FieldInfo {
@@ -81,11 +85,12 @@ public:
     }
 
     template<typename C, typename R, typename... P>
-        requires std::is_base_of_v<C, T>
-    Fields& Operation(std::string name, R (C::*operation)(P...))
+    requires std::is_base_of_v<C, T>
+        Fields& Operation(std::string name, R (C::*operation)(P...))
     {
         info.operations.push_back(OperationInfo {
-            name, sizeof...(P),
+            name,
+            sizeof...(P),
             [operation, name](void* self, const Json& arguments) -> Result<void> {
                 return Invoke(static_cast<T*>(self), operation, arguments, name, std::index_sequence_for<P...> {});
             },
@@ -98,8 +103,8 @@ public:
 
     // Takes over the fields and operations that Base declares.
     template<typename Base>
-        requires std::is_base_of_v<Base, T>
-    Fields& Inherit()
+    requires std::is_base_of_v<Base, T>
+        Fields& Inherit()
     {
         TypeInfo base;
         Fields<Base> baseFields(base);
@@ -118,7 +123,8 @@ public:
         }
         for (auto& operation : base.operations) {
             info.operations.push_back(OperationInfo {
-                operation.name, operation.arity,
+                operation.name,
+                operation.arity,
                 [invoke = operation.invoke](void* self, const Json& arguments) {
                     return invoke(static_cast<Base*>(static_cast<T*>(self)), arguments);
                 },

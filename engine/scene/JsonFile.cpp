@@ -75,7 +75,7 @@ Result<Json> JsonFile::Read(const std::filesystem::path& file)
     if (fd < 0)
         return MakeError("cannot open " + file.string());
     // A folder or a pipe opens as well, but holds no document.
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return MakeError("cannot open " + file.string());

@@ -35,8 +35,8 @@ public:
     }
     // A reference to a derived type converts to one to its base.
     template<typename U>
-        requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
-    Ref(const Ref<U>& other)
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
+        Ref(const Ref<U>& other)
         : target(other.get())
         , token(other.Token())
     {

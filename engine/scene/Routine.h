@@ -25,8 +25,10 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     Routine() = default;
-    explicit Routine(Handle handle) : handle(handle) { }
-    Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) { }
+    explicit Routine(Handle handle)
+        : handle(handle) { }
+    Routine(Routine&& other) noexcept
+        : handle(std::exchange(other.handle, {})) { }
     Routine& operator=(Routine&& other) noexcept
     {
         if (this != &other) {

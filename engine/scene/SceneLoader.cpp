@@ -107,7 +107,8 @@ public:
 // name the file where a wrong value is written.
 class Expander {
 public:
-    explicit Expander(const std::filesystem::path& folder) : root(folder.lexically_normal())
+    explicit Expander(const std::filesystem::path& folder)
+        : root(folder.lexically_normal())
     {
         if (!root.has_filename())
             root = root.parent_path();
@@ -285,7 +286,8 @@ Result<void> ReadRect(RectTransform& rect, const Json& value, const std::functio
     for (auto* key : SHORTHANDS)
         stored.erase(key);
     LoadContext context;
-    KELVARA_TRY_VOID(LoadFields(RecordInfo<RectTransform>(), &rect, stored, context,
+    KELVARA_TRY_VOID(LoadFields(
+        RecordInfo<RectTransform>(), &rect, stored, context,
         [&](std::string_view key) { return where(key) + ", rect"; }, mixed));
     auto vector = [&](const char* key, Vector2& out) -> Result<void> {
         if (value.contains(key))
@@ -351,7 +353,8 @@ Result<SceneObject*> Build(Scene& scene, SceneObject& parent, const Json& object
     if (object.contains("template"))
         created.SetTemplate(object["template"].get<bool>());
     if (object.contains("rect"))
-        KELVARA_TRY_VOID(ReadRect(created.transform, object["rect"], [&](std::string_view key) { return key.empty() ? at({ "rect" }) : at({ "rect", key }); },
+        KELVARA_TRY_VOID(ReadRect(
+            created.transform, object["rect"], [&](std::string_view key) { return key.empty() ? at({ "rect" }) : at({ "rect", key }); },
             Origins::IsMixed(object, { "rect" })));
     if (object.contains("components")) {
         auto& components = object["components"];

@@ -35,7 +35,8 @@ public:
     const std::string& AdUnit() const { return adUnit; }
 
 protected:
-    explicit RewardedAd(std::string adUnit) : adUnit(std::move(adUnit)) { }
+    explicit RewardedAd(std::string adUnit)
+        : adUnit(std::move(adUnit)) { }
 
 private:
     std::string adUnit;

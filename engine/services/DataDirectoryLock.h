@@ -32,7 +32,8 @@ public:
     DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
 
 private:
-    explicit DataDirectoryLock(int fd) : fd(fd) { }
+    explicit DataDirectoryLock(int fd)
+        : fd(fd) { }
 
     int fd;
 };

@@ -94,7 +94,8 @@ struct DesktopNotifications::State {
     }
 };
 
-DesktopNotifications::DesktopNotifications(SessionBus& bus) : state(std::make_unique<State>())
+DesktopNotifications::DesktopNotifications(SessionBus& bus)
+    : state(std::make_unique<State>())
 {
     state->owner = this;
     state->bus = static_cast<sd_bus*>(bus.Handle());

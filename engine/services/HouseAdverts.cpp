@@ -50,7 +50,7 @@ void HouseAdverts::Ad::LoadAd(const AdRequest&)
     // The delay runs on frame time, as a real network load would finish in a later frame. The
     // tween holds the advert only weakly: a dropped advert never loads.
     std::weak_ptr<Ad> self = weak_from_this();
-    Tweens::Custom(this, LOAD_DELAY, [](float) { })->OnComplete([self] {
+    Tweens::Custom(this, LOAD_DELAY, [](float) {})->OnComplete([self] {
         if (auto ad = self.lock()) {
             ad->loading = false;
             ad->loaded = true;

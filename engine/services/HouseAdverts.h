@@ -17,7 +17,8 @@ public:
     // One house advert.
     class Ad : public RewardedAd, public std::enable_shared_from_this<Ad> {
     public:
-        explicit Ad(std::string adUnit) : RewardedAd(std::move(adUnit)) { }
+        explicit Ad(std::string adUnit)
+            : RewardedAd(std::move(adUnit)) { }
 
         void LoadAd(const AdRequest& request) override;
         bool IsLoaded() const override { return loaded; }

@@ -86,7 +86,7 @@ struct Job {
     HttpSettings settings;
     std::string description;
     // Not sent before this moment.
-    std::chrono::steady_clock::time_point notBefore { };
+    std::chrono::steady_clock::time_point notBefore {};
 };
 
 struct Finished {
@@ -103,7 +103,7 @@ struct Transfer {
     HttpResponse response;
     std::size_t headerBytes = 0;
     bool tooLarge = false;
-    char errorText[CURL_ERROR_SIZE] = { };
+    char errorText[CURL_ERROR_SIZE] = {};
 
     ~Transfer()
     {
@@ -451,12 +451,12 @@ const HttpSettings& HttpClient::Settings() const { return impl->settings; }
 
 HttpPromise HttpClient::Get(std::string url, HttpHeaders headers)
 {
-    return Start("GET", std::move(url), { }, std::move(headers));
+    return Start("GET", std::move(url), {}, std::move(headers));
 }
 
 HttpPromise HttpClient::Get(std::string url, HttpHeaders headers, std::chrono::milliseconds delay)
 {
-    return Start("GET", std::move(url), { }, std::move(headers), delay);
+    return Start("GET", std::move(url), {}, std::move(headers), delay);
 }
 
 HttpPromise HttpClient::Put(std::string url, std::string jsonText, HttpHeaders headers)

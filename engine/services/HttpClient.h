@@ -71,7 +71,8 @@ public:
 
 private:
     friend class HttpClient;
-    explicit HttpPromise(std::shared_ptr<Callbacks> callbacks) : callbacks(std::move(callbacks)) { }
+    explicit HttpPromise(std::shared_ptr<Callbacks> callbacks)
+        : callbacks(std::move(callbacks)) { }
 
     std::shared_ptr<Callbacks> callbacks;
 };
@@ -94,7 +95,7 @@ private:
 //         .Catch([](const HttpError& error) { Log::Error(error.message); });
 class HttpClient {
 public:
-    explicit HttpClient(HttpSettings settings = { });
+    explicit HttpClient(HttpSettings settings = {});
     // Cancels every pending request (no callback runs) and joins the background thread.
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -108,13 +109,13 @@ public:
     void SetSettings(HttpSettings settings);
     const HttpSettings& Settings() const;
 
-    HttpPromise Get(std::string url, HttpHeaders headers = { });
+    HttpPromise Get(std::string url, HttpHeaders headers = {});
     // The same GET, sent only once `delay` has passed (a back-off before a retry). The request is
     // pending from now on, so PendingCount and wait-network count it while it waits.
     HttpPromise Get(std::string url, HttpHeaders headers, std::chrono::milliseconds delay);
     // Sends `jsonText` as the body, as is, with "Content-Type: application/json" (unless
     // `headers` name another content type).
-    HttpPromise Put(std::string url, std::string jsonText, HttpHeaders headers = { });
+    HttpPromise Put(std::string url, std::string jsonText, HttpHeaders headers = {});
 
     // Delivers the results that have arrived: each callback runs once, in finishing order.
     // Never waits for the network. A request started during frame N (before or after that
@@ -139,7 +140,7 @@ public:
 
 private:
     struct Impl;
-    HttpPromise Start(std::string method, std::string url, std::string body, HttpHeaders headers, std::chrono::milliseconds delay = { });
+    HttpPromise Start(std::string method, std::string url, std::string body, HttpHeaders headers, std::chrono::milliseconds delay = {});
 
     std::unique_ptr<Impl> impl;
 };

@@ -54,7 +54,8 @@ bool ObjectLock::IsHeld(const void* object)
     return found != table.monitors.end() && found->second.depth > 0;
 }
 
-ObjectLock::ObjectLock(ObjectLock&& other) noexcept : object(other.object) { other.object = nullptr; }
+ObjectLock::ObjectLock(ObjectLock&& other) noexcept
+    : object(other.object) { other.object = nullptr; }
 
 ObjectLock& ObjectLock::operator=(ObjectLock&& other) noexcept
 {

@@ -24,7 +24,8 @@ public:
     void Release();
 
 private:
-    explicit ObjectLock(const void* object) : object(object) { }
+    explicit ObjectLock(const void* object)
+        : object(object) { }
     const void* object = nullptr;
 };
 

@@ -30,12 +30,12 @@ std::string KindName(mode_t mode)
 
 std::string RegularFile::NotRegularKind(const std::filesystem::path& file)
 {
-    struct stat entry {};
+    struct stat entry { };
     if (::lstat(file.c_str(), &entry) != 0)
         return {};
     if (!S_ISLNK(entry.st_mode))
         return S_ISREG(entry.st_mode) ? std::string() : KindName(entry.st_mode);
-    struct stat target {};
+    struct stat target { };
     if (::stat(file.c_str(), &target) != 0) {
         if (errno == ENOENT)
             return "a link to nothing";
@@ -63,7 +63,7 @@ Result<std::string> RegularFile::ReadBare(const std::filesystem::path& file, std
         int error = errno;
         return fail(error == ENOENT || error == ENOTDIR ? Failure::Missing : Failure::CannotRead, std::strerror(error));
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0) {
         int error = errno;
         ::close(fd);

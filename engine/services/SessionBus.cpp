@@ -47,7 +47,8 @@ struct SessionBus::State {
     }
 };
 
-SessionBus::SessionBus(std::unique_ptr<State> state) : state(std::move(state)) { }
+SessionBus::SessionBus(std::unique_ptr<State> state)
+    : state(std::move(state)) { }
 
 SessionBus::~SessionBus() = default;
 

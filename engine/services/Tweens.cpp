@@ -83,7 +83,8 @@ std::shared_ptr<Tween> Tweens::Custom(const void* target, float duration, Tween:
 
 std::shared_ptr<Tween> Tweens::To(float* value, float endValue, float duration)
 {
-    return To(value, [value] { return *value; }, [value](float next) { *value = next; }, endValue, duration);
+    return To(
+        value, [value] { return *value; }, [value](float next) { *value = next; }, endValue, duration);
 }
 
 std::shared_ptr<Tween> Tweens::Shake(const void* target, std::function<Float3()> getter, std::function<void(Float3)> setter,

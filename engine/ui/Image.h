@@ -9,10 +9,29 @@ namespace Engine {
 
 class DrawList;
 
-enum class FillMethod { None, Horizontal, Radial360 };
-enum class ImageShape { Rect, RoundedRect, Circle, Ring };
+enum class FillMethod { None,
+    Horizontal,
+    Radial360 };
+enum class ImageShape { Rect,
+    RoundedRect,
+    Circle,
+    Ring };
 // Built-in vector icons drawn inside the rectangle, so that no image files are needed.
-enum class Icon { None, Play, Pause, Lock, Tick, Star, Heart, Close, Speaker, Book, Chart, Users, Gear, Wind, Back };
+enum class Icon { None,
+    Play,
+    Pause,
+    Lock,
+    Tick,
+    Star,
+    Heart,
+    Close,
+    Speaker,
+    Book,
+    Chart,
+    Users,
+    Gear,
+    Wind,
+    Back };
 
 }
 

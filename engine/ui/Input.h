@@ -2,7 +2,16 @@
 
 namespace Engine {
 
-enum class Key { Escape, Space, Backspace, Enter, Tab, BackTab, Left, Right, Up, Down };
+enum class Key { Escape,
+    Space,
+    Backspace,
+    Enter,
+    Tab,
+    BackTab,
+    Left,
+    Right,
+    Up,
+    Down };
 
 // Keys that went down during the current frame. Front ends and scripts report them before the
 // frame's updates; the frame loop forgets them after the frame.

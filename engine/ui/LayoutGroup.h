@@ -5,7 +5,8 @@
 
 namespace Engine {
 
-enum class LayoutAxis { Vertical, Horizontal };
+enum class LayoutAxis { Vertical,
+    Horizontal };
 
 // Places the active children one after another along an axis, each keeping its own size along
 // the axis. With controlChildCrossSize the children stretch across; with fitContent the group's

@@ -111,7 +111,8 @@ RuleRequest RuleRequest::Anonymous()
     return RuleRequest { json(), double(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) };
 }
 
-AccessRules::AccessRules(std::unique_ptr<RuleSet> rules) : rules(std::move(rules)) { }
+AccessRules::AccessRules(std::unique_ptr<RuleSet> rules)
+    : rules(std::move(rules)) { }
 
 AccessRules::~AccessRules() = default;
 

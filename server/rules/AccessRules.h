@@ -49,7 +49,9 @@ public:
     static std::shared_ptr<const AccessRules> Players();
     static std::string_view PlayersText();
 
-    enum class Decision { Allowed, Denied, NeedsData };
+    enum class Decision { Allowed,
+        Denied,
+        NeedsData };
     // Decides a read with the rules that look at no stored data; NeedsData when a rule on the
     // way reads data and CanRead must decide.
     Decision ReadWithoutData(const DatabasePath& path, const RuleRequest& request) const;

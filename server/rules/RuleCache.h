@@ -12,7 +12,8 @@ namespace Server::Rules {
 class RuleCache : public RuleData {
 public:
     using Reader = std::function<Engine::Result<nlohmann::json>(const DatabasePath&)>;
-    explicit RuleCache(Reader reader) : reader(std::move(reader)) { }
+    explicit RuleCache(Reader reader)
+        : reader(std::move(reader)) { }
 
     Engine::Result<nlohmann::json> ValueAt(const DatabasePath& path) const override;
 

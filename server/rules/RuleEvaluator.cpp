@@ -39,7 +39,7 @@ Value FromJson(const json& value)
         return value.get<std::string>();
     if (value.is_object())
         return MapValue { value };
-    return std::monostate { };
+    return std::monostate {};
 }
 
 // The length of a string as JavaScript counts it, in UTF-16 code units.
@@ -62,12 +62,13 @@ std::string NumberText(double number)
 
 class Evaluation {
 public:
-    explicit Evaluation(const RuleContext& context) : context(context) { }
+    explicit Evaluation(const RuleContext& context)
+        : context(context) { }
 
     Outcome Evaluate(const RuleExpression& node)
     {
         switch (node.kind) {
-        case Kind::Null: return Value(std::monostate { });
+        case Kind::Null: return Value(std::monostate {});
         case Kind::Boolean: return Value(node.boolean);
         case Kind::Number: return Value(node.number);
         case Kind::String: return Value(node.name);
@@ -195,7 +196,9 @@ private:
                 return Wrong(op + " compares two numbers or two strings");
             if (leftNumber && (std::isnan(*leftNumber) || std::isnan(*rightNumber)))
                 return Value(false);
-            bool result = op == "<" ? order < 0 : op == ">" ? order > 0 : op == "<=" ? order <= 0 : order >= 0;
+            bool result = op == "<" ? order < 0 : op == ">" ? order > 0
+                : op == "<="                                ? order <= 0
+                                                            : order >= 0;
             return Value(result);
         }
         if (!leftNumber || !rightNumber)
@@ -222,7 +225,7 @@ private:
         }
         if (auto* map = std::get_if<MapValue>(&object)) {
             auto it = map->object.find(node.name);
-            return it == map->object.end() ? Value(std::monostate { }) : FromJson(*it);
+            return it == map->object.end() ? Value(std::monostate {}) : FromJson(*it);
         }
         return Wrong("no member " + node.name + " here");
     }
@@ -290,7 +293,7 @@ private:
             return Value(!child.is_null());
         }
         if (method == "getPriority")
-            return Value(std::monostate { });
+            return Value(std::monostate {});
         if (method == "hasChildren" && arguments.size() > 1)
             return Wrong("hasChildren() takes one list");
         if (method != "hasChildren" && !arguments.empty())

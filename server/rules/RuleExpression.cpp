@@ -25,7 +25,7 @@ bool IsIdentifierPart(char c)
 
 using Node = std::unique_ptr<RuleExpression>;
 
-Node MakeNode(RuleExpression::Kind kind, std::string name = { })
+Node MakeNode(RuleExpression::Kind kind, std::string name = {})
 {
     auto node = std::make_unique<RuleExpression>();
     node->kind = kind;
@@ -37,7 +37,8 @@ Node MakeNode(RuleExpression::Kind kind, std::string name = { })
 // read as a regular expression where an operand is expected and as division elsewhere.
 class Parser {
 public:
-    Parser(std::string_view text, const RuleExpression::Scope& scope) : text(text), scope(scope) { }
+    Parser(std::string_view text, const RuleExpression::Scope& scope)
+        : text(text), scope(scope) { }
 
     Engine::Result<Node> Whole()
     {
@@ -74,7 +75,7 @@ private:
     }
 
     // Like Accept, but not when a longer operator starts here ("=" of "==", "<" of "<=").
-    bool AcceptOperator(std::string_view token, std::string_view unlessFollowedBy = { })
+    bool AcceptOperator(std::string_view token, std::string_view unlessFollowedBy = {})
     {
         SkipSpace();
         if (text.substr(position, token.size()) != token)
@@ -90,12 +91,13 @@ private:
     {
         if (!Accept(token))
             return Fail("expected '" + std::string(token) + "'");
-        return { };
+        return {};
     }
 
     struct Nesting {
         Parser& parser;
-        explicit Nesting(Parser& parser) : parser(parser) { ++parser.depth; }
+        explicit Nesting(Parser& parser)
+            : parser(parser) { ++parser.depth; }
         ~Nesting() { --parser.depth; }
     };
 

@@ -20,7 +20,18 @@ namespace Server::Rules {
 // of its own, so one evaluation does work proportional to the expression's size.
 class RuleExpression {
 public:
-    enum class Kind { Null, Boolean, Number, String, Regex, List, Variable, Unary, Binary, Ternary, Member, Call };
+    enum class Kind { Null,
+        Boolean,
+        Number,
+        String,
+        Regex,
+        List,
+        Variable,
+        Unary,
+        Binary,
+        Ternary,
+        Member,
+        Call };
 
     // Where the text of an expression is read from, so that a failure names its column.
     struct Scope {

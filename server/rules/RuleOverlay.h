@@ -19,7 +19,8 @@ struct RuleUpdate {
 // updates' paths must not overlap.
 class RuleOverlay : public RuleData {
 public:
-    RuleOverlay(const RuleData& current, const std::vector<RuleUpdate>& updates) : current(current), updates(updates) { }
+    RuleOverlay(const RuleData& current, const std::vector<RuleUpdate>& updates)
+        : current(current), updates(updates) { }
 
     Engine::Result<nlohmann::json> ValueAt(const DatabasePath& path) const override;
 

@@ -11,7 +11,8 @@ namespace {
 
 class Builder {
 public:
-    Builder(std::string_view text, const std::string& name) : text(text), name(name) { }
+    Builder(std::string_view text, const std::string& name)
+        : text(text), name(name) { }
 
     Engine::Error Fail(size_t offset, const std::string& reason) const
     {
@@ -26,7 +27,8 @@ public:
             const std::string& key = document.keys[i];
             const RulesDocument& value = document.items[i];
             if (key == ".read" || key == ".write" || key == ".validate") {
-                auto& slot = key == ".read" ? node.read : key == ".write" ? node.write : node.validate;
+                auto& slot = key == ".read" ? node.read : key == ".write" ? node.write
+                                                                          : node.validate;
                 slot = KELVARA_TRY(Expression(value, key, variables));
             } else if (key == ".indexOn") {
                 node.indexOn = KELVARA_TRY(Index(value));
@@ -53,7 +55,7 @@ public:
                 node.children.emplace(key, std::move(child));
             }
         }
-        return { };
+        return {};
     }
 
 private:

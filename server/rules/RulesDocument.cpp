@@ -6,7 +6,8 @@ namespace {
 
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text(text) { }
+    explicit Reader(std::string_view text)
+        : text(text) { }
 
     Engine::Result<RulesDocument> Whole()
     {
@@ -41,7 +42,7 @@ private:
                 break;
             }
         }
-        return { };
+        return {};
     }
 
     Engine::Result<RulesDocument> Value(size_t depth)

@@ -12,7 +12,12 @@ namespace Server::Rules {
 // not parse is reported at its line and column. The hosted database's rules editor accepts
 // // and /* */ comments, and so does this reader. Numbers are kept as their text.
 struct RulesDocument {
-    enum class Kind { Null, Boolean, Number, String, Array, Object };
+    enum class Kind { Null,
+        Boolean,
+        Number,
+        String,
+        Array,
+        Object };
 
     Kind kind = Kind::Null;
     bool boolean = false;

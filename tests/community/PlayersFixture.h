@@ -106,7 +106,7 @@ protected:
     ~PlayersFixture() override
     {
         Engine::HttpClient::Shared().CancelAll();
-        Engine::HttpClient::Shared().SetSettings({ });
+        Engine::HttpClient::Shared().SetSettings({});
         CommunityModule::SetUp({});
     }
 
@@ -152,7 +152,7 @@ protected:
     }
 
     // The longest frame so far, for the record (speed goals live in bench/).
-    std::chrono::steady_clock::duration slowestFrame { };
+    std::chrono::steady_clock::duration slowestFrame {};
     void TimedStep()
     {
         auto start = std::chrono::steady_clock::now();

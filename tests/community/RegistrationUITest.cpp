@@ -8,22 +8,24 @@
 TEST(RegistrationUITest, NamesAreNormalisedThenTestedForLengthAndKeyCharacters)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "Anna Maria", true },          // annamaria, nine letters
-        { "a b c", false },              // abc, three
-        { "abcd", true },                // 4
-        { "abcdefghijklmnop", true },    // 16
-        { "abcdefghijklmnopq", false },  // 17
+        { "Anna Maria", true },         // annamaria, nine letters
+        { "a b c", false },             // abc, three
+        { "abcd", true },               // 4
+        { "abcdefghijklmnop", true },   // 16
+        { "abcdefghijklmnopq", false }, // 17
         { "     ", false },
         { "", false },
-        { "Ёжик", true },                // Cyrillic letters count one each
+        { "Ёжик", true }, // Cyrillic letters count one each
         { "a.bcd", false },
         { "a$bcd", false },
         { "a#bcd", false },
         { "a[bcd", false },
         { "a]bcd", false },
         { "a/bcd", false },
-        { "ab\tcd", false },             // other white space stays and is a control character
-        { "ab\x7f" "cd", false },
+        { "ab\tcd", false }, // other white space stays and is a control character
+        { "ab\x7f"
+          "cd",
+            false },
         { "a?b-c", true },
     };
     for (auto [typed, acceptable] : cases)
@@ -37,11 +39,11 @@ TEST(RegistrationUITest, NamesAreNormalisedThenTestedForLengthAndKeyCharacters)
 TEST(RegistrationUITest, CanonicallyEquivalentSpellingsNormaliseToOneName)
 {
     const std::pair<const char*, const char*> spellings[] = {
-        { "Zoe\u0308y", "zo\u00eby" },                        // e + combining diaeresis
-        { "ZO\u00cbY", "zo\u00eby" },                         // a precomposed capital
-        { "\u0419\u043e\u0436\u0438\u043a", "\u0439\u043e\u0436\u0438\u043a" },  // Й precomposed
-        { "\u0418\u0306\u043e\u0436\u0438\u043a", "\u0439\u043e\u0436\u0438\u043a" },  // И + combining breve
-        { "A\u030a\u0301sa", "\u01fbsa" },                     // two marks compose into one letter
+        { "Zoe\u0308y", "zo\u00eby" },                                                // e + combining diaeresis
+        { "ZO\u00cbY", "zo\u00eby" },                                                 // a precomposed capital
+        { "\u0419\u043e\u0436\u0438\u043a", "\u0439\u043e\u0436\u0438\u043a" },       // Й precomposed
+        { "\u0418\u0306\u043e\u0436\u0438\u043a", "\u0439\u043e\u0436\u0438\u043a" }, // И + combining breve
+        { "A\u030a\u0301sa", "\u01fbsa" },                                            // two marks compose into one letter
         { "Cafe\u0301 Bar", "caf\u00e9bar" },
     };
     for (auto [typed, name] : spellings)

@@ -21,7 +21,11 @@
 
 namespace {
 
-enum class BlockKind { NotRun, Scene, Asset, Script, Unmarked };
+enum class BlockKind { NotRun,
+    Scene,
+    Asset,
+    Script,
+    Unmarked };
 
 struct Block {
     std::string where; // "docs/scene-format.md:6", the line of the opening fence
@@ -278,6 +282,7 @@ TEST_F(DocsExamplesTest, ScriptBlocksPassAgainstTheMainScene)
         auto outcome = Testing::RunProgram("/bin/bash",
             { (SourceDir() / "tests/e2e/run.sh").string(), program.string(), script.string() }, folder.path,
             { { "KELVARA_LANG", "en" } });
-        EXPECT_EQ(outcome.status, 0) << block.where << ": the script failed\n" << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.status, 0) << block.where << ": the script failed\n"
+                                     << outcome.out << outcome.err;
     }
 }

@@ -84,10 +84,12 @@ TEST_F(LevelsDocTest, TheTableShowsWhatTheLevelFilesHold)
     // Level 1 counts the 30 granted points: (40 - 30) / 4 rounds up to 3 trainings.
     EXPECT_NE(text.find("2 levels, 3 + 6 + 9 + 12 = 30\n"), std::string::npos) << text;
     EXPECT_NE(text.find("| 1 | 4 / 2 / 4 / 2 | 3 | 0.6 | 0.4 | 40 | 2 / 4 / 6 | 3* | 20 s, grade 2 | — | — | — | Nose \\| mouth |\n"),
-        std::string::npos) << text;
+        std::string::npos)
+        << text;
     // Fractional seconds keep their decimal; a Normal reward of 0 never reaches the level.
     EXPECT_NE(text.find("| 2 | 4.5 / 2.5 / 5 / 2 | 10 | 2.3 | 1.6 | 50 | 3 / 0 / 9 | never | — | 4 / 1 / 5 / 1 | — | — | — |\n"),
-        std::string::npos) << text;
+        std::string::npos)
+        << text;
 
     auto check = Run({ "--content", (folder.path / "content").string(), "--template", (folder.path / "levels.md.in").string(),
         "--check", output.string() });
@@ -103,7 +105,7 @@ TEST_F(LevelsDocTest, RunsThatWouldMisleadAreRefused)
     };
     const Case cases[] = {
         { "a stale document",
-            [](auto&, auto&) { },
+            [](auto&, auto&) {},
             " does not match the level files in " },
         { "a level whose settings are missing",
             [](auto& content, auto&) { std::filesystem::remove(content / "Trainings" / "Settings" / "WalkBreath02.json"); },
@@ -135,8 +137,7 @@ TEST_F(LevelsDocTest, AFailedCheckNamesTheCommandThatRegeneratesTheDocument)
     auto content = folder.path / "content";
     auto run = Run({ "--content", content.string(), "--template", (folder.path / "levels.md.in").string(), "--check", document.string() });
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "kelvara-levels: " + document.string() + " does not match the level files in " + (content / "Trainings").string()
-        + "; regenerate it with `make levels-doc`\n");
+    EXPECT_EQ(run.err, "kelvara-levels: " + document.string() + " does not match the level files in " + (content / "Trainings").string() + "; regenerate it with `make levels-doc`\n");
 }
 
 TEST_F(LevelsDocTest, WrongUseAndUnreadableFilesAreOneLineWithExitTwo)

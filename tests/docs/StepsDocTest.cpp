@@ -70,8 +70,7 @@ TEST(StepsDocTest, FillReplacesOnlyTheList)
 {
     auto filled = StepsDoc::Fill(StaleDocument());
     ASSERT_TRUE(filled) << filled.GetError().message;
-    EXPECT_EQ(*filled, "# Steps\n\nbefore\n" + std::string(StepsDoc::BEGIN) + "\n\n" + StepsDoc::Table() + "\n" + std::string(StepsDoc::END)
-        + "\n\nafter\n");
+    EXPECT_EQ(*filled, "# Steps\n\nbefore\n" + std::string(StepsDoc::BEGIN) + "\n\n" + StepsDoc::Table() + "\n" + std::string(StepsDoc::END) + "\n\nafter\n");
     auto again = StepsDoc::Fill(*filled);
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, *filled) << "a current document is left as it is";

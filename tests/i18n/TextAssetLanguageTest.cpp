@@ -26,8 +26,12 @@ TEST(TextAssetLanguageTest, LanguagesReadAsStoredNumbersOrNamesAndUnknownNumbers
         SystemLanguage expected;
     };
     const Case cases[] = {
-        { "3", SystemLanguage::Belarusian }, { "10", SystemLanguage::English }, { "30", SystemLanguage::Russian },
-        { "38", SystemLanguage::Ukrainian }, { "\"Russian\"", SystemLanguage::Russian }, { "\"Unknown\"", SystemLanguage::Unknown },
+        { "3", SystemLanguage::Belarusian },
+        { "10", SystemLanguage::English },
+        { "30", SystemLanguage::Russian },
+        { "38", SystemLanguage::Ukrainian },
+        { "\"Russian\"", SystemLanguage::Russian },
+        { "\"Unknown\"", SystemLanguage::Unknown },
     };
     int index = 0;
     for (auto& c : cases) {

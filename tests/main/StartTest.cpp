@@ -222,7 +222,8 @@ TEST_F(StartTest, TheChecklistOfANewDayStartsUnticked)
     std::string empty = script("empty.kvs", "expect-hidden //SimpleBreath/Checklist/Rows/Row1/Tick\n");
     auto run = [&](const std::string& now, const std::string& file) {
         auto outcome = Run({ "--headless", "--data-dir", data, "--lang", "en", "--now", now, "--script", file });
-        EXPECT_EQ(outcome.status, 0) << now << "\n" << outcome.out << outcome.err;
+        EXPECT_EQ(outcome.status, 0) << now << "\n"
+                                     << outcome.out << outcome.err;
     };
     run("2027-03-01 09:00", monday);
     run("2027-03-01 21:00", ticked);
@@ -275,9 +276,7 @@ TEST_F(StartTest, TheDemoLeavesTheUsersDataDirectoryAloneAndPutsItsScreenshotsIn
         std::filesystem::create_directories(home);
         std::filesystem::create_directories(temporary);
         auto cache = xdgCache ? user.path / "cache" : home / ".cache";
-        auto outcome = Run({}, { { "DISPLAY", ":97" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" }, { "XDG_RUNTIME_DIR", "" },
-            { "HOME", home.string() }, { "XDG_DATA_HOME", "" }, { "XDG_CACHE_HOME", xdgCache ? cache.string() : "" },
-            { "TMPDIR", temporary.string() } });
+        auto outcome = Run({}, { { "DISPLAY", ":97" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" }, { "XDG_RUNTIME_DIR", "" }, { "HOME", home.string() }, { "XDG_DATA_HOME", "" }, { "XDG_CACHE_HOME", xdgCache ? cache.string() : "" }, { "TMPDIR", temporary.string() } });
         ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
         auto shots = cache / "kelvara" / "demo";
         EXPECT_NE(outcome.out.find("the demo's screenshots go to " + shots.string()), std::string::npos) << outcome.out;
@@ -316,7 +315,8 @@ TEST_F(StartTest, ABrokenContentFileStopsTheStartWithOneLineNamingTheFileAndFiel
 
         auto data = copy.path / "data";
         auto outcome = Run({ "--headless", "--frames", "3", "--content", content.string(), "--data-dir", data.string() });
-        EXPECT_EQ(outcome.status, 2) << test.file << "\n" << outcome.err;
+        EXPECT_EQ(outcome.status, 2) << test.file << "\n"
+                                     << outcome.err;
         EXPECT_EQ(outcome.err.rfind("kelvara: ", 0), 0u) << outcome.err;
         EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
         for (const auto& name : test.named)

@@ -41,8 +41,7 @@ TEST_F(OwnBreathTest, APracticeSkipsZeroPhasesCreditsItsTimeAndTheDayAndNothingE
     ASSERT_TRUE(RunUntil([&] { return CompleteOpen(); }));
     // The hold after the inhale has length 0: no caption and no cue for it.
     EXPECT_EQ(captions, (Strings { "Inhale", "Exhale", "Hold out", "Inhale", "Exhale", "Hold out", "Short" }));
-    EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/exhale", "sounds/chimes/holdOut", "sounds/chimes/breath",
-                            "sounds/chimes/exhale", "sounds/chimes/holdOut" }));
+    EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/exhale", "sounds/chimes/holdOut", "sounds/chimes/breath", "sounds/chimes/exhale", "sounds/chimes/holdOut" }));
     EXPECT_EQ(TextOf("Complete/Name"), "Short");
     EXPECT_EQ(TextOf("Complete/Length"), "2 \u00d7 00:03 = 00:06");
     EXPECT_FLOAT_EQ(profile.amountTrainingTime, timeBefore + 6);

@@ -55,9 +55,15 @@ protected:
         const char* source = std::getenv("KELVARA_SOURCE_DIR");
         std::filesystem::copy(std::filesystem::path(source ? source : ".") / "content" / "sounds", content / "sounds",
             std::filesystem::copy_options::recursive);
-        for (auto [name, text] : { std::pair { "Inhale", "Inhale" }, { "HoldIn", "Hold in" }, { "Exhale", "Exhale" },
-                 { "HoldOut", "Hold out" }, { "Paused", "Paused" }, { "None", "Add a pattern" }, { "Box", "Box" },
-                 }) {
+        for (auto [name, text] : {
+                 std::pair { "Inhale", "Inhale" },
+                 { "HoldIn", "Hold in" },
+                 { "Exhale", "Exhale" },
+                 { "HoldOut", "Hold out" },
+                 { "Paused", "Paused" },
+                 { "None", "Add a pattern" },
+                 { "Box", "Box" },
+             }) {
             std::ofstream(content / "texts" / (std::string(name) + ".json"))
                 << R"({"type": "TranslateData", "values": [{"language": "Russian", "value": "ru"}, {"language": "English", "value": ")"
                 << text << R"("}]})";
@@ -110,7 +116,8 @@ protected:
              "children": [
                 {"name": "Caption", "components": {"Text": {}}},
                 {"name": "Summary", "components": {"Text": {}}},
-                )" + Sector("Inhale", "Breath") + "," + Sector("HoldIn", "HoldIn") + "," + Sector("Exhale", "Exhale") + ","
+                )"
+            + Sector("Inhale", "Breath") + "," + Sector("HoldIn", "HoldIn") + "," + Sector("Exhale", "Exhale") + ","
             + Sector("HoldOut", "HoldOut") + R"(,
                 {"name": "Play", "components": {"CanvasGroup": {}, "Button": {}}},
                 {"name": "Pause", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
@@ -123,9 +130,11 @@ protected:
                 "Dialog": {"overlay": "../Overlay"},
                 "PatternEditor": {"nameField": "Name", "inhaleField": "Inhale", "holdInField": "HoldIn", "exhaleField": "Exhale",
                     "holdOutField": "HoldOut", "lengthField": "Length", "unitLabel": "Unit", "beside": "Beside", "problem": "Problem",
-                    "deleteButton": "Delete", "copied": "Copied", "page": "/Root/Page", "problems": )" + problems + R"(,
+                    "deleteButton": "Delete", "copied": "Copied", "page": "/Root/Page", "problems": )"
+            + problems + R"(,
                     "units": ["texts/PatternRepetitions", "texts/PatternMinutes"]}},
-             "children": [)" + Field("Name") + "," + Field("Inhale") + "," + Field("HoldIn") + "," + Field("Exhale") + ","
+             "children": [)"
+            + Field("Name") + "," + Field("Inhale") + "," + Field("HoldIn") + "," + Field("Exhale") + ","
             + Field("HoldOut") + "," + Field("Length") + R"(,
                 {"name": "Unit", "components": {"Text": {}}}, {"name": "Beside", "components": {"Text": {}}},
                 {"name": "Problem", "components": {"Text": {}}}, {"name": "Delete"}, {"name": "Copied", "active": false}]},

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+using Core::SectorType;
 using Own::BreathPattern;
 using Own::LengthUnit;
 using Own::PatternProblem;
 using Own::PatternRules;
-using Core::SectorType;
 
 TEST(PatternRulesTest, NamesAreOneToTwentyFourCharactersUniqueAndPrintable)
 {

@@ -33,9 +33,23 @@ TEST(ReminderTimesTest, ParsesTimesOfDayAndRefusesEverythingElse)
         const char* text;
         std::optional<int> minute;
     } cases[] = {
-        { "09:30", 570 }, { "9:30", 570 }, { "00:00", 0 }, { "23:59", 1439 }, { "0:05", 5 },
-        { "24:00", {} }, { "12:60", {} }, { "930", {} }, { "9:3", {} }, { "ab:cd", {} }, { "", {} }, { ":30", {} },
-        { "123:00", {} }, { "09:30 ", {} }, { "-1:30", {} }, { "09:3a", {} }, { "09::3", {} },
+        { "09:30", 570 },
+        { "9:30", 570 },
+        { "00:00", 0 },
+        { "23:59", 1439 },
+        { "0:05", 5 },
+        { "24:00", {} },
+        { "12:60", {} },
+        { "930", {} },
+        { "9:3", {} },
+        { "ab:cd", {} },
+        { "", {} },
+        { ":30", {} },
+        { "123:00", {} },
+        { "09:30 ", {} },
+        { "-1:30", {} },
+        { "09:3a", {} },
+        { "09::3", {} },
     };
     for (const auto& c : cases) {
         auto parsed = ReminderTimes::ParseTime(c.text);
@@ -56,7 +70,14 @@ TEST(ReminderTimesTest, LastPassedIsTheLatestReminderOnAtOrBeforeNowToday)
         int hour, minute;
         std::optional<int> last;
     } cases[] = {
-        { 0, 0, {} }, { 9, 29, {} }, { 9, 30, 570 }, { 11, 59, 570 }, { 12, 1, 570 }, { 17, 59, 570 }, { 18, 0, 1080 }, { 23, 59, 1080 },
+        { 0, 0, {} },
+        { 9, 29, {} },
+        { 9, 30, 570 },
+        { 11, 59, 570 },
+        { 12, 1, 570 },
+        { 17, 59, 570 },
+        { 18, 0, 1080 },
+        { 23, 59, 1080 },
     };
     auto times = MorningAndEvening();
     for (const auto& c : cases)
@@ -76,7 +97,7 @@ TEST(ReminderTimesTest, CrossedCountsReminderTimesAfterTheStartUpToAndIncludingT
         { At(1, 17, 0), At(2, 9, 0), true },    // 18:00 on the first day
         { At(1, 18, 30), At(2, 9, 29), false }, // over midnight, before 09:30
         { At(1, 18, 30), At(2, 9, 30), true },
-        { At(1, 10, 0), At(1, 9, 0), false },   // the clock went back
+        { At(1, 10, 0), At(1, 9, 0), false }, // the clock went back
     };
     auto times = MorningAndEvening();
     for (const auto& c : cases)

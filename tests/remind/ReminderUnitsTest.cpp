@@ -21,7 +21,8 @@ namespace {
 // A folder of its own for one test, removed with everything in it.
 struct Folder {
     std::filesystem::path path;
-    explicit Folder(const std::string& name) : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    explicit Folder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
     {
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
@@ -46,7 +47,10 @@ std::vector<std::string> LaunchArguments(const std::string& value)
     for (std::size_t i = 0; i < value.size(); ++i) {
         if (value[i] == '\\' && i + 1 < value.size()) {
             char next = value[++i];
-            unescaped += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+            unescaped += next == 's' ? ' ' : next == 'n' ? '\n'
+                : next == 't'                            ? '\t'
+                : next == 'r'                            ? '\r'
+                                                         : next;
         } else {
             unescaped += value[i];
         }

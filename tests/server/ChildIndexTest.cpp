@@ -45,7 +45,7 @@ protected:
         auto options = RequestOptions::Parse(rawQuery);
         if (!options || !options->query) {
             ADD_FAILURE() << rawQuery << ": " << (options ? "no query" : options.GetError().message);
-            return { };
+            return {};
         }
         Query query = *options->query;
         std::optional<std::vector<std::string>> indexed;
@@ -67,7 +67,7 @@ protected:
             }
             for (const auto& child : QueryFilter::Apply(children, query))
                 scanned.push_back(child.key);
-            return { };
+            return {};
         });
         EXPECT_TRUE(read) << read.GetError().message;
         return { indexed, scanned };
@@ -147,7 +147,7 @@ TEST_F(ChildIndexTest, KeysWithQuotesStayInsideTheirLiterals)
     std::optional<std::vector<QueryChild>> candidates;
     ASSERT_TRUE(store->Read([&](TreeConnection& connection) -> Engine::Result<void> {
         candidates = KELVARA_TRY(ChildIndex::Candidates(connection, Path("it's"), query));
-        return { };
+        return {};
     }));
     ASSERT_TRUE(candidates.has_value());
     ASSERT_EQ(candidates->size(), 1u);

@@ -10,7 +10,7 @@ std::vector<std::string> KeysOf(std::string_view rawPath)
 {
     auto path = DatabasePath::FromUrlPath(rawPath);
     EXPECT_TRUE(path.HasValue()) << rawPath;
-    return path ? path->Keys() : std::vector<std::string> { };
+    return path ? path->Keys() : std::vector<std::string> {};
 }
 
 }
@@ -32,8 +32,26 @@ TEST(DatabasePathTest, SegmentsArePercentDecodedExactlyOnce)
 TEST(DatabasePathTest, RefusesKeysTheHostedDatabaseRefuses)
 {
     const char* refused[] = {
-        "/a%2Fb", "/a%2fb", "/a.b", "/a%2Eb", "/a$b", "/a%24b", "/a%23b", "/a[b", "/a%5Bb", "/a]b", "/a%5Db",
-        "/a%01b", "/a%1Fb", "/a%7Fb", "/a%ZZ", "/a%4", "/a%", "/%FF", "/%C0%AF", "/%ED%A0%80",
+        "/a%2Fb",
+        "/a%2fb",
+        "/a.b",
+        "/a%2Eb",
+        "/a$b",
+        "/a%24b",
+        "/a%23b",
+        "/a[b",
+        "/a%5Bb",
+        "/a]b",
+        "/a%5Db",
+        "/a%01b",
+        "/a%1Fb",
+        "/a%7Fb",
+        "/a%ZZ",
+        "/a%4",
+        "/a%",
+        "/%FF",
+        "/%C0%AF",
+        "/%ED%A0%80",
     };
     for (const char* rawPath : refused)
         EXPECT_FALSE(DatabasePath::FromUrlPath(rawPath).HasValue()) << rawPath;

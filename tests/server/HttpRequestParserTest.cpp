@@ -35,7 +35,10 @@ TEST(HttpRequestParserTest, WaitsForTheEndOfTheHead)
 
 TEST(HttpRequestParserTest, KeepAliveFollowsVersionAndConnectionHeader)
 {
-    struct Case { const char* text; bool keepAlive; } cases[] = {
+    struct Case {
+        const char* text;
+        bool keepAlive;
+    } cases[] = {
         { "GET / HTTP/1.1\r\n\r\n", true },
         { "GET / HTTP/1.1\r\nConnection: close\r\n\r\n", false },
         { "GET / HTTP/1.1\r\nConnection: Upgrade, Close\r\n\r\n", false },
@@ -59,7 +62,10 @@ TEST(HttpRequestParserTest, AbsoluteTargetsKeepOnlyPathAndQuery)
 
 TEST(HttpRequestParserTest, RefusesMalformedHeads)
 {
-    struct Case { std::string text; int status; } cases[] = {
+    struct Case {
+        std::string text;
+        int status;
+    } cases[] = {
         { "GARBAGE\r\n\r\n", 400 },
         { "GET /\r\n\r\n", 400 },
         { "GET  / HTTP/1.1\r\n\r\n", 400 },

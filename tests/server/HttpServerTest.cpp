@@ -18,7 +18,7 @@ using TestSupport::TestResponse;
 // An HttpServer with a handler that describes the request it got, and short time-outs.
 class HttpServerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Start({ }); }
+    void SetUp() override { Start({}); }
 
     void Start(HttpServerOptions options)
     {
@@ -77,7 +77,10 @@ TEST_F(HttpServerTest, PipelinedRequestsAreAnsweredInOrder)
 
 TEST_F(HttpServerTest, MalformedRequestsGetAnErrorAndTheConnectionCloses)
 {
-    struct Case { std::string bytes; int status; } cases[] = {
+    struct Case {
+        std::string bytes;
+        int status;
+    } cases[] = {
         { "GARBAGE\r\n\r\n", 400 },
         { "GET / HTTP/2.0\r\n\r\n", 505 },
         { "GET / HTTP/1.1\r\nBad Header: x\r\n\r\n", 400 },
@@ -301,7 +304,7 @@ TEST_F(HttpServerTest, HalfSentHeadsTimeOutSoonerThanSlowBodies)
 TEST_F(HttpServerTest, AThousandHeldConnectionsDoNotBlockANewClient)
 {
     // Each connection takes a descriptor on both ends, all in this process.
-    rlimit limit { };
+    rlimit limit {};
     getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < 4096 && limit.rlim_max >= 4096) {
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 8192);
@@ -369,7 +372,7 @@ TEST_F(HttpServerTest, StopClosesOpenConnections)
 
 TEST_F(HttpServerTest, RequestsSentBeforeServeAreAnsweredOnceItRuns)
 {
-    auto listening = HttpServer::Listen({ });
+    auto listening = HttpServer::Listen({});
     ASSERT_TRUE(listening.HasValue()) << listening.GetError().message;
     TestHttpClient early((*listening)->Port());
     ASSERT_TRUE(early.SendRaw("GET /early HTTP/1.1\r\n\r\n"));
@@ -382,13 +385,14 @@ TEST_F(HttpServerTest, RequestsSentBeforeServeAreAnsweredOnceItRuns)
 
 TEST_F(HttpServerTest, StopWithoutServeReleasesThePort)
 {
-    auto listening = HttpServer::Listen({ });
+    auto listening = HttpServer::Listen({});
     ASSERT_TRUE(listening.HasValue()) << listening.GetError().message;
     HttpServerOptions options;
     options.port = (*listening)->Port();
     (*listening)->Stop();
     (*listening)->Stop();
-    auto again = HttpServer::Start(options, [](const HttpRequest&) { return HttpResponse(); }, nullptr);
+    auto again = HttpServer::Start(
+        options, [](const HttpRequest&) { return HttpResponse(); }, nullptr);
     EXPECT_TRUE(again.HasValue());
 }
 
@@ -396,7 +400,8 @@ TEST_F(HttpServerTest, ListeningOnATakenPortFails)
 {
     HttpServerOptions options;
     options.port = server->Port();
-    auto second = HttpServer::Start(options, [](const HttpRequest&) { return HttpResponse(); }, nullptr);
+    auto second = HttpServer::Start(
+        options, [](const HttpRequest&) { return HttpResponse(); }, nullptr);
     EXPECT_FALSE(second.HasValue());
 }
 

@@ -25,7 +25,7 @@ class PlayersServerProcessTest : public ::testing::Test {
 protected:
     // With the rules open, as the tests of the protocol need; the default rules have tests of
     // their own.
-    std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments = { }, std::vector<std::string> environment = { })
+    std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments = {}, std::vector<std::string> environment = {})
     {
         arguments.insert(arguments.begin(), { "--port", "0", "--db", directory.File("players.db"), "--rules", "open" });
         return std::make_unique<ServerProcess>(arguments, environment);
@@ -52,7 +52,7 @@ TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
-        std::vector<std::string> environment = { };
+        std::vector<std::string> environment = {};
     } cases[] = {
         { { "--port", "70000" }, "--port must be a number from 0 to 65535" },
         { { "--frobnicate" }, "unknown option --frobnicate" },
@@ -122,7 +122,10 @@ TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)
     auto port = running->WaitForPort();
     ASSERT_TRUE(port.has_value()) << running->Output();
     // 192.0.2.1 is a documentation address that no machine here owns.
-    struct Case { std::vector<std::string> arguments; std::string message; } cases[] = {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
         { { "--port", std::to_string(*port) }, "cannot listen on 127.0.0.1:" + std::to_string(*port) },
         { { "--host", "192.0.2.1", "--port", "0" }, "cannot listen on 192.0.2.1:0" },
     };
@@ -141,7 +144,7 @@ TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)
 
 TEST_F(PlayersServerProcessTest, SigtermStopsCleanlyAfterLoggingEveryRequestWithoutTheSecret)
 {
-    auto process = Launch({ }, { "KELVARA_PLAYERS_SECRET=env-secret-42" });
+    auto process = Launch({}, { "KELVARA_PLAYERS_SECRET=env-secret-42" });
     auto port = process->WaitForPort();
     ASSERT_TRUE(port.has_value()) << process->Output();
     TestHttpClient client(*port);

@@ -13,9 +13,9 @@
 namespace Server {
 
 using nlohmann::json;
+using ::testing::IsSupersetOf;
 using TestSupport::TestHttpClient;
 using TestSupport::TestResponse;
-using ::testing::IsSupersetOf;
 
 class PlayersServerTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         server.reset();
     }
 
-    void Start(PlayersServerOptions options = { })
+    void Start(PlayersServerOptions options = {})
     {
         client.reset();
         server.reset();
@@ -234,11 +234,26 @@ TEST_F(PlayersServerTest, ShallowShowsObjectChildrenAsTrue)
 
 TEST_F(PlayersServerTest, ValuesRoundTripAsTheHostedDatabaseKeepsThem)
 {
-    struct Case { const char* sent; const char* read; } cases[] = {
-        { "0", "0" }, { "5.0", "5" }, { "-0.0", "0" }, { "-17", "-17" }, { "12.5", "12.5" }, { "0.1", "0.1" },
-        { "12.300000190734863", "12.300000190734863" }, { "1e300", "1e+300" }, { "1e20", "1e+20" },
-        { "9007199254740993", "9007199254740993" }, { "true", "true" }, { "false", "false" },
-        { "\"иван\"", "\"иван\"" }, { "\"a\\u0000b\"", "\"a\\u0000b\"" }, { "\"a\\\"b\\\\c\\n\"", "\"a\\\"b\\\\c\\n\"" }, { "\"\"", "\"\"" },
+    struct Case {
+        const char* sent;
+        const char* read;
+    } cases[] = {
+        { "0", "0" },
+        { "5.0", "5" },
+        { "-0.0", "0" },
+        { "-17", "-17" },
+        { "12.5", "12.5" },
+        { "0.1", "0.1" },
+        { "12.300000190734863", "12.300000190734863" },
+        { "1e300", "1e+300" },
+        { "1e20", "1e+20" },
+        { "9007199254740993", "9007199254740993" },
+        { "true", "true" },
+        { "false", "false" },
+        { "\"иван\"", "\"иван\"" },
+        { "\"a\\u0000b\"", "\"a\\u0000b\"" },
+        { "\"a\\\"b\\\\c\\n\"", "\"a\\\"b\\\\c\\n\"" },
+        { "\"\"", "\"\"" },
     };
     for (const auto& c : cases) {
         ASSERT_EQ(client->Put("/value.json", c.sent).status, 200) << c.sent;
@@ -260,7 +275,12 @@ TEST_F(PlayersServerTest, ArraysAreStoredAsIndexedChildren)
 
 TEST_F(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
 {
-    struct Case { const char* method; std::string target; std::string body; int status; } cases[] = {
+    struct Case {
+        const char* method;
+        std::string target;
+        std::string body;
+        int status;
+    } cases[] = {
         { "PUT", "/a.json", "{\"a\": ", 400 },
         { "PUT", "/a.json", "{\"a\": 1} trailing", 400 },
         { "PUT", "/a.json", "", 400 },
@@ -320,22 +340,25 @@ TEST_F(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
 TEST_F(PlayersServerTest, HeadAnswersAsGetWithoutTheBody)
 {
     Write("/players/abcd.json", ABCD);
-    struct Case { std::string target; TestSupport::Headers headers; } cases[] = {
-        { "/players/abcd.json", { } },
-        { "/players.json?print=pretty", { } },
-        { "/players.json?orderBy=%22likes%22&limitToFirst=1", { } },
+    struct Case {
+        std::string target;
+        TestSupport::Headers headers;
+    } cases[] = {
+        { "/players/abcd.json", {} },
+        { "/players.json?print=pretty", {} },
+        { "/players.json?orderBy=%22likes%22&limitToFirst=1", {} },
         { "/players/none.json", { { "X-Firebase-ETag", "true" } } },
         { "/players/abcd.json", { { "X-Firebase-ETag", "true" } } },
-        { "/players/abcd.json?print=silent", { } },
-        { "/players.json?orderBy=likes", { } },
+        { "/players/abcd.json?print=silent", {} },
+        { "/players.json?orderBy=likes", {} },
         { "/players/abcd.json", { { "If-Match", "null_etag" } } },
-        { "/players", { } },
+        { "/players", {} },
     };
     // GET and HEAD alternate on one connection, so a body sent after a HEAD head would be read
     // as the next answer.
     for (const auto& c : cases) {
         TestResponse get = client->Get(c.target, c.headers);
-        TestResponse head = client->Request("HEAD", c.target, { }, c.headers);
+        TestResponse head = client->Request("HEAD", c.target, {}, c.headers);
         EXPECT_EQ(head.status, get.status) << c.target;
         EXPECT_TRUE(head.body.empty()) << c.target;
         EXPECT_EQ(head.HasHeader("content-length"), get.status != 204) << c.target;
@@ -459,7 +482,7 @@ TEST_F(PlayersServerQueryTest, OrderByChildCutsAndLimitsAsTheHostedDatabase)
     EXPECT_EQ(Matching("orderBy=\"time\"&startAt=1000"), (Keys { "egor", "fedor" }));
     EXPECT_EQ(Matching("orderBy=\"time/best\"&equalTo=1"), (Keys { "fedor" }));
     EXPECT_EQ(Matching("orderBy=\"likes\"&limitToLast=3"), (Keys { "anna", "egor", "fedor" }));
-    EXPECT_EQ(Matching("orderBy=\"time\"&equalTo=999"), Keys { });
+    EXPECT_EQ(Matching("orderBy=\"time\"&equalTo=999"), Keys {});
     EXPECT_EQ(client->Get("/players.json?orderBy=\"time\"&equalTo=999").body, "{}");
 }
 

@@ -16,7 +16,7 @@ class ServerProcess {
 public:
     static std::string Executable();
 
-    ServerProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = { });
+    ServerProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -29,7 +29,7 @@ std::string TestResponse::Header(std::string_view name) const
         if (key == name)
             return value;
     }
-    return { };
+    return {};
 }
 
 bool TestResponse::HasHeader(std::string_view name) const
@@ -55,7 +55,7 @@ bool TestHttpClient::Connect()
 {
     Disconnect();
     fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address { };
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -193,7 +193,7 @@ TestResponse TestHttpClient::Request(std::string_view method, std::string_view t
         // fresh connection is never retried, so no request is sent twice.
         bool reused = fd >= 0;
         if (!reused && !Connect())
-            return { };
+            return {};
         if (SendRaw(request)) {
             while (auto response = ReadResponse(std::chrono::seconds(10), method == "HEAD")) {
                 if (response->status >= 200)
@@ -204,7 +204,7 @@ TestResponse TestHttpClient::Request(std::string_view method, std::string_view t
         if (!reused)
             break;
     }
-    return { };
+    return {};
 }
 
 }

@@ -36,12 +36,12 @@ public:
 
     // Sends one request (reconnecting when the server closed the connection) and returns the
     // final response; status 0 when none came.
-    TestResponse Request(std::string_view method, std::string_view target, std::string_view body = { }, const Headers& headers = { });
-    TestResponse Get(std::string_view target, const Headers& headers = { }) { return Request("GET", target, { }, headers); }
-    TestResponse Put(std::string_view target, std::string_view body, const Headers& headers = { }) { return Request("PUT", target, body, headers); }
+    TestResponse Request(std::string_view method, std::string_view target, std::string_view body = {}, const Headers& headers = {});
+    TestResponse Get(std::string_view target, const Headers& headers = {}) { return Request("GET", target, {}, headers); }
+    TestResponse Put(std::string_view target, std::string_view body, const Headers& headers = {}) { return Request("PUT", target, body, headers); }
     TestResponse Patch(std::string_view target, std::string_view body) { return Request("PATCH", target, body); }
-    TestResponse Post(std::string_view target, std::string_view body, const Headers& headers = { }) { return Request("POST", target, body, headers); }
-    TestResponse Delete(std::string_view target, const Headers& headers = { }) { return Request("DELETE", target, { }, headers); }
+    TestResponse Post(std::string_view target, std::string_view body, const Headers& headers = {}) { return Request("POST", target, body, headers); }
+    TestResponse Delete(std::string_view target, const Headers& headers = {}) { return Request("DELETE", target, {}, headers); }
 
     bool Connect();
     void Disconnect();

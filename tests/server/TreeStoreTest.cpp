@@ -62,7 +62,7 @@ protected:
         json value;
         EXPECT_TRUE(store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
             value = KELVARA_TRY(connection.Read(DatabasePath()));
-            return { };
+            return {};
         }));
         return value;
     }
@@ -110,14 +110,14 @@ TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
 {
     auto store = Open(true);
     ASSERT_TRUE(store);
-    store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) { });
+    store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) {});
     WaitForFirstCommit();
     std::vector<Engine::Result<void>> results(3);
     store->Submit(Path("a"), Put("a", 1), [&](Engine::Result<void> result) { results[0] = result; });
-    store->Submit(Path("b"), [](TreeConnection& connection) -> Engine::Result<void> {
+    store->Submit(
+        Path("b"), [](TreeConnection& connection) -> Engine::Result<void> {
         KELVARA_TRY_VOID(connection.Replace(Path("b"), 2));
-        return Engine::MakeError("refused halfway");
-    }, [&](Engine::Result<void> result) { results[1] = result; });
+        return Engine::MakeError("refused halfway"); }, [&](Engine::Result<void> result) { results[1] = result; });
     store->Submit(Path("c"), Put("c", 3), [&](Engine::Result<void> result) { results[2] = result; });
     Release();
     store.reset();

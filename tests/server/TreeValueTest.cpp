@@ -17,11 +17,23 @@ TEST(TreeValueTest, NormalizeTurnsArraysIntoIndexedObjectsAndDropsEmptiness)
 
 TEST(TreeValueTest, NormalizeKeepsIntegersAndShortensIntegralFloats)
 {
-    struct Case { const char* sent; const char* stored; } cases[] = {
-        { "5", "5" }, { "5.0", "5" }, { "-0.0", "0" }, { "12.5", "12.5" }, { "0.1", "0.1" },
-        { "12.300000190734863", "12.300000190734863" }, { "1e300", "1e+300" }, { "1e20", "1e+20" },
-        { "9007199254740993", "9007199254740993" }, { "-9223372036854775808", "-9223372036854775808" },
-        { "18446744073709551615", "1.8446744073709552e+19" }, { "true", "true" }, { "\"5\"", "\"5\"" },
+    struct Case {
+        const char* sent;
+        const char* stored;
+    } cases[] = {
+        { "5", "5" },
+        { "5.0", "5" },
+        { "-0.0", "0" },
+        { "12.5", "12.5" },
+        { "0.1", "0.1" },
+        { "12.300000190734863", "12.300000190734863" },
+        { "1e300", "1e+300" },
+        { "1e20", "1e+20" },
+        { "9007199254740993", "9007199254740993" },
+        { "-9223372036854775808", "-9223372036854775808" },
+        { "18446744073709551615", "1.8446744073709552e+19" },
+        { "true", "true" },
+        { "\"5\"", "\"5\"" },
     };
     for (const auto& c : cases) {
         auto stored = TreeValue::Normalize(json::parse(c.sent));

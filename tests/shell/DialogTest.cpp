@@ -64,8 +64,10 @@ protected:
         std::string flag = visible ? "true" : "false";
         std::string group = R"({"alpha": )" + alpha + R"(, "interactable": )" + flag + R"(, "blocksRaycasts": )" + flag + "}";
         auto json = Engine::Json::parse(R"({"name": ")" + name + R"(", "children": [
-            {"name": "Overlay", "components": {"CanvasGroup": )" + group + R"(, "Button": {}}},
-            {"name": "Panel", "components": {"CanvasGroup": )" + group + R"(, ")" + type + R"(": {"overlay": "../Overlay", "isCancelable": )"
+            {"name": "Overlay", "components": {"CanvasGroup": )"
+            + group + R"(, "Button": {}}},
+            {"name": "Panel", "components": {"CanvasGroup": )"
+            + group + R"(, ")" + type + R"(": {"overlay": "../Overlay", "isCancelable": )"
             + (cancelable ? "true" : "false") + R"(}}}]})");
         auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), json);
         EXPECT_TRUE(loaded) << loaded.GetError().message;

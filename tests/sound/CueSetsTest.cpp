@@ -50,7 +50,8 @@ double Pitch(const std::vector<int>& samples, std::size_t from, std::size_t to, 
 {
     int crossings = 0, side = 0;
     for (std::size_t i = from; i < to; ++i) {
-        int now = samples[i] > threshold ? 1 : samples[i] < -threshold ? -1 : 0;
+        int now = samples[i] > threshold ? 1 : samples[i] < -threshold ? -1
+                                                                       : 0;
         if (now != 0 && now != side) {
             if (side != 0)
                 ++crossings;

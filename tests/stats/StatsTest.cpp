@@ -40,8 +40,14 @@ TEST(CultureFormatTest, UpToTwoDecimalsDropsZerosAndTheLeadingDigitAndUsesTheCul
         char separator;
         const char* text;
     } cases[] = {
-        { 12.5, '.', "12.5" }, { 12.5, ',', "12,5" }, { 30, '.', "30" }, { 0.25, '.', ".25" }, { 0, '.', "" },
-        { 7.126, ',', "7,13" }, { 0.001, '.', "" }, { 99.999, '.', "100" },
+        { 12.5, '.', "12.5" },
+        { 12.5, ',', "12,5" },
+        { 30, '.', "30" },
+        { 0.25, '.', ".25" },
+        { 0, '.', "" },
+        { 7.126, ',', "7,13" },
+        { 0.001, '.', "" },
+        { 99.999, '.', "100" },
     };
     for (auto& c : cases)
         EXPECT_EQ(CultureFormat::UpToTwoDecimals(c.value, c.separator), c.text) << c.value;

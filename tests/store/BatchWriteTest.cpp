@@ -65,7 +65,8 @@ public:
     static constexpr float OLD_VALUE = 1.0f;
     static constexpr float NEW_VALUE = 2.0f;
 
-    explicit ResultHistory(const StoreSandbox& sandbox) : folder(sandbox.Folder("Diagram"))
+    explicit ResultHistory(const StoreSandbox& sandbox)
+        : folder(sandbox.Folder("Diagram"))
     {
         nlohmann::json results = nlohmann::json::array();
         for (int i = 0; i < RESULTS; ++i) {

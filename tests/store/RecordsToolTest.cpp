@@ -208,8 +208,7 @@ TEST_F(RecordsToolTest, CsvExportGivesOneTablePerKindWithAHeader)
     MakeRecords();
     auto levels = Run({ "export", "--format", "csv", "--kind", "trainings" });
     ASSERT_EQ(levels.status, 0) << levels.err;
-    EXPECT_EQ(Lines(levels.out), (std::vector<std::string> { "level,isOpen,isSelected,isReached,fileName,file",
-        "1,true,true,true,1,Save/Trainings/1.data", "2,true,false,false,2,Save/Trainings/2.data" }));
+    EXPECT_EQ(Lines(levels.out), (std::vector<std::string> { "level,isOpen,isSelected,isReached,fileName,file", "1,true,true,true,1,Save/Trainings/1.data", "2,true,false,false,2,Save/Trainings/2.data" }));
 
     auto results = Run({ "export", "--format", "csv", "--kind", "diagram" });
     ASSERT_EQ(results.status, 0) << results.err;
@@ -227,10 +226,9 @@ TEST_F(RecordsToolTest, CsvExportGivesOneTablePerKindWithAHeader)
     auto profile = Run({ "export", "--format", "csv", "--kind", "user" });
     ASSERT_EQ(profile.status, 0) << profile.err;
     const User& user = *SaveUserController::Model;
-    EXPECT_EQ(Lines(profile.out), (std::vector<std::string> {
-        "lastSession,isLevelUpdate,installDay,amountTrainingTime,trainingDay,experience,trainingCount,countDown,"
-        "isTrainingDaysUpdate,isTip,name,fileName,file,installDayText,lastSessionText",
-        "0,false,0,90.5,1,0,0,2,false,false,Алиса," + user.fileName + ",Save/User/" + user.fileName + ".data,," }));
+    EXPECT_EQ(Lines(profile.out), (std::vector<std::string> { "lastSession,isLevelUpdate,installDay,amountTrainingTime,trainingDay,experience,trainingCount,countDown,"
+                                                              "isTrainingDaysUpdate,isTip,name,fileName,file,installDayText,lastSessionText",
+                                      "0,false,0,90.5,1,0,0,2,false,false,Алиса," + user.fileName + ",Save/User/" + user.fileName + ".data,," }));
 }
 
 TEST_F(RecordsToolTest, JsonExportGoesToTheOutputFile)
@@ -301,8 +299,7 @@ TEST_F(RecordsToolTest, ImportRestoresAnExportByteForByteAndReplacesOnlyWithForc
 
     auto refused = RunIn(empty, { "import", backup.string() });
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "kelvara-records: " + empty.string()
-        + " already holds 7 record files; import replaces them only with --force, and nothing was written\n");
+    EXPECT_EQ(refused.err, "kelvara-records: " + empty.string() + " already holds 7 record files; import replaces them only with --force, and nothing was written\n");
     EXPECT_EQ(SavedFiles(empty), before);
 
     auto forced = RunIn(empty, { "import", backup.string(), "--force" });
@@ -412,8 +409,7 @@ TEST_F(RecordsToolTest, ABadBackupWritesNothingAndSaysWhatIsWrong)
     }
     auto missing = RunIn(target, { "import", (sandbox.ContentDirectory() / "absent.json").string() });
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "kelvara-records: cannot import " + (sandbox.ContentDirectory() / "absent.json").string()
-        + ": No such file or directory; nothing was written\n");
+    EXPECT_EQ(missing.err, "kelvara-records: cannot import " + (sandbox.ContentDirectory() / "absent.json").string() + ": No such file or directory; nothing was written\n");
 }
 
 TEST_F(RecordsToolTest, AnImportThatCannotWriteAFileStopsAndSaysWhere)
@@ -603,7 +599,8 @@ TEST_F(RecordsToolTest, ARecordThatIsNotARegularFileIsReportedUnreadable)
 // the pipe for reading and waited would get its end of file instead of waiting forever.
 class PipeWriter {
 public:
-    explicit PipeWriter(std::filesystem::path pipe) : pipe(std::move(pipe))
+    explicit PipeWriter(std::filesystem::path pipe)
+        : pipe(std::move(pipe))
     {
         writer = std::thread([this] {
             while (!stop) {

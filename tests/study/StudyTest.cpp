@@ -113,7 +113,7 @@ protected:
              "StudyViewController": {"title": "Title", "description": "Text"}},
              "children": [{"name": "Title", "components": {"Text": {}}}, {"name": "Text", "rect": {"size": [1000, 3000]}, "components": {"Text": {}}}]},
             {"name": "List", "components": {"StudyController": {"scroll": "Scroll", "studyTemplate": "Row", "view": "../Reader", "lockDialog": "../Locked", "firstLevels": )"
-            + firstLevels + R"(}},
+                                                                               + firstLevels + R"(}},
              "children": [
                {"name": "Scroll", "components": {"ScrollView": {"content": "Content"}}, "children": [{"name": "Content", "components": {"VerticalLayoutGroup": {}}}]},
                {"name": "Row", "template": true, "rect": {"size": [800, 100]},

@@ -91,17 +91,21 @@ protected:
         Controller::Save::SaveController::AllTrainings.Set(catalogue);
         std::string texts = mode == "ControlPause" ? R"(, "transactions": ["texts/Title", "texts/Grade1", "texts/Grade2", "texts/Grade3",
             "texts/Grade4", "texts/Grade5", "texts/Grade6", "texts/Grade7", "texts/Grade8", "texts/Grade9"])"
-            : mode == "MouseBreath" ? R"(, "transactions": ["texts/Title"])" : "";
+            : mode == "MouseBreath"                ? R"(, "transactions": ["texts/Title"])"
+                                                   : "";
         std::string inverse = mode == "ControlPause" ? "false" : "true";
         std::string type = mode == "ControlPause" ? "Controller.ControlPause" : mode;
         std::string json = R"({"name": "Root", "children": [
-            {"name": "Page", "components": {"CanvasGroup": {}, "PlayManager": {"play": "Play", "pause": "Pause"}, ")" + type + R"(": {
+            {"name": "Page", "components": {"CanvasGroup": {}, "PlayManager": {"play": "Play", "pause": "Pause"}, ")"
+            + type + R"(": {
                 "countdownManager": "Clock", "playManager": ".", "circle": "Ring", "actionText": "Title", "canvas": ".",
-                "dialogResult": "/Root/Result", "resultText": "/Root/Result/Text")" + texts + R"(}},
+                "dialogResult": "/Root/Result", "resultText": "/Root/Result/Text")"
+            + texts + R"(}},
              "children": [
                 {"name": "Title", "components": {"Text": {"text": "authored"}}},
                 {"name": "Ring", "components": {"Image": {"shape": "Ring", "fillMethod": "Radial360", "fillAmount": 0.5}}},
-                {"name": "Clock", "components": {"Text": {}, "CountdownManager": {"timer": ".", "inverse": )" + inverse + R"(}}},
+                {"name": "Clock", "components": {"Text": {}, "CountdownManager": {"timer": ".", "inverse": )"
+            + inverse + R"(}}},
                 {"name": "Play", "components": {"CanvasGroup": {}, "Button": {}}},
                 {"name": "Pause", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}}]},
             {"name": "Overlay", "components": {"CanvasGroup": {"alpha": 0, "interactable": false, "blocksRaycasts": false}, "Button": {}}},
@@ -133,7 +137,8 @@ protected:
     {
         bool play = Get<Engine::CanvasGroup>("Page/Play").alpha == 1;
         bool pause = Get<Engine::CanvasGroup>("Page/Pause").alpha == 1;
-        return play && !pause ? "play" : pause && !play ? "pause" : "mixed";
+        return play && !pause ? "play" : pause && !play ? "pause"
+                                                        : "mixed";
     }
     Controller::Save::Training& Record(int index) { return (*Controller::Save::SaveTrainingController::List)[std::size_t(index)]; }
 

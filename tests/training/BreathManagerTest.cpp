@@ -157,8 +157,7 @@ TEST_F(BreathManagerTest, WholeTrainingOfThreeRepetitionsFinishesOnceAndCreditsI
     EXPECT_EQ(TotalTime(), before + level.GetAmount());
     EXPECT_EQ(Reward().handed, 1);
     EXPECT_EQ(Reward().breathManager, page);
-    EXPECT_EQ(captions, (Strings { "Inhale", "Hold in", "Exhale", "Hold out", "Inhale", "Hold in", "Exhale", "Hold out", "Inhale",
-                            "Hold in", "Exhale", "Hold out", "Paused" }));
+    EXPECT_EQ(captions, (Strings { "Inhale", "Hold in", "Exhale", "Hold out", "Inhale", "Hold in", "Exhale", "Hold out", "Inhale", "Hold in", "Exhale", "Hold out", "Paused" }));
 
     // Ready again: paused caption, empty rings, the clock at full time and stopped, the inhale
     // paused at its full length, the play button showing.
@@ -193,9 +192,7 @@ TEST_F(BreathManagerTest, EveryPhaseChangePlaysTheEndedCueOnceAndTheNewCueTwice)
     Play();
     EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/breath" }));
     ASSERT_TRUE(RunUntil([&] { return Dialog().isOpen; }));
-    EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/holdIn", "sounds/chimes/holdIn", "sounds/chimes/holdIn",
-                            "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/holdOut",
-                            "sounds/chimes/holdOut", "sounds/chimes/holdOut", "sounds/chimes/breath", "sounds/chimes/breath" }));
+    EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/holdIn", "sounds/chimes/holdIn", "sounds/chimes/holdIn", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/holdOut", "sounds/chimes/holdOut", "sounds/chimes/holdOut", "sounds/chimes/breath", "sounds/chimes/breath" }));
 }
 
 TEST_F(BreathManagerTest, WithoutAChosenSetCaptionsStillChangeAndNoCuePlays)

@@ -232,7 +232,15 @@ TEST_F(BreathSectorTest, UpdateTimerRoundsTowardPlusInfinity)
 {
     auto& sector = Make();
     const std::pair<float, const char*> cases[] = {
-        { 4, "4" }, { 3.01f, "4" }, { 3, "3" }, { 0.001f, "1" }, { 0, "0" }, { -0.01f, "0" }, { -0.99f, "0" }, { -1, "-1" }, { -1.5f, "-1" },
+        { 4, "4" },
+        { 3.01f, "4" },
+        { 3, "3" },
+        { 0.001f, "1" },
+        { 0, "0" },
+        { -0.01f, "0" },
+        { -0.99f, "0" },
+        { -1, "-1" },
+        { -1.5f, "-1" },
     };
     for (auto [time, shown] : cases) {
         sector.UpdateTimer(time);

@@ -93,8 +93,7 @@ TEST_F(BreathingControllerTest, TrainingRunsWithFixedRussianCaptionsWithoutSound
     Play();
     EXPECT_EQ(Caption(), "Вдох");
     ASSERT_TRUE(RunUntil([&] { return Dialog().isOpen; }));
-    EXPECT_EQ(captions, (Strings { "Вдох", "Задержка после вдоха", "Выдох", "Задержка после выдоха", "Вдох", "Задержка после вдоха",
-                            "Выдох", "Задержка после выдоха", "Пауза" }));
+    EXPECT_EQ(captions, (Strings { "Вдох", "Задержка после вдоха", "Выдох", "Задержка после выдоха", "Вдох", "Задержка после вдоха", "Выдох", "Задержка после выдоха", "Пауза" }));
     EXPECT_EQ(Dialog().opened, 1);
     EXPECT_EQ(controller->Repetitions(), 0);
     EXPECT_TRUE(Played().empty());

@@ -23,7 +23,7 @@ protected:
         RegisterTrainingTestTypes();
         auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(std::string(R"({
             "name": "Clock", "components": {"Text": {"text": "--:--"}, "CountdownManager": {"timer": ".", "inverse": )")
-            + (inverse ? "true" : "false") + "}}}"));
+                                                                               + (inverse ? "true" : "false") + "}}}"));
         EXPECT_TRUE(loaded) << loaded.GetError().message;
         return *(*loaded)->GetComponent<CountdownManager>();
     }

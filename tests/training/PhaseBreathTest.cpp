@@ -43,10 +43,7 @@ TEST_F(PhaseBreathTest, HoldsPassSilentlyInAboutTwoFramesWhileTheInhaleAndExhale
     EXPECT_GE(holdOutFrames, 2);
     EXPECT_LE(holdOutFrames, 4);
     EXPECT_EQ(captions, (Strings { "Breathe in", "Breathe out", "Breathe in", "Breathe out", "Paused" }));
-    EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/breath", "sounds/chimes/breath", "sounds/chimes/exhale",
-                            "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/breath", "sounds/chimes/breath",
-                            "sounds/chimes/breath", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/exhale",
-                            "sounds/chimes/breath", "sounds/chimes/breath" }));
+    EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/breath", "sounds/chimes/breath", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/breath", "sounds/chimes/breath", "sounds/chimes/breath", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/breath", "sounds/chimes/breath" }));
     EXPECT_EQ(TotalTime(), level.GetSimpleAmount());
     // The reset after the training keeps both holds at 0 as well.
     EXPECT_EQ(SectorOf(SectorType::HoldIn).AmountTime(), 0.0f);

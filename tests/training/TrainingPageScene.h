@@ -161,8 +161,10 @@ protected:
         Controller::Save::SaveUserController::Model->trainingCount = trainingsToday;
         std::string phaseTexts = mode == "PhaseBreath" ? R"(, "transactions": ["texts/PhaseInhale", "texts/PhaseExhale"])" : "";
         std::string json = R"({"name": "Root", "children": [
-            {"name": "Page", "components": {"CanvasGroup": {}, ")" + mode + R"(": {
-                "sectors": )" + sectorOrder + R"(,
+            {"name": "Page", "components": {"CanvasGroup": {}, ")"
+            + mode + R"(": {
+                "sectors": )"
+            + sectorOrder + R"(,
                 "actionText": "Caption", "playManager": "Controls", "completeDialog": "/Root/CompleteDialog",
                 "canvas": ".", "trainingController": "Checklist",
                 "transactionsBreath": ["texts/Inhale", "texts/HoldIn", "texts/Exhale", "texts/HoldOut", "texts/Level", "texts/Paused"])"
@@ -232,7 +234,8 @@ protected:
     {
         bool play = Get<Engine::CanvasGroup>("Page/Controls/Play").alpha == 1;
         bool pause = Get<Engine::CanvasGroup>("Page/Controls/Pause").alpha == 1;
-        return play && !pause ? "play" : pause && !play ? "pause" : "mixed";
+        return play && !pause ? "play" : pause && !play ? "pause"
+                                                        : "mixed";
     }
 
     // The rows under the checklist's content as "1", "2✓", ..., including those about to go.

@@ -44,7 +44,7 @@ Engine::Result<std::string> ReadText(const std::filesystem::path& file)
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Engine::MakeError("cannot read " + file.string() + ": " + Reason(errno));
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0) {
         int error = errno;
         ::close(fd);

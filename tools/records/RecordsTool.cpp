@@ -52,26 +52,27 @@ Json FloatValue(float value)
 Json ValueJson(const Nrbf::Value& value)
 {
     return std::visit(Engine::Overloaded {
-        [](const Nrbf::Null&) { return Json(nullptr); },
-        [](float number) { return FloatValue(number); },
-        [](const std::string& text) { return Json(text); },
-        [](const std::shared_ptr<const Nrbf::Object>& object) {
-            if (!object)
-                return Json(nullptr);
-            if (object->values.size() == 1 && object->classInfo->memberNames[0] == "value__")
-                return ValueJson(object->values[0]);
-            Json members = Json::object();
-            for (std::size_t i = 0; i < object->values.size(); ++i)
-                members[object->classInfo->memberNames[i]] = ValueJson(object->values[i]);
-            return members;
-        },
-        [](const auto& primitive) -> Json {
-            if constexpr (std::is_arithmetic_v<std::decay_t<decltype(primitive)>>)
-                return primitive;
-            else
-                return Nrbf::DescribeValue(Nrbf::Value(primitive));
-        },
-    }, value);
+                          [](const Nrbf::Null&) { return Json(nullptr); },
+                          [](float number) { return FloatValue(number); },
+                          [](const std::string& text) { return Json(text); },
+                          [](const std::shared_ptr<const Nrbf::Object>& object) {
+                              if (!object)
+                                  return Json(nullptr);
+                              if (object->values.size() == 1 && object->classInfo->memberNames[0] == "value__")
+                                  return ValueJson(object->values[0]);
+                              Json members = Json::object();
+                              for (std::size_t i = 0; i < object->values.size(); ++i)
+                                  members[object->classInfo->memberNames[i]] = ValueJson(object->values[i]);
+                              return members;
+                          },
+                          [](const auto& primitive) -> Json {
+                              if constexpr (std::is_arithmetic_v<std::decay_t<decltype(primitive)>>)
+                                  return primitive;
+                              else
+                                  return Nrbf::DescribeValue(Nrbf::Value(primitive));
+                          },
+                      },
+        value);
 }
 
 // A record with its stored member names and values, as its kind's description lists them, and the

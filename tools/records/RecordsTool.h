@@ -20,7 +20,9 @@ namespace Records {
 class RecordsTool {
 public:
     // The record kinds, each with a folder of its own and a list of its own in dumps and exports.
-    enum class Kind { Trainings, User, Diagram };
+    enum class Kind { Trainings,
+        User,
+        Diagram };
 
     template<typename T>
     struct Stored {

@@ -23,7 +23,8 @@ double Ramp(double x)
 // A small xorshift generator; the noise must be the same on every run.
 class Noise {
 public:
-    explicit Noise(std::uint32_t seed) : state(seed ? seed : 0x9e3779b9u) { }
+    explicit Noise(std::uint32_t seed)
+        : state(seed ? seed : 0x9e3779b9u) { }
     double Next()
     {
         state ^= state << 13;

@@ -12,7 +12,8 @@ using Signal = std::vector<float>;
 // draws on a clock or a system random source, so the same calls give the same samples.
 class Synth {
 public:
-    explicit Synth(int sampleRate) : sampleRate(sampleRate) { }
+    explicit Synth(int sampleRate)
+        : sampleRate(sampleRate) { }
 
     int SampleRate() const { return sampleRate; }
     Signal Silence(float seconds) const;

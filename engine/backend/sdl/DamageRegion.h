@@ -13,8 +13,10 @@ class DamageRegion {
 public:
     static constexpr std::size_t MAX_RECTANGLES = Engine::DamageRegion::MAX_RECTANGLES;
 
-    explicit DamageRegion(SDL_Rect output = { 0, 0, 0, 0 }) : region(FromSdl(output)) { }
-    explicit DamageRegion(const Engine::DamageRegion& region) : region(region) { Refresh(); }
+    explicit DamageRegion(SDL_Rect output = { 0, 0, 0, 0 })
+        : region(FromSdl(output)) { }
+    explicit DamageRegion(const Engine::DamageRegion& region)
+        : region(region) { Refresh(); }
 
     void Add(const SDL_Rect& rect)
     {

@@ -12,7 +12,11 @@ namespace Engine::Sdl {
 
 // What an event means for the window: nothing, input the scene took (a frame follows), a request
 // to close, a new size, or pixels of the window that were lost and must be drawn again.
-enum class WindowAction { None, Input, Quit, Resized, Exposed };
+enum class WindowAction { None,
+    Input,
+    Quit,
+    Resized,
+    Exposed };
 
 // Turns SDL events into the runtime's input for one scene: mouse and touch presses, drags and
 // releases, the wheel, keys (Escape and the Android back key as the back key, Space as the

@@ -40,7 +40,8 @@ public:
 
     // Changes draws the damage only; Everything draws the whole output, for when its pixels were
     // lost or are not trusted (a resize, an exposed window, a first frame).
-    enum class Redraw { Changes, Everything };
+    enum class Redraw { Changes,
+        Everything };
 
     SceneRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
 

@@ -18,7 +18,8 @@ public:
     ~SdlLibraries();
 
 private:
-    explicit SdlLibraries(Uint32 subsystems) : subsystems(subsystems) { }
+    explicit SdlLibraries(Uint32 subsystems)
+        : subsystems(subsystems) { }
     Uint32 subsystems = 0;
     bool owns = true;
 };

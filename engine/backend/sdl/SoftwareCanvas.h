@@ -36,7 +36,8 @@ public:
     SceneRenderer& Renderer() { return *sceneRenderer; }
 
 private:
-    SoftwareCanvas(SdlLibraries libraries) : libraries(std::move(libraries)) { }
+    SoftwareCanvas(SdlLibraries libraries)
+        : libraries(std::move(libraries)) { }
 
     SdlLibraries libraries;
     SDL_Surface* surface = nullptr;

@@ -28,8 +28,7 @@ public:
 
     static void Describe(Fields<Step>& f)
     {
-        f.Field("next", &Step::next).Field("settings", &Step::settings).Field("extras", &Step::extras)
-            .Field("caption", &Step::caption).Field("value", &Step::value);
+        f.Field("next", &Step::next).Field("settings", &Step::settings).Field("extras", &Step::extras).Field("caption", &Step::caption).Field("value", &Step::value);
     }
 };
 
@@ -104,8 +103,7 @@ TEST_F(ResourcesTest, LoadingAFolderGivesWhatLoadingItsAssetsOneByOneGives)
         // A text that looks like a path but is only a caption.
         fields += R"(, "caption": "levels/more/S)" + number + R"(/not-a-reference")";
         Write(folder.path / "levels" / ("L" + number + ".json"), "{" + fields + "}");
-        Write(folder.path / "levels" / "more" / ("S" + number + ".json"), R"({"type": "Step", "value": )" + std::to_string(1000 + i)
-            + (i % 5 == 0 ? R"(, "next": "levels/more/deeper/D1"})" : "}"));
+        Write(folder.path / "levels" / "more" / ("S" + number + ".json"), R"({"type": "Step", "value": )" + std::to_string(1000 + i) + (i % 5 == 0 ? R"(, "next": "levels/more/deeper/D1"})" : "}"));
     }
     Write(folder.path / "levels" / "more" / "deeper" / "D1.json", R"({"type": "Step", "caption": "the end"})");
     // Broken ones: a file that is no JSON, one that names a missing asset, and one that names a
@@ -141,7 +139,8 @@ TEST_F(ResourcesTest, LoadingAFolderGivesWhatLoadingItsAssetsOneByOneGives)
     EXPECT_EQ(folderLoad.size(), 54u);
     EXPECT_EQ(errors.size(), 6u);
     EXPECT_NE(ahead.find("levels/L129 next=levels/L128 settings=levels/more/S129 caption=levels/more/S129/not-a-reference value=29 extras="),
-        std::string::npos) << ahead;
+        std::string::npos)
+        << ahead;
 }
 
 // A background read belongs to its content folder: a load under another root reads for itself.

@@ -47,7 +47,8 @@ protected:
 TEST_F(ScrollToStepTest, BringsARowOutOfViewIntoViewByTheListsPathOrByItsNameAlone)
 {
     auto result = runner.RunText("scroll-to //Items/Item7000\nexpect-text //Items/Item7000 7000\nexpect-visible //Item7000\n"
-                                 "scroll-to //Item12\nexpect-text //Item12 12\nscroll-to //Items/Item12\n", "s.kvs");
+                                 "scroll-to //Item12\nexpect-text //Item12 12\nscroll-to //Items/Item12\n",
+        "s.kvs");
     ASSERT_TRUE(result) << result.GetError().message;
     EXPECT_EQ(list->Offset().y, 12 * 50.0f);
     EXPECT_FALSE(scene.Find("//Item7000"));

@@ -21,7 +21,7 @@ TEST(MainThreadTest, PostingFromAnyThreadWakesTheFrameLoopAndDrainRunsTheWork)
     EXPECT_EQ(ran, 1);
 
     MainThread::SetWaker({});
-    MainThread::Post([] { });
+    MainThread::Post([] {});
     EXPECT_EQ(wakes, 1) << "no waker, nothing to wake";
     MainThread::Drain();
 }

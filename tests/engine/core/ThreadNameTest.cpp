@@ -29,7 +29,7 @@ TEST(ThreadNameTest, TheKernelKeepsTheNameCutToFifteenBytes)
         std::vector<std::string> listed;
         std::thread([&] {
             SetThreadName(c.name);
-            char buffer[64] = { };
+            char buffer[64] = {};
             pthread_getname_np(pthread_self(), buffer, sizeof buffer);
             read = buffer;
             listed = TestSupport::ThreadNames();

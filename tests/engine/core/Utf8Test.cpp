@@ -47,7 +47,9 @@ const SequenceCase SEQUENCES[] = {
     { "stray continuation", "\x80", 0, 0 },
     { "cut two bytes", "\xD0", 0, 0 },
     { "cut four bytes", "\xF0\x90\x80", 0, 0 },
-    { "ASCII in place of a continuation", "\xE2\x82" "A", 0, 0 },
+    { "ASCII in place of a continuation", "\xE2\x82"
+                                          "A",
+        0, 0 },
     { "a lead in place of a continuation", "\xE2\xC2\x80", 0, 0 },
 };
 
@@ -78,9 +80,13 @@ TEST(Utf8Test, DecodingReplacesEachByteThatStartsNoSequence)
             continue;
         EXPECT_EQ(std::uint32_t(points.front()), std::uint32_t(c.length ? c.codePoint : U'\uFFFD'));
     }
-    EXPECT_EQ(Utf8::Decode("\xE2\x82" "A"), (std::vector<char32_t> { 0xFFFD, 0xFFFD, U'A' }));
+    EXPECT_EQ(Utf8::Decode("\xE2\x82"
+                           "A"),
+        (std::vector<char32_t> { 0xFFFD, 0xFFFD, U'A' }));
     EXPECT_EQ(Utf8::Decode("\xED\xA0\x80\xD0\x98"), (std::vector<char32_t> { 0xFFFD, 0xFFFD, 0xFFFD, 0x418 }));
-    EXPECT_EQ(Utf8::Decode("a\xF4\x8F\xBF\xBF" "b"), (std::vector<char32_t> { U'a', 0x10FFFF, U'b' }));
+    EXPECT_EQ(Utf8::Decode("a\xF4\x8F\xBF\xBF"
+                           "b"),
+        (std::vector<char32_t> { U'a', 0x10FFFF, U'b' }));
 }
 
 TEST(Utf8Test, TheRulesHoldAtCompileTime)

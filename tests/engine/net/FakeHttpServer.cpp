@@ -33,7 +33,7 @@ std::string_view Trim(std::string_view text)
 
 uint16_t BindLoopback(int socket)
 {
-    sockaddr_in address { };
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
@@ -81,7 +81,7 @@ std::string FakeRequest::Header(std::string_view lowerCaseName) const
         if (name == lowerCaseName)
             return value;
     }
-    return { };
+    return {};
 }
 
 FakeReply FakeReply::Respond(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers)

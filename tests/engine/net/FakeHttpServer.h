@@ -40,7 +40,7 @@ struct FakeReply {
     End end = End::Close;
 
     // A complete response with a Content-Length.
-    static FakeReply Respond(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = { });
+    static FakeReply Respond(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers = {});
 };
 
 // An HTTP/1.1 server on a loopback port that answers each request with the reply scripted for

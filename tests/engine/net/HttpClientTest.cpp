@@ -23,12 +23,12 @@
 
 using namespace Engine;
 using namespace std::chrono_literals;
-using TestSupport::FakeHttpServer;
-using TestSupport::FakeReply;
-using TestSupport::RefusingPort;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using TestSupport::FakeHttpServer;
+using TestSupport::FakeReply;
+using TestSupport::RefusingPort;
 
 namespace {
 
@@ -201,14 +201,14 @@ TEST_F(HttpClientTest, RequestsWithoutACompleteResponseFailWithTheirCause)
     server.On("/closed-mid-body", { "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"name\":\"a", FakeReply::End::Close });
     std::string prefix = "GET http://127.0.0.1:" + std::to_string(server.Port());
     const Case cases[] = {
-        { "refused, query kept out", refusedUrl + "?auth=secret", { }, HttpErrorKind::Transport, "GET " + refusedUrl + ": cannot connect (", false },
-        { "headers never come", server.Url("/headers-never-come"), { }, HttpErrorKind::TimedOut, prefix + "/headers-never-come: timed out (", false },
-        { "body never ends", server.Url("/body-never-ends"), { }, HttpErrorKind::TimedOut, prefix + "/body-never-ends: timed out (", false },
-        { "announced too large", server.Url("/announced-too-large"), { }, HttpErrorKind::TooLarge, prefix + "/announced-too-large: response larger than the limit of 4096 bytes", true },
-        { "streamed too large", server.Url("/streamed-too-large"), { }, HttpErrorKind::TooLarge, prefix + "/streamed-too-large: response larger than the limit of 4096 bytes", true },
-        { "reset mid-body", server.Url("/reset-mid-body"), { }, HttpErrorKind::Transport, prefix + "/reset-mid-body: connection lost (", false },
-        { "closed mid-body", server.Url("/closed-mid-body"), { }, HttpErrorKind::Transport, prefix + "/closed-mid-body: connection lost (", false },
-        { "not http", "gopher://127.0.0.1/x", { }, HttpErrorKind::Transport, "GET gopher://127.0.0.1/x: bad URL (", false },
+        { "refused, query kept out", refusedUrl + "?auth=secret", {}, HttpErrorKind::Transport, "GET " + refusedUrl + ": cannot connect (", false },
+        { "headers never come", server.Url("/headers-never-come"), {}, HttpErrorKind::TimedOut, prefix + "/headers-never-come: timed out (", false },
+        { "body never ends", server.Url("/body-never-ends"), {}, HttpErrorKind::TimedOut, prefix + "/body-never-ends: timed out (", false },
+        { "announced too large", server.Url("/announced-too-large"), {}, HttpErrorKind::TooLarge, prefix + "/announced-too-large: response larger than the limit of 4096 bytes", true },
+        { "streamed too large", server.Url("/streamed-too-large"), {}, HttpErrorKind::TooLarge, prefix + "/streamed-too-large: response larger than the limit of 4096 bytes", true },
+        { "reset mid-body", server.Url("/reset-mid-body"), {}, HttpErrorKind::Transport, prefix + "/reset-mid-body: connection lost (", false },
+        { "closed mid-body", server.Url("/closed-mid-body"), {}, HttpErrorKind::Transport, prefix + "/closed-mid-body: connection lost (", false },
+        { "not http", "gopher://127.0.0.1/x", {}, HttpErrorKind::Transport, "GET gopher://127.0.0.1/x: bad URL (", false },
         { "header smuggling", server.Url("/smuggle"), { { "X-Name", "a\r\nHost: elsewhere" } }, HttpErrorKind::Transport, prefix + "/smuggle: bad request header 'X-Name'", true },
     };
     HttpSettings settings = TestSettings();
@@ -286,14 +286,14 @@ TEST_F(HttpClientTest, ADelayedGetIsPendingAtOnceAndSentOnlyAfterItsDelay)
 {
     server.On("/later", FakeReply::Respond(200, "later"));
     auto started = std::chrono::steady_clock::now();
-    auto outcome = Track(client.Get(server.Url("/later"), { }, 300ms));
+    auto outcome = Track(client.Get(server.Url("/later"), {}, 300ms));
     EXPECT_EQ(client.PendingCount(), 1);
     Drain();
     ASSERT_TRUE(outcome->response);
     EXPECT_EQ(outcome->response->body, "later");
     EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
 
-    auto cancelled = Track(client.Get(server.Url("/later"), { }, 200ms));
+    auto cancelled = Track(client.Get(server.Url("/later"), {}, 200ms));
     client.CancelAll();
     std::this_thread::sleep_for(400ms);
     for (int i = 0; i < 3; ++i)
@@ -406,7 +406,7 @@ TEST(HttpClientFrameTest, CallbacksRunInAFrameAfterTheOneThatStartedThem)
         EXPECT_EQ(record->callsInsideStart, 0);
         EXPECT_GT(record->deliveredIn, record->frame);
     }
-    http.SetSettings({ });
+    http.SetSettings({});
 }
 
 TEST(HttpClientPlayersServerTest, ConditionalWritesAgainstThePlayersServer)
@@ -431,7 +431,7 @@ TEST(HttpClientPlayersServerTest, ConditionalWritesAgainstThePlayersServer)
             client.Poll();
         }
         EXPECT_TRUE(response) << error;
-        return response.value_or(HttpResponse { });
+        return response.value_or(HttpResponse {});
     };
 
     HttpResponse absent = run(client.Get(record));

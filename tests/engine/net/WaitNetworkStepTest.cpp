@@ -25,7 +25,7 @@ protected:
         server.On("/players.json", FakeReply::Respond(200, "{}"));
         server.On("/hang?auth=secret", { "", FakeReply::End::Hang });
     }
-    void TearDown() override { HttpClient::Shared().SetSettings({ }); }
+    void TearDown() override { HttpClient::Shared().SetSettings({}); }
 
     FakeHttpServer server;
     Scene scene;

@@ -10,7 +10,8 @@ namespace {
 
 using NrbfTest::NrbfBytes;
 
-enum class Shade : std::int32_t { Light = 0, Dark = 7 };
+enum class Shade : std::int32_t { Light = 0,
+    Dark = 7 };
 
 struct Tagged {
     std::string tag = "t";
@@ -32,14 +33,14 @@ const ClassMap<Probe>& ProbeMap()
 {
     static const auto tagged = ClassMap<Tagged>().String("tag", &Tagged::tag);
     static const auto map = ClassMap<Probe>("Lab.Probe", "Lab")
-        .Int32("count", &Probe::count)
-        .Boolean("flag", &Probe::flag)
-        .Int64("ticks", &Probe::ticks)
-        .Single("ratio", &Probe::ratio)
-        .Enumeration("shade", "Lab.Shade", &Probe::shade)
-        .String("label", &Probe::label)
-        .String("note", &Probe::note)
-        .Inherit(tagged);
+                                .Int32("count", &Probe::count)
+                                .Boolean("flag", &Probe::flag)
+                                .Int64("ticks", &Probe::ticks)
+                                .Single("ratio", &Probe::ratio)
+                                .Enumeration("shade", "Lab.Shade", &Probe::shade)
+                                .String("label", &Probe::label)
+                                .String("note", &Probe::note)
+                                .Inherit(tagged);
     return map;
 }
 

@@ -33,12 +33,22 @@ TEST(ReaderTest, EveryPrimitiveTypeSurvivesWriterAndReader)
 {
     using P = PrimitiveType;
     const std::vector<std::pair<P, Value>> primitives = {
-        { P::Boolean, true }, { P::Byte, std::uint8_t(200) }, { P::SByte, std::int8_t(-100) },
-        { P::Int16, std::int16_t(-30000) }, { P::UInt16, std::uint16_t(60000) }, { P::Int32, std::int32_t(-7) },
-        { P::UInt32, std::uint32_t(4000000000u) }, { P::Int64, std::int64_t(-5) },
-        { P::UInt64, std::uint64_t(18000000000000000000ull) }, { P::Single, 1.5f }, { P::Double, -2.25 },
-        { P::Char, Char { U'ж' } }, { P::Char, Char { U'🫁' } }, { P::Decimal, Decimal { "-12.50" } },
-        { P::TimeSpan, TimeSpan { -600000000 } }, { P::DateTime, DateTime { 0x88D9A4D5E0000001ull } },
+        { P::Boolean, true },
+        { P::Byte, std::uint8_t(200) },
+        { P::SByte, std::int8_t(-100) },
+        { P::Int16, std::int16_t(-30000) },
+        { P::UInt16, std::uint16_t(60000) },
+        { P::Int32, std::int32_t(-7) },
+        { P::UInt32, std::uint32_t(4000000000u) },
+        { P::Int64, std::int64_t(-5) },
+        { P::UInt64, std::uint64_t(18000000000000000000ull) },
+        { P::Single, 1.5f },
+        { P::Double, -2.25 },
+        { P::Char, Char { U'ж' } },
+        { P::Char, Char { U'🫁' } },
+        { P::Decimal, Decimal { "-12.50" } },
+        { P::TimeSpan, TimeSpan { -600000000 } },
+        { P::DateTime, DateTime { 0x88D9A4D5E0000001ull } },
     };
     auto info = std::make_shared<ClassInfo>();
     info->name = "Kelvara.Everything";

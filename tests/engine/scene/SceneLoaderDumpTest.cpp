@@ -62,7 +62,8 @@ TEST_F(SceneLoaderDumpTest, ADumpLoadsBackIntoAnEqualTree)
 
     Scene fresh;
     auto reloaded = SceneLoader::LoadObject(fresh, fresh.Root(), dumped);
-    ASSERT_TRUE(reloaded) << reloaded.GetError().message << "\n" << dumped.dump(2);
+    ASSERT_TRUE(reloaded) << reloaded.GetError().message << "\n"
+                          << dumped.dump(2);
     fresh.Step(0.016f);
     EXPECT_EQ(SceneLoader::Dump(**reloaded).dump(2), dumped.dump(2));
 

@@ -19,7 +19,10 @@ using namespace Engine;
 
 namespace {
 
-enum class Phase { Breath, HoldIn, Exhale, HoldOut };
+enum class Phase { Breath,
+    HoldIn,
+    Exhale,
+    HoldOut };
 
 }
 
@@ -223,7 +226,7 @@ TEST_F(SceneLoaderTest, ErrorsNameTheFileObjectComponentAndFieldAndLeaveNothingB
         { R"({"imports": ["common.json"], "objects": [{"include": "pages/page.json"}]})",
             "main.json: object 'Page/A' (from pages/page.json), component 'Rater', field 'phase': unknown value 9",
             { { "common.json", R"({"defs": {"Row": {"name": "Row", "components": {"Rater": {"phase": "Exhale"}}}}})" },
-              { "pages/page.json", R"({"object": {"name": "Page", "children": [{"use": "Row", "name": "A", "components": {"Rater": {"phase": 9}}}]}})" } } },
+                { "pages/page.json", R"({"object": {"name": "Page", "children": [{"use": "Row", "name": "A", "components": {"Rater": {"phase": 9}}}]}})" } } },
         // A definition of the scene's own file used by a page: its own values are the scene's.
         { R"({"defs": {"Row": {"name": "Row", "components": {"Rater": {"phase": 9}}}}, "objects": [{"include": "pages/page.json"}]})",
             "main.json: object 'Page/A', component 'Rater', field 'phase': unknown value 9",

@@ -21,7 +21,8 @@ std::string nextLabel;
 
 class Probe : public Component {
 public:
-    Probe() : label(std::exchange(nextLabel, {})) { }
+    Probe()
+        : label(std::exchange(nextLabel, {})) { }
 
     std::string label;
     Ref<Probe> partner;
@@ -183,8 +184,7 @@ TEST_F(SceneTest, RoutinesResumeAfterTheFramesUpdates)
     auto n = [&](long long k) { return std::to_string(first + k); };
     // Started between frames, it runs at once to its first wait, then resumes after the next
     // frame's updates.
-    EXPECT_EQ(log, (std::vector<std::string> { "update " + n(0), "begin " + n(0), "update " + n(1), "end of frame " + n(1),
-                       "update " + n(2), "next frame " + n(2) }));
+    EXPECT_EQ(log, (std::vector<std::string> { "update " + n(0), "begin " + n(0), "update " + n(1), "end of frame " + n(1), "update " + n(2), "next frame " + n(2) }));
     EXPECT_EQ(scene.RoutineCount(), 0u);
 }
 
@@ -349,8 +349,7 @@ TEST_F(SceneTest, DestroyingManyRowsFreesThemInDestroyOrderAndKeepsTheOthersInOr
     auto row5 = rows[5]->Object().GetLifeToken();
     journal.clear();
     scene.Step(0.016f);
-    EXPECT_EQ(journal, (std::vector<std::string> { "update row0", "update row1", "update row2", "update row3", "update row4", "update row5",
-                           "destroy row4", "destroy row1", "destroy row3", "destroy row2", "destroy row5" }));
+    EXPECT_EQ(journal, (std::vector<std::string> { "update row0", "update row1", "update row2", "update row3", "update row4", "update row5", "destroy row4", "destroy row1", "destroy row3", "destroy row2", "destroy row5" }));
     EXPECT_TRUE(row5.expired());
     std::vector<std::string> left;
     for (auto& child : list.Children())

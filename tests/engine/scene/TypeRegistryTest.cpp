@@ -38,7 +38,8 @@ TEST(TypeRegistryTest, ASecondTypeUnderATakenNameIsRefusedAndTheFirstStaysUsable
     EXPECT_EQ(TypeRegistry::Of<Second>(), nullptr);
     Scene scene;
     auto loaded = SceneLoader::LoadDocument(scene, Json::parse(R"({
-      "objects": [{ "name": "A", "components": { "RegistryShared": { "count": 4 } } }] })"), ".");
+      "objects": [{ "name": "A", "components": { "RegistryShared": { "count": 4 } } }] })"),
+        ".");
     ASSERT_TRUE(loaded) << loaded.GetError().message;
     auto object = scene.Find("A");
     ASSERT_TRUE(object);

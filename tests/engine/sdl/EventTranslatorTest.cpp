@@ -156,9 +156,9 @@ TEST_F(EventTranslatorTest, APressReachesTheTopmostWidgetThatTakesIt)
     } cases[] = {
         { "the upper of two buttons takes the press", R"({ "components": { "Image": {}, "Button": {} } })", 0, 1 },
         { "a subtree that does not block raycasts lets the press through",
-          R"({ "components": { "Image": {}, "Button": {}, "CanvasGroup": { "blocksRaycasts": false } } })", 1, 0 },
+            R"({ "components": { "Image": {}, "Button": {}, "CanvasGroup": { "blocksRaycasts": false } } })", 1, 0 },
         { "a button above that takes no input still covers the lower one",
-          R"({ "components": { "Image": {}, "Button": { "interactable": false } } })", 0, 0 },
+            R"({ "components": { "Image": {}, "Button": { "interactable": false } } })", 0, 0 },
         { "a plain panel above covers the lower button", R"({ "components": { "Image": {} } })", 0, 0 },
         { "a label above lets the press through", R"({ "components": { "Text": { "text": "Play" } } })", 1, 0 },
     };
@@ -190,7 +190,8 @@ TEST_F(EventTranslatorTest, APressReachesTheTopmostWidgetThatTakesIt)
 TEST_F(EventTranslatorTest, WindowPointsMapOntoTheLetterboxedCanvas)
 {
     auto* button = SdlTest::Load(scene, R"({ "name": "Corner", "rect": { "anchor": [0, 0], "size": [100, 100] },
-        "components": { "Image": {}, "Button": {} } })").GetComponent<Button>();
+        "components": { "Image": {}, "Button": {} } })")
+                       .GetComponent<Button>();
     int clicks = 0;
     button->onClick += [&] { ++clicks; };
 

@@ -49,8 +49,7 @@ TEST_F(AnalyticsTest, TheDefaultAppendsOneLinePerEventWithNameParametersAndLocal
 {
     Engine::Analytics::LogEvent("open_level", { { "level_number", 2 } });
     Engine::Analytics::LogEvent("open_level", { { "level_number", 3 } });
-    EXPECT_EQ(Lines(), (std::vector<std::string> { R"({"name":"open_level","parameters":{"level_number":2},"time":"2026-03-07T09:05:30"})",
-                           R"({"name":"open_level","parameters":{"level_number":3},"time":"2026-03-07T09:05:30"})" }));
+    EXPECT_EQ(Lines(), (std::vector<std::string> { R"({"name":"open_level","parameters":{"level_number":2},"time":"2026-03-07T09:05:30"})", R"({"name":"open_level","parameters":{"level_number":3},"time":"2026-03-07T09:05:30"})" }));
 }
 
 TEST_F(AnalyticsTest, SwitchedOffItWritesNothing)

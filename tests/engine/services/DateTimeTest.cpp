@@ -36,8 +36,14 @@ TEST_F(DateTimeTest, TicksCountHundredNanosecondsFromTheYearOne)
 TEST_F(DateTimeTest, PartsRoundTripAcrossLeapDaysAndYearEnds)
 {
     std::vector<DateTimeParts> moments {
-        { 1, 1, 1, 0, 0, 0, 0 }, { 1900, 2, 28, 12, 0, 0, 0 }, { 1900, 3, 1, 0, 0, 0, 0 }, { 2000, 2, 29, 23, 59, 59, 999 },
-        { 2023, 12, 31, 23, 59, 59, 0 }, { 2024, 1, 1, 0, 0, 0, 1 }, { 2024, 2, 29, 6, 30, 15, 250 }, { 9999, 12, 31, 23, 59, 59, 999 },
+        { 1, 1, 1, 0, 0, 0, 0 },
+        { 1900, 2, 28, 12, 0, 0, 0 },
+        { 1900, 3, 1, 0, 0, 0, 0 },
+        { 2000, 2, 29, 23, 59, 59, 999 },
+        { 2023, 12, 31, 23, 59, 59, 0 },
+        { 2024, 1, 1, 0, 0, 0, 1 },
+        { 2024, 2, 29, 6, 30, 15, 250 },
+        { 9999, 12, 31, 23, 59, 59, 999 },
     };
     for (auto moment : moments) {
         auto ticks = Ticks(moment.year, moment.month, moment.day, moment.hour, moment.minute, moment.second, moment.millisecond);

@@ -49,7 +49,7 @@ TEST_F(ThreadPoolTest, JobRunsOnAWorkerAndItsContinuationOnTheFrameThread)
             EXPECT_TRUE(MainThread::IsFrameThread());
             continuations.push_back("value " + std::to_string(*result));
         });
-    pool.Run([] { }, [&] { continuations.push_back("plain"); });
+    pool.Run([] {}, [&] { continuations.push_back("plain"); });
     pool.Run([]() -> Result<void> { return MakeError("disk full"); },
         [&](Result<void> result) { continuations.push_back(result.HasValue() ? "ok" : result.GetError().message); });
 
@@ -199,7 +199,7 @@ TEST_F(ThreadPoolTest, SharedPoolHasOneToFourWorkers)
     EXPECT_LE(shared.WorkerCount(), 4);
 
     bool done = false;
-    shared.Run([] { }, [&] { done = true; });
+    shared.Run([] {}, [&] { done = true; });
     shared.WaitIdle();
     MainThread::Drain();
     EXPECT_TRUE(done);
@@ -215,7 +215,7 @@ TEST_F(ThreadPoolTest, EachWorkerCarriesTheNameOfItsPlaceInThePool)
     for (int i = 0; i < 3; ++i) {
         pool.Run([&] {
             together.arrive_and_wait();
-            char name[16] = { };
+            char name[16] = {};
             pthread_getname_np(pthread_self(), name, sizeof name);
             std::lock_guard lock(mutex);
             names.emplace_back(name);

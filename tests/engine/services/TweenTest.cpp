@@ -14,8 +14,16 @@ namespace {
 
 class TweenTest : public testing::Test {
 protected:
-    void SetUp() override { Tweens::KillAll(); Tweens::Update(0.0f); }
-    void TearDown() override { Tweens::KillAll(); Tweens::Update(0.0f); }
+    void SetUp() override
+    {
+        Tweens::KillAll();
+        Tweens::Update(0.0f);
+    }
+    void TearDown() override
+    {
+        Tweens::KillAll();
+        Tweens::Update(0.0f);
+    }
 
     // Steps `frames` frames of `delta` seconds and records the value after each.
     std::vector<float> Run(int frames, float delta, const float& value)
@@ -42,8 +50,9 @@ TEST_F(TweenTest, TweensFromTheValueAtStartToTheTargetAndRaisesEachCallbackInTur
     std::vector<std::string> calls;
     auto tween = Tweens::To(&fill, 1.0f, 0.5f);
     tween->SetEase(Ease::Linear).OnStart([&] { calls.push_back("start " + std::to_string(fill)); }).OnStepComplete([&] {
-        calls.push_back("step");
-    }).OnComplete([&] { calls.push_back("complete"); });
+                                                                                                       calls.push_back("step");
+                                                                                                   })
+        .OnComplete([&] { calls.push_back("complete"); });
 
     // The start value is read when the tween starts, not when it is made.
     fill = 0.5f;
@@ -158,8 +167,10 @@ TEST_F(TweenTest, PauseAndResumeActOnEveryTweenOfTheTargetOnly)
 {
     float image = 0.0f;
     float other = 0.0f;
-    Tweens::To(&image, [&] { return image; }, [&](float v) { image = v; }, 1.0f, 1.0f)->SetEase(Ease::Linear);
-    auto second = Tweens::Custom(&image, 1.0f, [](float) { });
+    Tweens::To(
+        &image, [&] { return image; }, [&](float v) { image = v; }, 1.0f, 1.0f)
+        ->SetEase(Ease::Linear);
+    auto second = Tweens::Custom(&image, 1.0f, [](float) {});
     Tweens::To(&other, 1.0f, 1.0f)->SetEase(Ease::Linear);
 
     Tweens::Update(0.25f);
@@ -260,7 +271,9 @@ TEST_F(TweenTest, VectorValuesTweenComponentWise)
         Size operator*(float f) const { return { x * f, y * f }; }
     };
     Size size { 100.0f, 50.0f };
-    Tweens::To(&size, [&] { return size; }, [&](Size next) { size = next; }, Size { 200.0f, 0.0f }, 1.0f)->SetEase(Ease::Linear);
+    Tweens::To(
+        &size, [&] { return size; }, [&](Size next) { size = next; }, Size { 200.0f, 0.0f }, 1.0f)
+        ->SetEase(Ease::Linear);
 
     Tweens::Update(0.25f);
     EXPECT_NEAR(size.x, 125.0f, 1e-3f);
@@ -271,7 +284,8 @@ TEST_F(TweenTest, ShakeStaysWithinItsStrengthAndReturnsToWhereItStarted)
 {
     Random::Seed(5);
     Tweens::Float3 position { 10.0f, 20.0f, 30.0f };
-    Tweens::Shake(&position, [&] { return position; }, [&](Tweens::Float3 next) { position = next; }, 1.0f, { 4.0f, 2.0f, 0.0f }, 10, 90.0f);
+    Tweens::Shake(
+        &position, [&] { return position; }, [&](Tweens::Float3 next) { position = next; }, 1.0f, { 4.0f, 2.0f, 0.0f }, 10, 90.0f);
 
     float largest = 0.0f;
     for (int frame = 0; frame < 59; ++frame) {

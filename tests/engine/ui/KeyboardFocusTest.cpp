@@ -73,7 +73,13 @@ TEST_F(KeyboardFocusTest, ArrowsMoveToTheNearestWidgetInTheirDirection)
     EventSystem::KeyDown(scene, Key::Down);
     ASSERT_EQ(FocusName(), "A");
     const std::pair<Key, const char*> moves[] = {
-        { Key::Right, "B" }, { Key::Right, "B" }, { Key::Down, "D" }, { Key::Left, "C" }, { Key::Up, "A" }, { Key::Down, "C" }, { Key::Down, "Field" },
+        { Key::Right, "B" },
+        { Key::Right, "B" },
+        { Key::Down, "D" },
+        { Key::Left, "C" },
+        { Key::Up, "A" },
+        { Key::Down, "C" },
+        { Key::Down, "Field" },
     };
     for (auto [key, expected] : moves) {
         EventSystem::KeyDown(scene, key);

@@ -48,10 +48,10 @@ TEST_F(TextHeightFitterTest, EstimateCountsWrappedAndBrokenLines)
     const Case cases[] = {
         { "", 500, 0 },
         { "word", 500, 1 },
-        { Words(10), 0, 1 },           // no wrapping
-        { Words(10), 100, 5 },         // two words a line: 40 + 5.16 + 40 < 100
-        { Words(10), 200, 3 },         // four words a line: 40 + 3 * (5.16 + 40) < 200 < five
-        { "a\n\nb", 500, 3 },          // an empty line between
+        { Words(10), 0, 1 },              // no wrapping
+        { Words(10), 100, 5 },            // two words a line: 40 + 5.16 + 40 < 100
+        { Words(10), 200, 3 },            // four words a line: 40 + 3 * (5.16 + 40) < 200 < five
+        { "a\n\nb", 500, 3 },             // an empty line between
         { std::string(25, 'x'), 100, 3 }, // a word wider than the line breaks inside
     };
     for (auto& c : cases)

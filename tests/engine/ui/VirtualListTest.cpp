@@ -35,7 +35,8 @@ protected:
         std::string content = vertical ? R"("anchorMin": [0, 0], "anchorMax": [1, 0])" : R"("anchorMin": [0, 0], "anchorMax": [0, 1])";
         auto loaded = SceneLoader::LoadObject(scene, scene.Root(), Json::parse(R"({ "name": "Page", "children": [
             { "name": "List", "rect": { "anchor": [0, 0], "pos": [0, 0], "size": [300, 300], "pivot": [0, 0] },
-              "components": { "VirtualList": { "content": "Rows", "spacing": 10, )" + axis + padding + R"( } },
+              "components": { "VirtualList": { "content": "Rows", "spacing": 10, )"
+                                                                       + axis + padding + R"( } },
               "children": [ { "name": "Rows", "rect": { )" + content + R"( } } ] },
             { "name": "Row", "template": true, "rect": { )" + row + R"( },
               "children": [ { "name": "Label", "components": { "Text": {} } } ] } ] })"));
@@ -123,7 +124,7 @@ TEST_F(VirtualListTest, RowsArePlacedAsAFittedLayoutGroupWithTheSameSpacingAndPa
         auto plain = SceneLoader::LoadObject(scene, **scene.Find("Page"), Json::parse(R"({ "name": "Plain",
             "rect": { "anchor": [0, 0], "pos": [0, 0], "size": [300, 300], "pivot": [0, 0] },
             "children": [ { "name": "Rows", "rect": { )" + std::string(c.vertical ? R"("anchorMin": [0, 0], "anchorMax": [1, 0])" : R"("anchorMin": [0, 0], "anchorMax": [0, 1])")
-            + R"( }, "components": { ")" + group + R"(": { )" + c.group + R"(, "fitContent": true } } } ] })"));
+                                                                              + R"( }, "components": { ")" + group + R"(": { )" + c.group + R"(, "fitContent": true } } } ] })"));
         ASSERT_TRUE(plain) << plain.GetError().message;
         SceneObject& rows = *(*plain)->Find("Rows");
         for (int i = 0; i < 8; ++i)
@@ -169,13 +170,13 @@ TEST_F(VirtualListTest, ScrollToMovesTheLeastThatShowsTheWholeRow)
         std::size_t index;
         float offset;
     } cases[] = {
-        { 1, 0 },           // already wholly in view: no move
+        { 1, 0 },                 // already wholly in view: no move
         { 20, 2200 + 100 - 300 }, // below: its end at the view's end
-        { 19, 2000 },       // in view after that move
-        { 18, 1980 },       // partly above: its start at the view's start
+        { 19, 2000 },             // in view after that move
+        { 18, 1980 },             // partly above: its start at the view's start
         { 49, 5390 + 100 - 300 },
         { 0, 0 },
-        { 50, 0 },          // no such row: no move
+        { 50, 0 }, // no such row: no move
     };
     for (auto& c : cases) {
         list->ScrollTo(c.index);

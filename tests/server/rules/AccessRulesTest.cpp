@@ -10,7 +10,8 @@ namespace {
 
 class MemoryTree : public RuleData {
 public:
-    explicit MemoryTree(json root) : root(std::move(root)) { }
+    explicit MemoryTree(json root)
+        : root(std::move(root)) { }
 
     Engine::Result<json> ValueAt(const DatabasePath& path) const override
     {

@@ -8,9 +8,9 @@
 namespace Server {
 
 using nlohmann::json;
+using TestSupport::Headers;
 using TestSupport::TestHttpClient;
 using TestSupport::TestResponse;
-using TestSupport::Headers;
 
 namespace {
 

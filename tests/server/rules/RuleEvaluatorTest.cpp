@@ -12,7 +12,8 @@ namespace {
 // A stored tree held in memory.
 class MemoryTree : public RuleData {
 public:
-    explicit MemoryTree(json root) : root(std::move(root)) { }
+    explicit MemoryTree(json root)
+        : root(std::move(root)) { }
 
     Engine::Result<json> ValueAt(const DatabasePath& path) const override
     {
@@ -172,7 +173,7 @@ TEST(RuleExpressionTest, RefusesWhatDoesNotParseWithItsColumn)
 
 TEST(RuleExpressionTest, NewDataIsUnknownInReadRules)
 {
-    RuleExpression::Scope scope { { }, false };
+    RuleExpression::Scope scope { {}, false };
     auto parsed = RuleExpression::Parse("newData.exists()", scope);
     ASSERT_FALSE(parsed.HasValue());
     EXPECT_EQ(parsed.GetError().message, "column 1: unknown variable 'newData'");
@@ -205,7 +206,7 @@ TEST(RuleExpressionTest, StringsGrowOnlyUpToTheirLimit)
     auto parsed = RuleExpression::Parse(expression, scope);
     ASSERT_TRUE(parsed.HasValue()) << parsed.GetError().message;
     MemoryTree stored { json() };
-    RuleContext context { DatabasePath(), &stored, nullptr, { }, json(), 0 };
+    RuleContext context { DatabasePath(), &stored, nullptr, {}, json(), 0 };
     EXPECT_FALSE(RuleEvaluator::Grants(**parsed, context));
 }
 
@@ -216,7 +217,7 @@ TEST(RuleExpressionTest, RegularExpressionsMatchInLinearTime)
     auto parsed = RuleExpression::Parse("'" + std::string(5000, 'a') + "!'.matches(/^(a+)+$/)", scope);
     ASSERT_TRUE(parsed.HasValue()) << parsed.GetError().message;
     MemoryTree stored { json() };
-    RuleContext context { DatabasePath(), &stored, nullptr, { }, json(), 0 };
+    RuleContext context { DatabasePath(), &stored, nullptr, {}, json(), 0 };
     EXPECT_FALSE(RuleEvaluator::Grants(**parsed, context));
 }
 

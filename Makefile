@@ -21,8 +21,9 @@ FUZZ_SECONDS ?= 20
 # A ctest label: only the tests that carry it are built and run (TESTS=threads: the tests that run
 # threads, for SANITIZE=thread). Empty: every test.
 TESTS ?=
-# Reports of the sanitizers that scripts/*.supp explain and leave out.
-SANITIZER_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+# Reports of the sanitizers that scripts/*.supp explain and leave out, without the list of the
+# suppressions used (it would land in the output that tests compare).
+SANITIZER_ENV = LSAN_OPTIONS="suppressions=$(CURDIR)/scripts/lsan.supp print_suppressions=0" \
 	TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan.supp second_deadlock_stack=1"
 
 .PHONY: all configure build run test bench stress levels-doc steps-doc coverage clean

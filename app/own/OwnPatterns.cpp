@@ -230,6 +230,10 @@ void OwnPatterns::FinishWrites()
     auto& writes = Writes();
     std::unique_lock lock(writes.doneMutex);
     writes.doneChanged.wait(lock, [&] { return writes.done >= writes.asked; });
+    lock.unlock();
+    // A job counts itself done before it returns; once the pool is idle its continuation (the
+    // report of a failed write) is in the frame thread's inbox too.
+    Engine::ThreadPool::Shared().WaitIdle();
 }
 
 void OwnPatterns::ResetForTests()

@@ -52,7 +52,8 @@ public:
     // Writes the held set on the thread pool; a failure is logged and raised as
     // SaveController::OnWriteFailed, and the set stays in memory for the next write.
     static void Store();
-    // Waits until every write asked for so far has run (tests, tools, the stress loop).
+    // Waits until every write asked for so far has run and its outcome is in the frame thread's
+    // inbox (tests, tools, the stress loop).
     static void FinishWrites();
 
     static std::filesystem::path FilePath();

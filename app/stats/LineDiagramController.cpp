@@ -3,6 +3,7 @@
 #include "app/stats/LineDiagramItem.h"
 #include "app/store/SaveDiagramController.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/RectTransform.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/DateTime.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/VirtualList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Controller {
@@ -45,6 +47,13 @@ void LineDiagramController::UpdateDiagram()
     }
     if (line)
         line->Object().SetActive(true);
+    ShowEmptyNote();
+}
+
+void LineDiagramController::ShowEmptyNote()
+{
+    if (empty)
+        empty->SetActive(points.empty());
 }
 
 void LineDiagramController::HideDiagram()
@@ -108,6 +117,7 @@ void LineDiagramController::Build(std::vector<Point> chart)
     max = std::max_element(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.value < b.value; })->value;
     rectangle = float(Engine::Device::ScreenWidth()) * HEIGHT_SHARE;
     if (auto* list = List()) {
+        FitPointsToView(*list);
         Engine::Ref<LineDiagramController> self(this);
         list->Show({ &point->Object(), points.size(), PointName, [self](Engine::SceneObject& row, std::size_t index) {
                         if (auto* item = row.GetComponent<Model::LineDiagramItem>(); item && self)
@@ -123,7 +133,24 @@ void LineDiagramController::Build(std::vector<Point> chart)
             items->push_back(&copy);
         }
     }
+    ShowEmptyNote();
     StartRoutine(CreateLine());
+}
+
+void LineDiagramController::FitPointsToView(const Engine::VirtualList& list)
+{
+    // The chart opens at its newest end. With points a whole share of the view wide that end
+    // begins at a point's edge too, so the oldest point in view is not cut at the left.
+    Engine::RectTransform& shape = point->Rect();
+    if (shape.anchorMin.x != shape.anchorMax.x)
+        return;
+    if (!pointWidth)
+        pointWidth = shape.offsetMax.x - shape.offsetMin.x;
+    float view = scrollRect->Rect().Size().x - list.paddingRight + list.spacing;
+    if (*pointWidth <= 0 || view <= 0)
+        return;
+    float whole = std::max(1.0f, std::floor(view / (*pointWidth + list.spacing)));
+    shape.offsetMax.x = shape.offsetMin.x + view / whole - list.spacing;
 }
 
 void LineDiagramController::BindPoint(Model::LineDiagramItem& item, std::size_t index) const
@@ -183,6 +210,7 @@ void LineDiagramController::Describe(Engine::Fields<LineDiagramController>& f)
     f.Field("scrollRect", &LineDiagramController::scrollRect)
         .Field("point", &LineDiagramController::point)
         .Field("line", &LineDiagramController::line)
+        .Field("empty", &LineDiagramController::empty)
         .Field("isLineReady", &LineDiagramController::isLineReady)
         .Operation("UpdateDiagram", &LineDiagramController::UpdateDiagram)
         .Operation("HideDiagram", &LineDiagramController::HideDiagram);

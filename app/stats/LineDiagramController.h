@@ -11,6 +11,7 @@
 
 namespace Engine {
 class LineRenderer;
+class SceneObject;
 class ScrollView;
 class VirtualList;
 template<typename T>
@@ -41,6 +42,8 @@ public:
     // The point template.
     Engine::Ref<Model::LineDiagramItem> point;
     Engine::Ref<Engine::LineRenderer> line;
+    // Says what the chart will show; shown while it has no points.
+    Engine::Ref<Engine::SceneObject> empty;
     // The points of the current chart, oldest result first; with a VirtualList, the points that
     // exist now. None before the first drawing.
     std::optional<std::vector<Engine::Ref<Model::LineDiagramItem>>> items;
@@ -76,11 +79,16 @@ private:
     // Fills the point of index `index` of the current chart.
     void BindPoint(Model::LineDiagramItem& item, std::size_t index) const;
     Engine::VirtualList* List() const;
+    void ShowEmptyNote();
+    // Makes the point template a whole share of the list's view wide.
+    void FitPointsToView(const Engine::VirtualList& list);
 
     std::vector<Point> points;
     // The largest value and the height it is raised to.
     float max = 0;
     float rectangle = 0;
+    // The point template's width as the scene gives it.
+    std::optional<float> pointWidth;
 };
 
 }

@@ -200,6 +200,8 @@ Result<void> ScriptRunner::RunText(std::string_view text, std::string_view scrip
         if (auto result = RunStep(trimmed); !result)
             return MakeError(std::string(scriptName) + ":" + std::to_string(lineNumber) + ": " + std::string(trimmed) + "\n  " + result.GetError().message);
     }
+    if (heldAt)
+        Lift();
     return {};
 }
 
@@ -227,6 +229,12 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "//SoundPanel/Volume 156 0` moves the volume from 50 to 70) or scrolls the scroll view under "
             "it (a negative DY shows what is below)",
             &ScriptRunner::Drag },
+        { "hold", "hold PATH SECONDS",
+            "a finger put down at the centre of the widget (with the checks of `press`) and held for "
+            "SECONDS of simulated time, so that `screenshot` shows the widget held. The finger stays down "
+            "through the `screenshot` and `expect-` steps that follow; the next other step (or the "
+            "script's end) first lifts it where it went down, which ends the press as `press` does",
+            &ScriptRunner::Hold },
         { "key", "key NAME",
             "the key goes down for one frame, as from a keyboard: `escape` (the back key: closes the open "
             "cancelable dialogs and the open study reader, and does nothing else), `space` (the visible "
@@ -324,6 +332,9 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
 
 Result<void> ScriptRunner::Step(std::string_view command, std::string_view argument)
 {
+    // Looking at a held widget keeps it held; anything else a user does first lets go.
+    if (heldAt && command != "screenshot" && !command.starts_with("expect-"))
+        Lift();
     for (const StepRow& step : Steps()) {
         if (step.name == command)
             return (this->*step.run)(argument);
@@ -371,6 +382,28 @@ Result<void> ScriptRunner::Drag(std::string_view argument)
     EventSystem::PointerUp(scene, start + delta);
     loop.Step(frameDelta);
     return {};
+}
+
+Result<void> ScriptRunner::Hold(std::string_view argument)
+{
+    Scene& scene = loop.GetScene();
+    auto [path, secondsText] = SplitFirst(argument);
+    if (secondsText.empty())
+        return MakeError("write 'hold PATH SECONDS'");
+    double seconds = KELVARA_TRY(ParseNumber(secondsText));
+    auto* target = KELVARA_TRY(scene.Find(path));
+    Vector2 point = KELVARA_TRY(EventSystem::PressPoint(scene, *target));
+    EventSystem::PointerDown(scene, point);
+    heldAt = point;
+    loop.RunFor(float(seconds), frameDelta);
+    return {};
+}
+
+void ScriptRunner::Lift()
+{
+    EventSystem::PointerUp(loop.GetScene(), *heldAt);
+    heldAt.reset();
+    loop.Step(frameDelta);
 }
 
 Result<void> ScriptRunner::PressKey(std::string_view argument)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/scene/Math.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +64,9 @@ private:
     Result<void> Press(std::string_view argument);
     Result<void> TypeText(std::string_view argument);
     Result<void> Drag(std::string_view argument);
+    Result<void> Hold(std::string_view argument);
+    // Lifts the finger a `hold` left down, where it was put down, then one frame.
+    void Lift();
     Result<void> PressKey(std::string_view argument);
     Result<void> Wait(std::string_view argument);
     Result<void> Frames(std::string_view argument);
@@ -96,6 +101,8 @@ private:
     std::function<bool()> stopRequested;
     std::filesystem::path outputFolder = ".";
     bool firstFrameDone = false;
+    // Where the finger of the last `hold` is down, until a step that acts lifts it.
+    std::optional<Vector2> heldAt;
     long long firstFrame;
 };
 

@@ -18,6 +18,7 @@ void Toggle::Describe(Fields<Toggle>& f)
         .Property("isOn", &Toggle::IsOn, &Toggle::SetIsOnWithoutNotify)
         .Field("graphic", &Toggle::graphic)
         .Field("group", &Toggle::group)
+        .Field("look", &Toggle::look)
         .Field("onValueChanged", &Toggle::onValueChanged)
         .Operation("SetIsOn", &Toggle::SetIsOn);
 }
@@ -68,16 +69,26 @@ void Toggle::Draw(DrawContext& context) const
     const Engine::Rect& area = context.area;
     float alpha = context.widgetAlpha;
     Fingerprint state;
-    state.Add(IsOn()).Add(area).Add(alpha);
+    state.Add(IsOn()).Add(look).Add(area).Add(alpha);
     context.Begin(*this, 0, DrawContext::Inflated(area, DrawContext::EDGE_MARGIN), state.Value());
     float side = std::min(area.width, area.height) * 0.8f;
     Engine::Rect box { area.x + (std::min(area.width, area.height) - side) / 2, area.y + (area.height - side) / 2, side, side };
+    float stroke = std::max(2.0f, side * 0.08f);
+    if (look == ToggleLook::Radio) {
+        Vector2 centre = box.Center();
+        Vector2 outer { side / 2, side / 2 };
+        Vector2 inner { side / 2 - stroke, side / 2 - stroke };
+        context.list.AddArcBand(centre, outer, inner, 0, 1, (IsOn() ? WidgetColors::ACCENT : BOX).Faded(alpha));
+        if (IsOn())
+            context.list.AddEllipse(centre, outer * 0.5f, WidgetColors::ACCENT.Faded(alpha));
+        return;
+    }
     float radius = side * 0.18f;
     if (IsOn()) {
         context.list.AddRoundedRect(box, radius, WidgetColors::ACCENT.Faded(alpha));
         context.list.AddIcon(Icon::Tick, box, WidgetColors::DARK.Faded(alpha));
     } else {
-        context.list.AddRoundedOutline(box, radius, std::max(2.0f, side * 0.08f), BOX.Faded(alpha));
+        context.list.AddRoundedOutline(box, radius, stroke, BOX.Faded(alpha));
     }
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "engine/scene/EnumNames.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
 namespace Engine {
 
 class ToggleGroup;
+
+// How a toggle without a graphic of its own draws itself: a box that is ticked, for a choice
+// that stands alone, or a round button with a dot, for one of a single choice.
+enum class ToggleLook { Box,
+    Radio };
 
 // An on/off switch. `graphic` (the tick or knob) is shown while it is on. In a group, turning one
 // on turns the others off, and the last one on stays on unless the group allows switching off:
@@ -14,6 +20,7 @@ class Toggle : public Selectable {
 public:
     Ref<SceneObject> graphic;
     Ref<ToggleGroup> group;
+    ToggleLook look = ToggleLook::Box;
     Event<bool> onValueChanged;
 
     void Draw(DrawContext& context) const override;
@@ -32,3 +39,5 @@ private:
 };
 
 }
+
+KELVARA_ENUM_NAMES(Engine::ToggleLook, "Box", "Radio")

@@ -15,6 +15,7 @@
 #include "engine/ui/FrameLoop.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VirtualList.h"
 #include "tests/store/StoreSandbox.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,56 @@ TEST_F(LineDiagramTest, ManyResultsOfOneMomentKeepTheirHistoryOrder)
     expected.push_back("60");
     chart->UpdateDiagram();
     EXPECT_EQ(Labels(), expected);
+}
+
+TEST_F(LineDiagramTest, AListChartSaysWhatWillShowUntilItHasPointsAndOpensWithThePointsInViewWhole)
+{
+    // As the progress page builds it: a 920 px view over points 170 px wide.
+    auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(R"({"name": "ListChart",
+        "components": {"LineDiagramController": {"scrollRect": "Scroll", "point": "Point", "line": "Scroll/Line", "empty": "Empty"}},
+        "children": [
+          {"name": "Scroll", "rect": {"anchor": [0, 0], "pos": [50, 0], "size": [920, 600], "pivot": [0, 0]},
+           "components": {"VirtualList": {"content": "Points", "horizontal": true, "vertical": false}},
+           "children": [{"name": "Points", "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "offsetMin": [0, 0], "offsetMax": [0, 0]}},
+                        {"name": "Line", "components": {"LineRenderer": {"useWorldSpace": true}}}]},
+          {"name": "Empty", "components": {"Text": {"text": "Results show here"}}},
+          {"name": "Point", "template": true, "rect": {"anchorMin": [0, 0], "anchorMax": [0, 1], "offsetMin": [0, 0], "offsetMax": [170, 0]},
+           "components": {"LineDiagramItem": {"lable": "Marker/Value", "time": "Date", "item": "Marker", "line": "SameDay"}},
+           "children": [{"name": "Marker", "children": [{"name": "Value", "components": {"Text": {}}}]},
+                        {"name": "Date", "components": {"Text": {}}},
+                        {"name": "SameDay", "active": false}]}]})"));
+    ASSERT_TRUE(loaded) << loaded.GetError().message;
+    auto* list = (*scene.Find("ListChart"))->GetComponent<LineDiagramController>();
+    auto* view = *scene.Find("ListChart/Scroll");
+    auto* empty = *scene.Find("ListChart/Empty");
+    loop.Step(0.1f);
+    list->UpdateDiagram();
+    EXPECT_TRUE(empty->ActiveSelf());
+    int added = 0;
+    for (int count : { 2, 6, 7, 30 }) {
+        SCOPED_TRACE(count);
+        for (; added < count; ++added)
+            Add(float(10 + added), At(1 + added % 28, 6 + added / 28));
+        list->UpdateDiagram();
+        loop.Step(0.1f);
+        loop.Step(0.1f);
+        EXPECT_FALSE(empty->ActiveSelf());
+        Engine::Rect shown = view->transform.WorldRect();
+        auto* points = view->GetComponent<Engine::VirtualList>();
+        ASSERT_NE(points, nullptr);
+        // Every point that reaches into the view lies wholly in it, and the newest ends at its right.
+        for (std::size_t i = points->FirstShown(); i < points->FirstShown() + points->ShownCount(); ++i) {
+            Engine::Rect row = points->RowAt(i)->transform.WorldRect();
+            if (row.x + row.width <= shown.x + 0.5f || row.x >= shown.x + shown.width - 0.5f)
+                continue;
+            EXPECT_GE(row.x, shown.x - 0.5f) << "point " << i;
+            EXPECT_LE(row.x + row.width, shown.x + shown.width + 0.5f) << "point " << i;
+        }
+        if (count > 5) {
+            Engine::Rect newest = points->RowAt(std::size_t(count - 1))->transform.WorldRect();
+            EXPECT_NEAR(newest.x + newest.width, shown.x + shown.width, 0.5f);
+        }
+    }
 }
 
 class AnalyticsTest : public ::testing::Test {

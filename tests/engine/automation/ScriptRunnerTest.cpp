@@ -5,6 +5,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Clipboard.h"
 #include "engine/services/Device.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EngineTypes.h"
 #include "engine/ui/EventSystem.h"
@@ -197,6 +198,30 @@ TEST_F(ScriptRunnerTest, ScrollMovesAScrollViewBetweenItsEnds)
         ASSERT_FALSE(result) << script;
         EXPECT_NE(result.GetError().message.find(message), std::string::npos) << result.GetError().message;
     }
+}
+
+TEST_F(ScriptRunnerTest, HoldKeepsTheWidgetHeldForTheScreenshotUntilTheNextActingStep)
+{
+    const Component* heldAtShot = nullptr;
+    runner.SetScreenshotter([&](Scene&, const std::filesystem::path&, int, int) -> Result<void> {
+        heldAtShot = EventSystem::Pressed();
+        return {};
+    });
+    const Component* button = (*scene.Find("//Go"))->GetComponent<Button>();
+    // Still down while it is looked at: no click yet; the wait lifts it, which clicks.
+    auto result = runner.RunText("hold //Go 0.5\nscreenshot held.png\nexpect-text //Status Ready\nwait 0.1\nexpect-text //Status Inhale\n", "t.kvs");
+    ASSERT_TRUE(result) << result.GetError().message;
+    EXPECT_EQ(heldAtShot, button);
+    EXPECT_EQ(EventSystem::Pressed(), nullptr);
+    // One frame before the first step, thirty held, one for the lift, six for the wait.
+    EXPECT_EQ(loop.FrameCount(), 38);
+    // The script's end lets go too.
+    (*scene.Find("//Status"))->GetComponent<Text>()->SetText("Ready");
+    ASSERT_TRUE(runner.RunText("hold //Go 0.2\n", "t.kvs"));
+    EXPECT_EQ(EventSystem::Pressed(), nullptr);
+    EXPECT_EQ((*scene.Find("//Status"))->GetComponent<Text>()->text, "Inhale");
+    for (const char* wrong : { "hold //Go", "hold //Go soon", "hold //Go -1", "hold //Missing 1" })
+        EXPECT_FALSE(runner.RunStep(wrong)) << wrong;
 }
 
 TEST_F(ScriptRunnerTest, AScreenshotSizeReachesTheScreenshotterOrIsRefused)

@@ -1,3 +1,6 @@
+#include "engine/render/DrawList.h"
+#include "engine/render/GlyphTexts.h"
+#include "engine/render/SceneDrawer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
@@ -120,6 +123,42 @@ TEST_F(WidgetTest, ToggleGroupThatAllowsSwitchOffLetsAPressTurnTheLastOneOff)
     ASSERT_TRUE(EventSystem::Press(scene, *root.Find("A")));
     EXPECT_FALSE(a->IsOn());
     EXPECT_EQ(changes, (std::vector<bool> { false }));
+}
+
+TEST_F(WidgetTest, ToggleWithoutAGraphicDrawsItsLook)
+{
+    // A box is ticked when on; a radio button is a ring, with a dot when on.
+    struct Case {
+        const char* look;
+        bool on;
+        std::vector<DrawOp> ops;
+    };
+    const Case cases[] = {
+        { "Box", false, { DrawOp::RoundedOutline } },
+        { "Box", true, { DrawOp::RoundedRect, DrawOp::Icon } },
+        { "Radio", false, { DrawOp::ArcBand } },
+        { "Radio", true, { DrawOp::ArcBand, DrawOp::Ellipse } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.look) + (c.on ? " on" : " off"));
+        Scene fresh;
+        auto json = Json::parse(R"({ "name": "Choice", "rect": { "anchor": [0, 0], "pos": [100, 100], "size": [84, 84] }, "components": { "Toggle": {} } })");
+        json["components"]["Toggle"]["look"] = c.look;
+        json["components"]["Toggle"]["isOn"] = c.on;
+        auto loaded = SceneLoader::LoadObject(fresh, fresh.Root(), json);
+        ASSERT_TRUE(loaded) << loaded.GetError().message;
+        DrawList list;
+        GlyphTexts texts;
+        SceneDrawer::List(fresh, Viewport::Fit(fresh.canvasSize, fresh.canvasSize), texts, list);
+        std::vector<DrawOp> ops;
+        for (const DrawItem& item : list.Items()) {
+            if (item.source == (*loaded)->GetComponent<Toggle>()) {
+                for (const DrawCommand& command : list.CommandsOf(item))
+                    ops.push_back(command.op);
+            }
+        }
+        EXPECT_EQ(ops, c.ops);
+    }
 }
 
 TEST_F(WidgetTest, SliderClampsAndNotifiesOnlyOnChange)

@@ -60,14 +60,22 @@ struct ServedTable {
         auto settings = Engine::HttpClient::Shared().Settings();
         auto patient = settings;
         patient.totalTimeout = std::chrono::minutes(10);
+        patient.maxResponseBytes = 1024 * 1024 * 1024;
         Engine::HttpClient::Shared().SetSettings(patient);
         PlayersPage waiter;
         long status = 0;
-        Engine::HttpClient::Shared().Put(DatabaseManager::PlayersUrl("auth=bench"), std::move(text)).Then([&](const Engine::HttpResponse& r) { status = r.status; });
+        std::string why;
+        Engine::HttpClient::Shared()
+            .Put(DatabaseManager::PlayersUrl("auth=bench"), std::move(text))
+            .Then([&](const Engine::HttpResponse& r) {
+                status = r.status;
+                why = r.body;
+            })
+            .Catch([&](const Engine::HttpError& error) { why = error.message; });
         waiter.Settle();
         Engine::HttpClient::Shared().SetSettings(settings);
         if (status != 200)
-            throw std::runtime_error("the table was not written: " + std::to_string(status));
+            throw std::runtime_error("the table was not written: " + std::to_string(status) + " " + why);
     }
     ~ServedTable()
     {

@@ -20,6 +20,18 @@
 
 using Controller::Save::SaveUserController;
 
+namespace {
+
+// Whether a page's answer of `members` to a query for `limit` was the table's last. A server
+// that kept to the query answers at most `limit` (fewer only at the end, bad records counted
+// among them); more is the whole table, from which the page took what was left.
+bool LastPage(std::size_t members, std::size_t limit, std::size_t taken)
+{
+    return members > limit ? taken < NetworkController::PAGE_SIZE : members < limit;
+}
+
+}
+
 void NetworkController::Describe(Engine::Fields<NetworkController>& f)
 {
     f.Field("rect", &NetworkController::rect)
@@ -57,7 +69,7 @@ void NetworkController::LoadList()
                 self->message->Hide();
             std::size_t members = table->records.size() + table->skipped.size();
             auto page = PlayersTable::Page(std::move(table->records), std::nullopt, {}, PAGE_SIZE);
-            self->lastPage = members < PAGE_SIZE || page.size() < PAGE_SIZE;
+            self->lastPage = LastPage(members, PAGE_SIZE, page.size());
             self->Show(std::move(page));
             self->FindOwnPlace();
         },
@@ -92,7 +104,7 @@ void NetworkController::LoadMore()
             self->LogSkipped(table->skipped);
             std::size_t members = table->records.size() + table->skipped.size();
             auto page = PlayersTable::Page(std::move(table->records), lowest, self->shownNames, PAGE_SIZE);
-            self->lastPage = members < limit || page.size() < PAGE_SIZE;
+            self->lastPage = LastPage(members, limit, page.size());
             for (auto& record : page) {
                 self->shownNames.insert(record.name);
                 if (self->item && self->item->mainCircle)

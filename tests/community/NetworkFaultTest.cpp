@@ -323,12 +323,33 @@ TEST_F(NetworkFaultTest, AServerThatIgnoresThePagesQueryStillGivesPagesInOrder)
     list->LoadMore();
     Settle();
     EXPECT_EQ(RowNames(), expected(0, 120));
-    // The table has no more: no further request.
+    // The table has no more (the page took fewer than it could): no further request.
     auto before = fake.Requests().size();
     list->LoadMore();
     Settle();
     EXPECT_EQ(fake.Requests().size(), before);
     EXPECT_EQ(RowNames(), expected(0, 120));
+}
+
+TEST_F(NetworkFaultTest, ABadRecordInAFullPageDoesNotEndTheList)
+{
+    // A server that keeps to the query: 50 members of which one is no record, then the next page.
+    nlohmann::ordered_json first = nlohmann::ordered_json::object(), second = nlohmann::ordered_json::object();
+    for (int i = 0; i < 49; ++i) {
+        std::string name = "p" + std::to_string(1000 + i);
+        first[name] = { { "name", name }, { "guid", "g" }, { "likes", 0 }, { "time", 200 - i } };
+    }
+    first["broken"] = 5;
+    second["p2000"] = { { "name", "p2000" }, { "guid", "g" }, { "likes", 0 }, { "time", 3 } };
+    fake.On("/players.json?orderBy=%22time%22&limitToLast=50", FakeReply::Respond(200, first.dump()));
+    fake.On("/players.json?orderBy=%22time%22&limitToLast=51&endAt=152.0", FakeReply::Respond(200, second.dump()));
+    list->LoadList();
+    Settle();
+    EXPECT_EQ(RowNames().size(), 49u);
+    list->LoadMore();
+    Settle();
+    ASSERT_EQ(RowNames().size(), 50u);
+    EXPECT_EQ(RowNames().back(), "p2000");
 }
 
 TEST_F(NetworkFaultTest, BadRecordsAreLeftOutAndLoggedOnceWithTheirKeys)

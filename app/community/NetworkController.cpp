@@ -5,6 +5,7 @@
 #include "app/community/PlayersMessage.h"
 #include "app/community/PlayersTable.h"
 #include "app/community/UserItem.h"
+#include "app/i18n/TranslateData.h"
 #include "app/shell/Dialog.h"
 #include "app/store/SaveUserController.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/VirtualList.h"
 
 #include <algorithm>
@@ -38,6 +40,8 @@ void NetworkController::Describe(Engine::Fields<NetworkController>& f)
         .Field("item", &NetworkController::item)
         .Field("registration", &NetworkController::registration)
         .Field("message", &NetworkController::message)
+        .Field("place", &NetworkController::place)
+        .Field("placeText", &NetworkController::placeText)
         .Operation("UpdateList", &NetworkController::UpdateList)
         .Operation("LoadList", &NetworkController::LoadList)
         .Operation("SetLike", &NetworkController::SetLike);
@@ -129,7 +133,7 @@ void NetworkController::FindOwnPlace()
         return;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].name == *name) {
-            ownPlace = i + 1;
+            ShowOwnPlace(i + 1);
             return;
         }
     }
@@ -152,11 +156,21 @@ void NetworkController::FindOwnPlace()
                         return;
                     // Players level with the user share the place after those ahead.
                     auto ahead = std::count_if(table->records.begin(), table->records.end(), [time](const UserData& r) { return r.time > time; });
-                    self->ownPlace = std::size_t(ahead) + 1;
+                    self->ShowOwnPlace(std::size_t(ahead) + 1);
                 },
                 failed);
         },
         failed);
+}
+
+void NetworkController::ShowOwnPlace(std::size_t at)
+{
+    ownPlace = at;
+    if (!place)
+        return;
+    std::string label = placeText ? placeText->Value().value_or(std::string()) : std::string();
+    place->SetText(label + " " + std::to_string(at));
+    place->Object().SetActive(true);
 }
 
 void NetworkController::Tell(const PlayersFailure& failure)

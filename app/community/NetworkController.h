@@ -16,12 +16,14 @@
 
 namespace Engine {
 class ScrollView;
+class Text;
 class VirtualList;
 }
 namespace Core {
 class Dialog;
 }
 namespace Model {
+class TranslateData;
 class UserItem;
 }
 class PlayersMessage;
@@ -42,6 +44,9 @@ public:
     Engine::Ref<Core::Dialog> registration;
     // Why the table could not be read or a like not stored; hidden after a successful load.
     Engine::Ref<PlayersMessage> message;
+    // The user's place in the table ("Your place: 121"), shown once known.
+    Engine::Ref<Engine::Text> place;
+    const Model::TranslateData* placeText = nullptr;
     // The rows of the last successful load; empty with a VirtualList, whose rows come and go.
     std::vector<Engine::Ref<Model::UserItem>> users;
 
@@ -81,6 +86,7 @@ private:
     // The place of the user's own record: from the rows when it is among them, else counted from
     // the players with at least its training time.
     void FindOwnPlace();
+    void ShowOwnPlace(std::size_t at);
     void SendLikes();
     // Puts the likes and time of an acknowledged write into the player's row.
     void ShowAcknowledged(const UserData& record);

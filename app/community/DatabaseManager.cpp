@@ -26,7 +26,7 @@ std::string DatabaseManager::UrlManager(std::string_view query, std::initializer
     return url;
 }
 
-std::string DatabaseManager::PlayersUrl() { return UrlManager("", { players }); }
+std::string DatabaseManager::PlayersUrl(std::string_view query) { return UrlManager(query, { players }); }
 
 std::string DatabaseManager::PlayerUrl(std::string_view key) { return UrlManager("", { players, "/" + EncodeSegment(key) }); }
 

@@ -16,8 +16,8 @@ public:
     // and `query` when the query is not blank.
     static std::string UrlManager(std::string_view query, std::initializer_list<std::string_view> path);
 
-    // The players table: base URL + "/players.json".
-    static std::string PlayersUrl();
+    // The players table: base URL + "/players.json", with `query` when it is not blank.
+    static std::string PlayersUrl(std::string_view query = {});
     // One player's record, the key as one percent-encoded path segment.
     static std::string PlayerUrl(std::string_view key);
 

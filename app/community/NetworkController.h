@@ -8,6 +8,7 @@
 #include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,12 +16,14 @@
 
 namespace Engine {
 class ScrollView;
+class Text;
 class VirtualList;
 }
 namespace Core {
 class Dialog;
 }
 namespace Model {
+class TranslateData;
 class UserItem;
 }
 class PlayersMessage;
@@ -41,14 +44,23 @@ public:
     Engine::Ref<Core::Dialog> registration;
     // Why the table could not be read or a like not stored; hidden after a successful load.
     Engine::Ref<PlayersMessage> message;
+    // The user's place in the table ("Your place: 121"), shown once known.
+    Engine::Ref<Engine::Text> place;
+    const Model::TranslateData* placeText = nullptr;
     // The rows of the last successful load; empty with a VirtualList, whose rows come and go.
     std::vector<Engine::Ref<Model::UserItem>> users;
 
     // Opens the registration when no name is registered, and loads the list in any case.
     void UpdateList();
-    // Reads the table and replaces the rows (an empty table leaves none); a failed read or an
-    // unreadable answer is logged and told on the message, and the rows stay.
+    // Reads the first page of the table (the PAGE_SIZE players with the most training time) and
+    // replaces the rows (an empty table leaves none); a failed read or an unreadable answer is
+    // logged and told on the message, and the rows stay. Then finds the user's own place.
     void LoadList();
+    // Reads the next page and adds its rows after the others; the VirtualList asks for it when
+    // its last row comes into view. Nothing while a page is being read or the table has no more.
+    void LoadMore();
+    // The user's place in the whole table (1 for the most training time), once known.
+    std::optional<std::size_t> OwnPlace() const { return ownPlace; }
     // Replaces every row, one per record in this order, each named by the record's key.
     void InitializationOfList(const std::vector<UserData>& data);
     // One more like on the user's own record. Presses are queued and sent together in one
@@ -60,6 +72,8 @@ public:
 
     // The most likes one write adds to the record; more presses go in the next write.
     static constexpr int MAX_LIKES_PER_WRITE = 10;
+    // The rows one read of the table adds.
+    static constexpr std::size_t PAGE_SIZE = 50;
 
     // The table's text as records ordered by training time (PlayersTable::Parse).
     static Engine::Result<std::vector<UserData>> ParseTable(std::string_view text);
@@ -68,6 +82,11 @@ public:
 
 private:
     void Show(std::vector<UserData> data);
+    void ShowRows();
+    // The place of the user's own record: from the rows when it is among them, else counted from
+    // the players with at least its training time.
+    void FindOwnPlace();
+    void ShowOwnPlace(std::size_t at);
     void SendLikes();
     // Puts the likes and time of an acknowledged write into the player's row.
     void ShowAcknowledged(const UserData& record);
@@ -87,4 +106,11 @@ private:
     int sendingLikes = 0;
     // Keys of unreadable records already logged: a table reloaded often logs each once.
     std::set<std::string> loggedKeys;
+    // The names of the rows, a page being read, no more pages, and which load a page's answer
+    // belongs to (a reload leaves the answers of earlier loads unused).
+    std::set<std::string> shownNames;
+    bool loadingPage = false;
+    bool lastPage = false;
+    int generation = 0;
+    std::optional<std::size_t> ownPlace;
 };

@@ -14,6 +14,22 @@ using Engine::HttpClient;
 using Engine::HttpError;
 using Engine::HttpResponse;
 
+// A time as a query bound, written as a record writes it, so that a bound equal to a stored time
+// compares equal.
+std::string Bound(float time) { return nlohmann::json(time).dump(); }
+
+void ReadText(const std::string& url, std::function<void(const std::string& text)> onSuccess, PlayersClient::Failure onFailure)
+{
+    HttpClient::Shared()
+        .Get(url)
+        .Then([url, onSuccess, onFailure](const HttpResponse& response) {
+            if (!response.IsSuccess())
+                return onFailure(PlayersFailure::Of("GET", url, response));
+            onSuccess(response.body);
+        })
+        .Catch([onFailure](const HttpError& error) { onFailure(PlayersFailure::Of(error)); });
+}
+
 void Done(const std::function<void(const PlayersClient::UpdateOutcome&)>& onDone, PlayersClient::UpdateOutcome outcome)
 {
     if (onDone)
@@ -24,15 +40,20 @@ void Done(const std::function<void(const PlayersClient::UpdateOutcome&)>& onDone
 
 void PlayersClient::ReadTable(std::function<void(const std::string& text)> onSuccess, Failure onFailure)
 {
-    std::string url = DatabaseManager::PlayersUrl();
-    HttpClient::Shared()
-        .Get(url)
-        .Then([url, onSuccess, onFailure](const HttpResponse& response) {
-            if (!response.IsSuccess())
-                return onFailure(PlayersFailure::Of("GET", url, response));
-            onSuccess(response.body);
-        })
-        .Catch([onFailure](const HttpError& error) { onFailure(PlayersFailure::Of(error)); });
+    ReadText(DatabaseManager::PlayersUrl(), std::move(onSuccess), std::move(onFailure));
+}
+
+void PlayersClient::ReadPage(std::size_t limit, std::optional<float> atMost, std::function<void(const std::string& text)> onSuccess, Failure onFailure)
+{
+    std::string query = "orderBy=%22time%22&limitToLast=" + std::to_string(limit);
+    if (atMost)
+        query += "&endAt=" + Bound(*atMost);
+    ReadText(DatabaseManager::PlayersUrl(query), std::move(onSuccess), std::move(onFailure));
+}
+
+void PlayersClient::ReadAtLeast(float time, std::function<void(const std::string& text)> onSuccess, Failure onFailure)
+{
+    ReadText(DatabaseManager::PlayersUrl("orderBy=%22time%22&startAt=" + Bound(time)), std::move(onSuccess), std::move(onFailure));
 }
 
 void PlayersClient::ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure,

@@ -43,6 +43,13 @@ public:
 
     // The whole table's text; the caller parses it.
     static void ReadTable(std::function<void(const std::string& text)> onSuccess, Failure onFailure);
+    // The text of the `limit` players with the most training time, of those with at most `atMost`
+    // (every player without it): an ordered query by time. A server may ignore the query and
+    // answer the whole table; the caller parses, orders and cuts it (PlayersTable::Page).
+    static void ReadPage(std::size_t limit, std::optional<float> atMost, std::function<void(const std::string& text)> onSuccess, Failure onFailure);
+    // The text of the players with at least `time` training time: those ahead of a player with
+    // that time, and those level with it.
+    static void ReadAtLeast(float time, std::function<void(const std::string& text)> onSuccess, Failure onFailure);
     // One player's record. With `withETag` the request asks for the location's ETag; `delay`
     // holds the request back (a back-off).
     static void ReadPlayer(const std::string& key, bool withETag, std::function<void(const PlayerRead&)> onSuccess, Failure onFailure,

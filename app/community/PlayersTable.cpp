@@ -165,3 +165,16 @@ Engine::Result<PlayersTable::Contents> PlayersTable::Parse(std::string_view text
     std::stable_sort(contents.records.begin(), contents.records.end(), [](const UserData& a, const UserData& b) { return a.time > b.time; });
     return contents;
 }
+
+std::vector<UserData> PlayersTable::Page(std::vector<UserData> records, std::optional<float> atMost, const std::set<std::string>& shown, std::size_t limit)
+{
+    std::vector<UserData> page;
+    for (auto& record : records) {
+        if (page.size() >= limit)
+            break;
+        if ((atMost && record.time > *atMost) || shown.count(record.name))
+            continue;
+        page.push_back(std::move(record));
+    }
+    return page;
+}

@@ -3,6 +3,8 @@
 #include "app/community/UserData.h"
 #include "engine/core/Result.h"
 
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,4 +32,10 @@ public:
     // others); an answer that is not JSON or not an object fails. The null of an empty table is
     // no players.
     static Engine::Result<Contents> Parse(std::string_view text);
+
+    // One page of the list out of records ordered as Parse orders them: those with at most
+    // `atMost` training time (all without it) whose names are not in `shown`, at most `limit`,
+    // in the same order. A server that ignored the page's query answered the whole table; this
+    // cuts it to what the query asked for.
+    static std::vector<UserData> Page(std::vector<UserData> records, std::optional<float> atMost, const std::set<std::string>& shown, std::size_t limit);
 };

@@ -139,6 +139,8 @@ void VirtualList::Realize(bool rebind)
     bool moved = from != first || to - from != window.size();
     if (!rebind && !moved && contentSize == placedIn)
         return;
+    // The end arrives when it was not shown before, or when the rows were replaced.
+    bool endArrives = to == rows.count && rows.count > 0 && (rebind || first + window.size() != rows.count);
 
     // Rows leaving the range are bound again to the indices coming into it.
     std::vector<SceneObject*> spare;
@@ -191,6 +193,8 @@ void VirtualList::Realize(bool rebind)
         if (window[k]->SiblingIndex() != int(k))
             window[k]->SetSiblingIndex(int(k));
     }
+    if (endArrives && reachedEnd)
+        reachedEnd();
 }
 
 void VirtualList::OnOffsetChanged()

@@ -40,6 +40,9 @@ public:
     float paddingBottom = 0;
     // Rows kept beyond each edge of the view, so that a scroll by a little shows bound rows.
     int margin = 2;
+    // Runs each time the last row comes to have a row object, after the rows are placed: a list
+    // that reads its rows in pages reads the next one there. It may show more rows.
+    std::function<void()> reachedEnd;
 
     // Replaces what the list shows; the rows in view are made or bound again at once.
     void Show(Rows rows);

@@ -296,6 +296,62 @@ TEST_F(NetworkFaultTest, ListFailuresAreLoggedAndToldAndKeepTheRows)
     EXPECT_EQ(Told(list->message), "");
 }
 
+TEST_F(NetworkFaultTest, AServerThatIgnoresThePagesQueryStillGivesPagesInOrder)
+{
+    // The whole table of 120 players (times 119 down to 0, written in key order) to every query.
+    nlohmann::ordered_json table = nlohmann::ordered_json::object();
+    for (int i = 0; i < 120; ++i) {
+        std::string name = "p" + std::to_string(1000 + i);
+        table[name] = { { "name", name }, { "guid", "g" }, { "likes", 0 }, { "time", 119 - i } };
+    }
+    fake.On(TABLE, FakeReply::Respond(200, table.dump()));
+    auto expected = [](int from, int to) {
+        std::vector<std::string> names;
+        for (int i = from; i < to; ++i)
+            names.push_back("p" + std::to_string(1000 + i));
+        return names;
+    };
+    list->LoadList();
+    Settle();
+    EXPECT_EQ(RowNames(), expected(0, 50));
+    ASSERT_FALSE(fake.Requests().empty());
+    EXPECT_EQ(fake.Requests().back().target, "/players.json?orderBy=%22time%22&limitToLast=50");
+    list->LoadMore();
+    Settle();
+    EXPECT_EQ(RowNames(), expected(0, 100));
+    EXPECT_EQ(fake.Requests().back().target, "/players.json?orderBy=%22time%22&limitToLast=51&endAt=70.0");
+    list->LoadMore();
+    Settle();
+    EXPECT_EQ(RowNames(), expected(0, 120));
+    // The table has no more (the page took fewer than it could): no further request.
+    auto before = fake.Requests().size();
+    list->LoadMore();
+    Settle();
+    EXPECT_EQ(fake.Requests().size(), before);
+    EXPECT_EQ(RowNames(), expected(0, 120));
+}
+
+TEST_F(NetworkFaultTest, ABadRecordInAFullPageDoesNotEndTheList)
+{
+    // A server that keeps to the query: 50 members of which one is no record, then the next page.
+    nlohmann::ordered_json first = nlohmann::ordered_json::object(), second = nlohmann::ordered_json::object();
+    for (int i = 0; i < 49; ++i) {
+        std::string name = "p" + std::to_string(1000 + i);
+        first[name] = { { "name", name }, { "guid", "g" }, { "likes", 0 }, { "time", 200 - i } };
+    }
+    first["broken"] = 5;
+    second["p2000"] = { { "name", "p2000" }, { "guid", "g" }, { "likes", 0 }, { "time", 3 } };
+    fake.On("/players.json?orderBy=%22time%22&limitToLast=50", FakeReply::Respond(200, first.dump()));
+    fake.On("/players.json?orderBy=%22time%22&limitToLast=51&endAt=152.0", FakeReply::Respond(200, second.dump()));
+    list->LoadList();
+    Settle();
+    EXPECT_EQ(RowNames().size(), 49u);
+    list->LoadMore();
+    Settle();
+    ASSERT_EQ(RowNames().size(), 50u);
+    EXPECT_EQ(RowNames().back(), "p2000");
+}
+
 TEST_F(NetworkFaultTest, BadRecordsAreLeftOutAndLoggedOnceWithTheirKeys)
 {
     fake.On(TABLE, FakeReply::Respond(200, R"({"alice":{"name":"alice","guid":"a","time":5},"five":5,"many":{"name":"many","likes":"many"},)"

@@ -6,7 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <functional>
+#include <set>
 #include <filesystem>
 #include <memory>
 
@@ -191,6 +195,43 @@ TEST_F(PlayersTableTest, TheListIsOrderedByTimeAndRowsAreNamedByKey)
     EXPECT_EQ(RowNames(), (std::vector<std::string> { "thirty", "twenty", "tenten" }));
     auto* row = content->Find("thirty")->GetComponent<Model::UserItem>();
     EXPECT_EQ(row->mainTextLogo->text, "TH");
+}
+
+TEST_F(PlayersTableTest, TheListIsReadInPagesByTimeAndTheOwnPlaceIsCounted)
+{
+    // 130 players on 40 training times: ties straddle every page's end.
+    constexpr int PLAYERS = 130;
+    std::multiset<float, std::greater<>> times;
+    for (int i = 0; i < PLAYERS; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "p%03d", i);
+        UserData record(name);
+        record.time = float(i % 40) * 1.5f;
+        times.insert(record.time);
+        Put(record);
+    }
+    // Far down the table, so that its row is not on the first page.
+    SaveUserController::Model->name = "p041";
+    auto timesOfRows = [&] {
+        std::vector<float> shown;
+        for (auto& name : RowNames())
+            shown.push_back(float(std::stoi(name.substr(1)) % 40) * 1.5f);
+        return shown;
+    };
+    list->LoadList();
+    Settle();
+    std::vector<float> all(times.begin(), times.end());
+    EXPECT_EQ(timesOfRows(), std::vector<float>(all.begin(), all.begin() + NetworkController::PAGE_SIZE));
+    // p041 has 1.5; more have the times of 2 to 9 (four players each) and 10 to 39 (three each).
+    EXPECT_EQ(list->OwnPlace(), std::optional<std::size_t>(8 * 4 + 30 * 3 + 1));
+
+    for (int page = 0; page < 4; ++page) {
+        list->LoadMore();
+        Settle();
+    }
+    auto names = RowNames();
+    EXPECT_EQ(timesOfRows(), all) << "every player once, most training time first";
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), std::size_t(PLAYERS));
 }
 
 TEST_F(PlayersTableTest, ALikeGoesToTheOwnRecordAndUpdatesItsRow)

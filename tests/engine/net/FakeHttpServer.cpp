@@ -195,6 +195,8 @@ void FakeHttpServer::Serve(int connection)
             reply = it->second(request);
         else if (auto any = replies.find(request.target); any != replies.end())
             reply = any->second(request);
+        else if (auto path = replies.find(request.target.substr(0, request.target.find('?'))); path != replies.end())
+            reply = path->second(request);
         requests.push_back(request);
     }
 

@@ -53,7 +53,8 @@ public:
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     // `target` is a request target ("/a.json"), or a method and a target ("PUT /a.json"), which
-    // wins over the target alone for that method.
+    // wins over the target alone for that method. A target with a query that has no reply of its
+    // own gets its path's reply, as from a server that ignores queries.
     void On(std::string target, FakeReply reply);
     // A script for `target`: called for each request (on the connection's thread, one request at
     // a time, under the server's lock: it must not call the server) and answers with what it

@@ -162,6 +162,37 @@ TEST_F(VirtualListTest, ScrollingRecyclesTheRowsAndBindsOnlyTheIndicesComingInto
     EXPECT_EQ(Names(), NamesFrom(95, 99));
 }
 
+TEST_F(VirtualListTest, TheEndHookRunsWhenTheLastRowArrivesAndMayShowMoreRows)
+{
+    Load(true);
+    int ends = 0;
+    list->reachedEnd = [&] {
+        // A list read in pages: the next 20 rows, twice.
+        if (++ends <= 2)
+            Show(list->Count() + 20);
+    };
+    Show(20);
+    EXPECT_EQ(ends, 0) << "the last row is far from the view";
+    list->SetOffset({ 0, 110 * 5 });
+    EXPECT_EQ(ends, 0);
+    // Scrolled to the end: the hook shows 20 more rows, and the list stays where it was.
+    list->SetNormalizedPosition({ 0, 1 });
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(list->Count(), 40u);
+    EXPECT_EQ(Names(), NamesFrom(15, 21));
+    // Moving within the shown rows away from the end and back to it: once more per arrival.
+    list->SetOffset({ 0, 110 * 10 });
+    EXPECT_EQ(ends, 1);
+    list->SetNormalizedPosition({ 0, 1 });
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(list->Count(), 60u);
+    list->SetOffset({ 0, 110 * 60 });
+    EXPECT_EQ(ends, 3);
+    EXPECT_EQ(list->Count(), 60u) << "no more rows: the hook showed none";
+    list->SetOffset({ 0, 110 * 60 - 10 });
+    EXPECT_EQ(ends, 3) << "the last row stayed in view";
+}
+
 TEST_F(VirtualListTest, ScrollToMovesTheLeastThatShowsTheWholeRow)
 {
     Load(false);

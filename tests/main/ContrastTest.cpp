@@ -1,5 +1,6 @@
 #include "app/main/AppTypes.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/MainThread.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneObject.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -133,21 +135,24 @@ protected:
         Main::RegisterAppTypes();
         Engine::Device::SetDataDirectory(data.path);
         Engine::Resources::SetContentRoot(SourceDir() / "content");
-        auto loaded = Engine::SceneLoader::LoadFile(scene, SourceDir() / "content" / "scenes" / "main.json");
+        auto loaded = Engine::SceneLoader::LoadFile(*scene, SourceDir() / "content" / "scenes" / "main.json");
         ASSERT_TRUE(loaded) << loaded.GetError().message;
-        walk.Visit(scene.Root());
+        walk.Visit(scene->Root());
         ASSERT_FALSE(walk.labels.empty());
     }
     void TearDown() override
     {
         Engine::EventSystem::Reset();
-        // The scene's own end queues record writes; they finish before the folder goes.
+        // The scene's own end queues record writes: the scene goes first, then its writes finish
+        // (and their reports reach the inbox) before the folder goes and the process ends.
+        scene.reset();
         Engine::ThreadPool::Shared().WaitIdle();
+        Engine::MainThread::Drain();
         Engine::Resources::SetContentRoot("content");
     }
 
     Testing::TemporaryFolder data { "kelvara-contrast" };
-    Engine::Scene scene;
+    std::unique_ptr<Engine::Scene> scene = std::make_unique<Engine::Scene>();
     SceneWalk walk;
 };
 

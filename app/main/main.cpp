@@ -182,6 +182,13 @@ int main(int argc, char** argv)
     }
     // The run's one settings value: the modules share it and nothing changes it.
     const auto settings = std::make_shared<const Main::Settings>(std::move(*read));
+#ifdef KELVARA_HAS_SDL
+    auto renderer = Engine::Sdl::ParseRendererPreference(settings->renderer, line.renderer.empty() ? "the renderer setting" : "--renderer");
+    if (!renderer) {
+        std::cerr << "kelvara: " << renderer.GetError().message << '\n';
+        return 2;
+    }
+#endif
     bool headless = line.headless || !line.script.empty();
     bool demo = false;
     std::string why;
@@ -305,7 +312,7 @@ int main(int argc, char** argv)
 #ifdef KELVARA_HAS_SDL
             // The window shows the reminders itself while it is open.
             auto reminders = Reminders::ReminderWatch::Start();
-            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara");
+            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara", *renderer);
 #endif
         }
         Engine::EventSystem::Reset();

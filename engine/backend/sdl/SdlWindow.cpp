@@ -21,7 +21,7 @@ SdlWindow::SdlWindow(Scene& scene, SdlLibraries libraries)
 {
 }
 
-Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, int width, int height)
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, RendererPreference preference, int width, int height)
 {
     auto libraries = KELVARA_TRY(SdlLibraries::Open(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
     std::unique_ptr<SdlWindow> self(new SdlWindow(scene, std::move(libraries)));
@@ -38,18 +38,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
     if (!self->window)
         return MakeError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_SetWindowMinimumSize(self->window, 180, 320);
-    self->renderer = SDL_CreateRenderer(self->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!self->renderer) {
-        Log::Info(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-        self->renderer = SDL_CreateRenderer(self->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!self->renderer)
-        return MakeError(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RendererInfo info {};
-    if (SDL_GetRendererInfo(self->renderer, &info) == 0) {
-        self->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        Log::Info(std::string("drawing with SDL's ") + (info.name ? info.name : "unknown") + " renderer" + (self->vsync ? ", in step with the display" : ""));
-    }
+    KELVARA_TRY_VOID(self->MakeRenderer(preference, driver));
 
     auto audio = MixerAudio::Open();
     if (audio)
@@ -63,6 +52,57 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
     SdlWindow* raw = self.get();
     MainThread::SetWaker([raw] { raw->WakeUp(); });
     return self;
+}
+
+namespace {
+
+// GL_RENDERER of the OpenGL context an accelerated SDL renderer made current; empty for others.
+std::string GlRendererName(const SDL_RendererInfo& info)
+{
+    if (!info.name || std::string_view(info.name).substr(0, 6) != "opengl")
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}
+
+Result<void> SdlWindow::MakeRenderer(RendererPreference preference, std::string_view driver)
+{
+    RendererFacts facts;
+    facts.videoDriver = std::string(driver);
+    // The accelerated renderer is made to be looked at, unless the answer is known without it.
+    bool look = preference == RendererPreference::Gpu
+        || (preference == RendererPreference::Auto && driver != "offscreen" && driver != "dummy");
+    if (look) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        SDL_RendererInfo info {};
+        if (!renderer)
+            Log::Info(std::string("no accelerated renderer: ") + SDL_GetError());
+        else if (SDL_GetRendererInfo(renderer, &info) == 0) {
+            facts.acceleratedName = info.name ? info.name : "unknown";
+            facts.acceleratedIsSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            facts.glRenderer = GlRendererName(info);
+        }
+    }
+    auto decision = ChooseRenderer(facts, preference);
+    if (decision.software && renderer) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer)
+        return MakeError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info {};
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    std::string name = info.name ? info.name : "unknown";
+    Log::Info("drawing with SDL's " + name + " renderer" + (vsync ? ", in step with the display" : "") + ": " + decision.why);
+    return {};
 }
 
 SdlWindow::~SdlWindow()

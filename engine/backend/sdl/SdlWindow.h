@@ -3,6 +3,7 @@
 #include "engine/backend/sdl/EventTranslator.h"
 #include "engine/backend/sdl/FontLibrary.h"
 #include "engine/backend/sdl/MixerAudio.h"
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/SceneRenderer.h"
 #include "engine/backend/sdl/SdlLibraries.h"
 #include "engine/core/Result.h"
@@ -33,7 +34,7 @@ public:
     // Video drivers that cannot sleep until an event (offscreen, dummy) are asked this often.
     static constexpr double EVENT_POLL_SECONDS = 0.1;
 
-    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
+    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, RendererPreference preference = RendererPreference::Auto, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow();
@@ -52,6 +53,8 @@ private:
     };
 
     SdlWindow(Scene& scene, SdlLibraries libraries);
+    // Makes the renderer that ChooseRenderer picks and logs which and why.
+    Result<void> MakeRenderer(RendererPreference preference, std::string_view driver);
     void UpdateViewport();
     void ApplyDeviceSettings();
     // Waits up to `seconds` for an event (none: only takes those queued), then takes every

@@ -26,6 +26,22 @@ bool IsSoftwareRasteriser(std::string_view glRenderer)
     return false;
 }
 
+namespace {
+
+bool DrawsNowhere(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+// Linux's desktop drivers, whose GPUs show as /dev/dri devices.
+bool HasDriDevices(std::string_view driver) { return driver == "x11" || driver == "wayland" || driver == "KMSDRM"; }
+
+}
+
+bool NeedsAcceleratedLook(const RendererFacts& facts, RendererPreference preference)
+{
+    if (preference != RendererPreference::Auto)
+        return preference == RendererPreference::Gpu;
+    return !DrawsNowhere(facts.videoDriver) && !(HasDriDevices(facts.videoDriver) && !facts.gpuDevice);
+}
+
 RendererDecision ChooseRenderer(const RendererFacts& facts, RendererPreference preference)
 {
     if (preference == RendererPreference::Software)
@@ -35,8 +51,10 @@ RendererDecision ChooseRenderer(const RendererFacts& facts, RendererPreference p
             return { true, "the GPU was asked for, but no accelerated renderer could be made" };
         return { false, "the GPU was asked for" };
     }
-    if (facts.videoDriver == "offscreen" || facts.videoDriver == "dummy")
+    if (DrawsNowhere(facts.videoDriver))
         return { true, "the " + facts.videoDriver + " video driver shows nothing on a screen" };
+    if (HasDriDevices(facts.videoDriver) && !facts.gpuDevice)
+        return { true, "there is no GPU (no device in /dev/dri)" };
     if (facts.acceleratedName.empty())
         return { true, "no accelerated renderer could be made" };
     if (facts.acceleratedIsSoftware)

@@ -27,6 +27,9 @@ struct RendererFacts {
     std::string glRenderer;
     // The accelerated renderer's flags say it is software.
     bool acceleratedIsSoftware = false;
+    // A GPU device exists (/dev/dri/card* or renderD*). Without one, an X11 or Wayland OpenGL
+    // can only be a software rasteriser.
+    bool gpuDevice = true;
 };
 
 struct RendererDecision {
@@ -34,6 +37,11 @@ struct RendererDecision {
     // For the window's log line, e.g. "the OpenGL renderer is llvmpipe, a software rasteriser".
     std::string why;
 };
+
+// Whether the accelerated renderer needs to be made to decide (its name and GL_RENDERER filled
+// in): not when the answer is known without it, since a software OpenGL loaded only to be looked
+// at stays in memory (some 70 MB with LLVM).
+bool NeedsAcceleratedLook(const RendererFacts& facts, RendererPreference preference);
 
 RendererDecision ChooseRenderer(const RendererFacts& facts, RendererPreference preference);
 

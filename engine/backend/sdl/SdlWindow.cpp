@@ -91,12 +91,26 @@ std::string GlRendererName(const SDL_RendererInfo& info)
 
 Result<void> SdlWindow::MakeRenderer(RendererPreference preference, std::string_view driver)
 {
+    // A renderer named through SDL_RENDER_DRIVER is what SDL makes whatever is asked: it is taken.
+    if (const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER); forced && *forced) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer)
+            return MakeError(std::string("cannot draw in the window with SDL_RENDER_DRIVER=") + forced + ": " + SDL_GetError());
+        SDL_RendererInfo info {};
+        if (SDL_GetRendererInfo(renderer, &info) == 0)
+            vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Log::Info(std::string("drawing with SDL's ") + (info.name ? info.name : "unknown") + " renderer: SDL_RENDER_DRIVER=" + forced + " asks for it");
+        return {};
+    }
     RendererFacts facts;
     facts.videoDriver = std::string(driver);
-    // The accelerated renderer is made to be looked at, unless the answer is known without it.
-    bool look = preference == RendererPreference::Gpu
-        || (preference == RendererPreference::Auto && driver != "offscreen" && driver != "dummy");
-    if (look) {
+    std::error_code error;
+    facts.gpuDevice = false;
+    for (auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        auto name = entry.path().filename().string();
+        facts.gpuDevice = facts.gpuDevice || name.starts_with("card") || name.starts_with("renderD");
+    }
+    if (NeedsAcceleratedLook(facts, preference)) {
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         SDL_RendererInfo info {};
         if (!renderer)

@@ -177,6 +177,8 @@ void SdlWindow::ToggleFullScreen()
     bool full = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         Log::Info(std::string("cannot toggle full screen: ") + SDL_GetError());
+    else
+        Log::Info(full ? "the window leaves full screen" : "the window fills the screen");
 }
 
 SdlWindow::~SdlWindow()

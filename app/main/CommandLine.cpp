@@ -39,7 +39,7 @@ Engine::Result<T> Number(const std::string& option, const std::string& text)
 // The values as typed, turned into the options' numbers and checked once the line is read.
 struct Texts {
     std::optional<std::string> fps, frames, seconds, script, screenshotDirectory, dataDirectory, contentDirectory, language, configFile,
-        playersUrl, now, wait, pattern;
+        playersUrl, now, wait, pattern, renderer;
 };
 
 Cli::Wording Wording()
@@ -68,6 +68,8 @@ void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
         .Value("--lang", "CODE", texts.language, "the device language, e.g. ru or en (default from LC_ALL, LC_MESSAGES, LANG)")
         .Value("--config", "FILE", texts.configFile, "settings that replace those of content/settings.json")
         .Value("--players-url", "URL", texts.playersUrl, "the players database: \"embedded\" or an http:// or https:// base URL")
+        .Value("--renderer", "R", texts.renderer,
+            "auto, software or gpu: how the window draws (default auto: the GPU\nonly when there is a real one, not a software OpenGL)")
         .Value("--now", "\"DATE TIME\"", texts.now,
             "the clock stands at this local time, e.g. \"2027-03-01 09:30\"\n(for demos and tests of the days of a practice)")
         .Value("--pattern", "LINE", texts.pattern,
@@ -170,6 +172,7 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     line.contentDirectory = texts.contentDirectory.value_or("");
     line.language = texts.language.value_or("");
     line.configFile = texts.configFile.value_or("");
+    line.renderer = texts.renderer.value_or("");
     if (texts.playersUrl) {
         line.playersUrl = *texts.playersUrl;
         KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, "--players-url"));

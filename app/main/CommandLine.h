@@ -32,6 +32,8 @@ struct CommandLine {
     std::filesystem::path screenshotDirectory;
     std::string language;
     std::string playersUrl;
+    // --renderer: auto, software or gpu (checked where the window opens); empty: the setting.
+    std::string renderer;
     // The local time the clock shows for the whole run (ticks), for demos and tests of days.
     std::optional<std::int64_t> now;
     // `kelvara remind`: show today's reminder if one is due, then exit (docs in --help).

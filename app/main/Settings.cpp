@@ -21,6 +21,7 @@ Engine::Result<void> Settings::MergeFile(const std::filesystem::path& file)
         { "supportEmail", &supportEmail },
         { "storeUrl", &storeUrl },
         { "advertUnit", &advertUnit },
+        { "renderer", &renderer },
     };
     for (auto& [key, value] : json.items()) {
         bool known = false;
@@ -45,6 +46,8 @@ Engine::Result<Settings> Settings::Read(const CommandLine& line, const std::file
         KELVARA_TRY_VOID(settings.MergeFile(content / "settings.json"));
     if (!line.configFile.empty())
         KELVARA_TRY_VOID(settings.MergeFile(line.configFile));
+    if (!line.renderer.empty())
+        settings.renderer = line.renderer;
     if (!line.playersUrl.empty()) {
         settings.playersUrl = line.playersUrl;
         return settings;

@@ -62,6 +62,17 @@ Engine::Result<void> CheckDataDirectory(const std::filesystem::path& directory)
     return Engine::DataDirectoryCheck::Check(directory, { "Save", "Save/Trainings", "Save/User", "Save/Diagram" });
 }
 
+#ifdef KELVARA_HAS_SDL
+// The application's icon: next to the content in the source tree, or where the package puts it.
+std::filesystem::path IconFile(const std::filesystem::path& content)
+{
+    for (auto candidate : { content / ".." / "packaging" / "kelvara.svg", content / ".." / ".." / "icons" / "hicolor" / "scalable" / "apps" / "kelvara.svg" })
+        if (std::error_code error; std::filesystem::is_regular_file(candidate, error))
+            return candidate;
+    return {};
+}
+#endif
+
 // The user's cache folder: $XDG_CACHE_HOME when it is absolute, else ~/.cache.
 std::filesystem::path CacheDirectory()
 {
@@ -182,6 +193,13 @@ int main(int argc, char** argv)
     }
     // The run's one settings value: the modules share it and nothing changes it.
     const auto settings = std::make_shared<const Main::Settings>(std::move(*read));
+#ifdef KELVARA_HAS_SDL
+    auto renderer = Engine::Sdl::ParseRendererPreference(settings->renderer, line.renderer.empty() ? "the renderer setting" : "--renderer");
+    if (!renderer) {
+        std::cerr << "kelvara: " << renderer.GetError().message << '\n';
+        return 2;
+    }
+#endif
     bool headless = line.headless || !line.script.empty();
     bool demo = false;
     std::string why;
@@ -305,7 +323,7 @@ int main(int argc, char** argv)
 #ifdef KELVARA_HAS_SDL
             // The window shows the reminders itself while it is open.
             auto reminders = Reminders::ReminderWatch::Start();
-            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara");
+            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara", { *renderer, IconFile(content) });
 #endif
         }
         Engine::EventSystem::Reset();

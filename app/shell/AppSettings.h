@@ -5,7 +5,7 @@
 namespace Core {
 
 // The build settings the code uses unchanged: where the players table lives, the support
-// address, the other application's store page and the rewarded advert unit. The top of the
+// address, the other application's store page, the rewarded advert unit and the window's renderer. The top of the
 // application builds one value for the run and hands it to each module's set-up; a test builds
 // a default value and sets only the fields it looks at.
 struct AppSettings {
@@ -15,6 +15,9 @@ struct AppSettings {
     std::string supportEmail;
     std::string storeUrl;
     std::string advertUnit;
+    // Which of SDL's renderers the window draws with: "auto" (the GPU only when there is a real
+    // one), "software" or "gpu".
+    std::string renderer = "auto";
 };
 
 }

@@ -1,6 +1,7 @@
-// A drawn frame of the players page holding 10,000 rows, with SDL's software renderer at the
-// 1080x1920 reference resolution. Pixel filling costs the same for any page; the difference to a
-// page with a dozen rows is what walking the rows costs.
+// A frame of the players page holding 10,000 rows, unchanged since the frame before, with SDL's
+// software renderer at the 1080x1920 reference resolution: the draw list is built and compared
+// with the last one and nothing is drawn. The difference to a page with a dozen rows is what
+// walking the rows costs.
 #include "PlayersPage.h"
 
 #include "engine/backend/sdl/SoftwareCanvas.h"

@@ -1,7 +1,7 @@
 // Loaded into an unchanged kelvara with LD_PRELOAD, this presses keys in its window at given
 // moments, as a user would, so that a benchmark can start a training in a window that has no
 // other input (SDL's offscreen driver). KELVARA_BENCH_KEYS lists "seconds:key" pairs separated
-// by commas, counted from the window's first look at its events; the keys are "space" and
+// by commas, counted from the window's first look at its events; the keys are "space", "f11" and
 // "escape".
 #include <SDL.h>
 
@@ -37,6 +37,7 @@ std::vector<Press> ReadPresses()
             continue;
         std::string name = item.substr(colon + 1);
         SDL_Keycode key = name == "space" ? SDLK_SPACE : name == "escape" ? SDLK_ESCAPE
+            : name == "f11"                                               ? SDLK_F11
                                                                           : SDLK_UNKNOWN;
         if (key != SDLK_UNKNOWN)
             presses.push_back({ std::atof(item.substr(0, colon).c_str()), key });

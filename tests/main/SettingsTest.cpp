@@ -87,3 +87,23 @@ TEST(SettingsTest, EachSourceOfThePlayersUrlReplacesTheOneBefore)
         EXPECT_EQ(settings->storeUrl, "https://store.example/");
     }
 }
+
+TEST(SettingsTest, TheRendererComesFromTheFileAndTheOptionReplacesIt)
+{
+    Testing::TemporaryFolder folder;
+    Main::CommandLine line;
+    auto defaults = Settings::Read(line, folder.path);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->renderer, "auto");
+
+    std::ofstream(folder.path / "settings.json") << R"({ "renderer": "software" })";
+    auto fromFile = Settings::Read(line, folder.path);
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->renderer, "software");
+
+    auto parsed = Main::CommandLine::Parse({ "--renderer", "gpu" });
+    ASSERT_TRUE(parsed);
+    auto fromOption = Settings::Read(*parsed, folder.path);
+    ASSERT_TRUE(fromOption);
+    EXPECT_EQ(fromOption->renderer, "gpu");
+}

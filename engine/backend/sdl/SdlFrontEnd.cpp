@@ -46,7 +46,7 @@ std::string WhyNoWindow()
     return {};
 }
 
-int RunWindow(Scene& scene, const std::string& title)
+int RunWindow(Scene& scene, const std::string& title, const WindowOptions& options)
 {
     // In the window, links go to the system's opener through SDL.
     Device::SetURLOpener([](const std::string& url) -> Result<void> {
@@ -64,7 +64,7 @@ int RunWindow(Scene& scene, const std::string& title)
             SDL_free(text);
             return copy;
         } });
-    auto window = SdlWindow::Open(scene, title);
+    auto window = SdlWindow::Open(scene, title, options.renderer, options.iconFile);
     if (!window) {
         std::cerr << "kelvara: " << window.GetError().message << '\n';
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/core/Result.h"
 
 #include <filesystem>
@@ -19,7 +20,15 @@ std::string WhyNoWindow();
 
 // Shows the scene in a resizable portrait window titled `title` until it is closed, with input, sound and real
 // time. Returns the process exit code (1 when no window can be opened).
-int RunWindow(Scene& scene, const std::string& title);
+struct WindowOptions {
+    RendererPreference renderer = RendererPreference::Auto;
+    // The window's icon (an SVG or PNG SDL_image reads); none or unreadable: SDL's own.
+    std::filesystem::path iconFile;
+};
+
+// The window opens where and as large as it was when last closed (kept in the preferences),
+// at least 360x640; F11 toggles full screen.
+int RunWindow(Scene& scene, const std::string& title, const WindowOptions& options = {});
 
 // Renders the scene's current frame with the software renderer (no window, no display) and writes
 // it as a PNG, creating missing folders: at the canvas size, or fitted into width x height as a

@@ -4,12 +4,16 @@
 #include "engine/core/MainThread.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Device.h"
+#include "engine/services/Preferences.h"
+
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine::Sdl {
 
@@ -21,7 +25,7 @@ SdlWindow::SdlWindow(Scene& scene, SdlLibraries libraries)
 {
 }
 
-Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, int width, int height)
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, RendererPreference preference, const std::filesystem::path& iconFile, int width, int height)
 {
     auto libraries = KELVARA_TRY(SdlLibraries::Open(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
     std::unique_ptr<SdlWindow> self(new SdlWindow(scene, std::move(libraries)));
@@ -34,22 +38,26 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     self->waitsForEvents = driver == "x11" || driver == "wayland" || driver == "windows" || driver == "cocoa";
     self->wakeUpEvent = SDL_RegisterEvents(1);
-    self->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    std::vector<WindowRect> displays;
+    for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayUsableBounds(index, &bounds) == 0)
+            displays.push_back({ bounds.x, bounds.y, bounds.w, bounds.h });
+    }
+    std::optional<WindowRect> remembered;
+    if (Preferences::HasKey(WindowPlacement::KEY_WIDTH) && Preferences::HasKey(WindowPlacement::KEY_HEIGHT))
+        remembered = WindowRect { Preferences::GetInt(WindowPlacement::KEY_X), Preferences::GetInt(WindowPlacement::KEY_Y),
+            Preferences::GetInt(WindowPlacement::KEY_WIDTH), Preferences::GetInt(WindowPlacement::KEY_HEIGHT) };
+    auto opening = WindowPlacement::Restore(remembered, displays, width, height);
+    int x = opening.centred ? int(SDL_WINDOWPOS_CENTERED) : opening.rect.x;
+    int y = opening.centred ? int(SDL_WINDOWPOS_CENTERED) : opening.rect.y;
+    self->window = SDL_CreateWindow(title.c_str(), x, y, opening.rect.width, opening.rect.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!self->window)
         return MakeError(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(self->window, 180, 320);
-    self->renderer = SDL_CreateRenderer(self->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!self->renderer) {
-        Log::Info(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-        self->renderer = SDL_CreateRenderer(self->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!self->renderer)
-        return MakeError(std::string("cannot draw in the window: ") + SDL_GetError());
-    SDL_RendererInfo info {};
-    if (SDL_GetRendererInfo(self->renderer, &info) == 0) {
-        self->vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        Log::Info(std::string("drawing with SDL's ") + (info.name ? info.name : "unknown") + " renderer" + (self->vsync ? ", in step with the display" : ""));
-    }
+    SDL_SetWindowMinimumSize(self->window, WindowPlacement::MIN_WIDTH, WindowPlacement::MIN_HEIGHT);
+    self->SetIcon(iconFile);
+    self->NotePlacement();
+    KELVARA_TRY_VOID(self->MakeRenderer(preference, driver));
 
     auto audio = MixerAudio::Open();
     if (audio)
@@ -63,6 +71,114 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
     SdlWindow* raw = self.get();
     MainThread::SetWaker([raw] { raw->WakeUp(); });
     return self;
+}
+
+namespace {
+
+// GL_RENDERER of the OpenGL context an accelerated SDL renderer made current; empty for others.
+std::string GlRendererName(const SDL_RendererInfo& info)
+{
+    if (!info.name || std::string_view(info.name).substr(0, 6) != "opengl")
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int GL_RENDERER_NAME = 0x1F01;
+    const unsigned char* name = getString ? getString(GL_RENDERER_NAME) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+}
+
+Result<void> SdlWindow::MakeRenderer(RendererPreference preference, std::string_view driver)
+{
+    // A renderer named through SDL_RENDER_DRIVER is what SDL makes whatever is asked: it is taken.
+    if (const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER); forced && *forced) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer)
+            return MakeError(std::string("cannot draw in the window with SDL_RENDER_DRIVER=") + forced + ": " + SDL_GetError());
+        SDL_RendererInfo info {};
+        if (SDL_GetRendererInfo(renderer, &info) == 0)
+            vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Log::Info(std::string("drawing with SDL's ") + (info.name ? info.name : "unknown") + " renderer: SDL_RENDER_DRIVER=" + forced + " asks for it");
+        return {};
+    }
+    RendererFacts facts;
+    facts.videoDriver = std::string(driver);
+    std::error_code error;
+    facts.gpuDevice = false;
+    for (auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        auto name = entry.path().filename().string();
+        facts.gpuDevice = facts.gpuDevice || name.starts_with("card") || name.starts_with("renderD");
+    }
+    if (NeedsAcceleratedLook(facts, preference)) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        SDL_RendererInfo info {};
+        if (!renderer)
+            Log::Info(std::string("no accelerated renderer: ") + SDL_GetError());
+        else if (SDL_GetRendererInfo(renderer, &info) == 0) {
+            facts.acceleratedName = info.name ? info.name : "unknown";
+            facts.acceleratedIsSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            facts.glRenderer = GlRendererName(info);
+        }
+    }
+    auto decision = ChooseRenderer(facts, preference);
+    if (decision.software && renderer) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+    }
+    if (!renderer)
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer)
+        return MakeError(std::string("cannot draw in the window: ") + SDL_GetError());
+    SDL_RendererInfo info {};
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    std::string name = info.name ? info.name : "unknown";
+    Log::Info("drawing with SDL's " + name + " renderer" + (vsync ? ", in step with the display" : "") + ": " + decision.why);
+    return {};
+}
+
+void SdlWindow::SetIcon(const std::filesystem::path& file)
+{
+    if (file.empty())
+        return;
+    SDL_Surface* icon = IMG_Load(file.string().c_str());
+    if (!icon) {
+        Log::Info("the window keeps SDL's icon: " + std::string(IMG_GetError()));
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SdlWindow::NotePlacement()
+{
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED))
+        return;
+    WindowRect rect;
+    SDL_GetWindowPosition(window, &rect.x, &rect.y);
+    SDL_GetWindowSize(window, &rect.width, &rect.height);
+    normalPlacement = rect;
+}
+
+void SdlWindow::RememberPlacement()
+{
+    auto rect = WindowPlacement::ToRemember(normalPlacement);
+    if (!rect)
+        return;
+    Preferences::SetInt(WindowPlacement::KEY_X, rect->x);
+    Preferences::SetInt(WindowPlacement::KEY_Y, rect->y);
+    Preferences::SetInt(WindowPlacement::KEY_WIDTH, rect->width);
+    Preferences::SetInt(WindowPlacement::KEY_HEIGHT, rect->height);
+}
+
+void SdlWindow::ToggleFullScreen()
+{
+    bool full = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Info(std::string("cannot toggle full screen: ") + SDL_GetError());
+    else
+        Log::Info(full ? "the window leaves full screen" : "the window fills the screen");
 }
 
 SdlWindow::~SdlWindow()
@@ -141,6 +257,12 @@ void SdlWindow::Handle(const SDL_Event& event, Pending& pending)
         pending.frame = true;
         return;
     }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+        ToggleFullScreen();
+        return;
+    }
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+        NotePlacement();
     switch (translator.Translate(event)) {
     case WindowAction::Quit:
         pending.quit = true;
@@ -183,8 +305,10 @@ int SdlWindow::Run()
         double untilNext = (pending.frame || lastFrameDrew) ? 0 : timer;
         double wait = std::max(untilNext, FRAME_SECONDS) - (now() - lastStep);
         TakeEvents(std::max(wait, 0.0), pending);
-        if (pending.quit)
+        if (pending.quit) {
+            RememberPlacement();
             return 0;
+        }
         if (wait > 0)
             continue;
 

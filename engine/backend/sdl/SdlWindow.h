@@ -3,21 +3,25 @@
 #include "engine/backend/sdl/EventTranslator.h"
 #include "engine/backend/sdl/FontLibrary.h"
 #include "engine/backend/sdl/MixerAudio.h"
+#include "engine/backend/sdl/RendererChoice.h"
 #include "engine/backend/sdl/SceneRenderer.h"
 #include "engine/backend/sdl/SdlLibraries.h"
+#include "engine/backend/sdl/WindowPlacement.h"
 #include "engine/core/Result.h"
 #include "engine/ui/FrameLoop.h"
 
 #include <SDL.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Engine::Sdl {
 
-// The desktop window: a resizable portrait window showing the canvas fitted and centred, fed
+// The desktop window: a resizable portrait window, at least 360x640, reopened where it was, showing the canvas fitted and centred, fed
 // with the user's input and stepping the scene by the real elapsed time. It steps and draws only
 // when something can have changed: input, a playing tween or running clock (at most 60 frames a
 // second), a timer falling due, work posted to the frame thread. Otherwise it sleeps waiting for
@@ -33,7 +37,7 @@ public:
     // Video drivers that cannot sleep until an event (offscreen, dummy) are asked this often.
     static constexpr double EVENT_POLL_SECONDS = 0.1;
 
-    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
+    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, RendererPreference preference = RendererPreference::Auto, const std::filesystem::path& iconFile = {}, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow();
@@ -52,7 +56,14 @@ private:
     };
 
     SdlWindow(Scene& scene, SdlLibraries libraries);
+    // Makes the renderer that ChooseRenderer picks and logs which and why.
+    Result<void> MakeRenderer(RendererPreference preference, std::string_view driver);
     void UpdateViewport();
+    // Notes the window's placement while it is neither full screen nor maximised.
+    void NotePlacement();
+    void RememberPlacement();
+    void ToggleFullScreen();
+    void SetIcon(const std::filesystem::path& file);
     void ApplyDeviceSettings();
     // Waits up to `seconds` for an event (none: only takes those queued), then takes every
     // queued one.
@@ -66,6 +77,7 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    std::optional<WindowRect> normalPlacement;
     std::unique_ptr<MixerAudio> audio;
     std::unique_ptr<FontLibrary> fonts;
     std::unique_ptr<SceneRenderer> sceneRenderer;

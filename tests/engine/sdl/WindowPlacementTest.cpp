@@ -1,0 +1,48 @@
+#include "engine/backend/sdl/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using namespace Engine::Sdl;
+
+TEST(WindowPlacementTest, TheRememberedPlacementIsKeptWhereItIsShownAndBoundedElsewhere)
+{
+    const std::vector<WindowRect> one { { 0, 0, 1920, 1050 } };
+    // A second display to the right of the first, lower and smaller.
+    const std::vector<WindowRect> two { { 0, 0, 1920, 1050 }, { 1920, 200, 1280, 700 } };
+    struct Case {
+        const char* what;
+        std::optional<WindowRect> remembered;
+        std::vector<WindowRect> displays;
+        WindowRect opens;
+        bool centred;
+    } cases[] = {
+        { "nothing remembered: the default size, centred", std::nullopt, one, { 735, 125, 450, 800 }, true },
+        { "remembered on the display", WindowRect { 100, 50, 500, 900 }, one, { 100, 50, 500, 900 }, false },
+        { "smaller than readable: the minimum", WindowRect { 100, 50, 250, 400 }, one, { 100, 50, 360, 640 }, false },
+        { "on the second display", WindowRect { 2000, 250, 400, 640 }, two, { 2000, 250, 400, 640 }, false },
+        { "larger than its display: cut to it", WindowRect { 1950, 210, 2000, 1400 }, two, { 1950, 210, 1280, 700 }, false },
+        { "on a display now gone: centred on the first", WindowRect { 2000, 250, 400, 700 }, one, { 760, 175, 400, 700 }, true },
+        { "far above every display", WindowRect { 100, -5000, 450, 800 }, one, { 735, 125, 450, 800 }, true },
+        { "only its bottom on the display: the title bar is not", WindowRect { 100, -700, 450, 800 }, one, { 735, 125, 450, 800 }, true },
+        { "a corner of the title bar on the display is enough", WindowRect { -380, 10, 450, 800 }, one, { -380, 10, 450, 800 }, false },
+        { "a sliver at the edge is not", WindowRect { 1900, 10, 450, 800 }, one, { 735, 125, 450, 800 }, true },
+        { "a damaged size: the default", WindowRect { 100, 50, 0, -3 }, one, { 735, 125, 450, 800 }, true },
+        { "no display known: the size alone", WindowRect { 100, 50, 200, 900 }, {}, { 100, 50, 360, 900 }, true },
+    };
+    for (auto& c : cases) {
+        auto opening = WindowPlacement::Restore(c.remembered, c.displays, 450, 800);
+        EXPECT_EQ(opening.centred, c.centred) << c.what;
+        EXPECT_EQ(opening.rect, c.opens) << c.what << ": " << opening.rect.x << "," << opening.rect.y << " " << opening.rect.width << "x" << opening.rect.height;
+    }
+}
+
+TEST(WindowPlacementTest, OnlyANormalPlacementIsRememberedAndNeverBelowTheMinimum)
+{
+    EXPECT_EQ(WindowPlacement::ToRemember(std::nullopt), std::nullopt);
+    EXPECT_EQ(WindowPlacement::ToRemember(WindowRect { 5, 6, 0, 700 }), std::nullopt);
+    EXPECT_EQ(WindowPlacement::ToRemember(WindowRect { 5, 6, 300, 700 }), (WindowRect { 5, 6, 360, 700 }));
+    EXPECT_EQ(WindowPlacement::ToRemember(WindowRect { -20, 6, 800, 600 }), (WindowRect { -20, 6, 800, 640 }));
+}

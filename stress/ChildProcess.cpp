@@ -1,5 +1,6 @@
 #include "stress/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -61,6 +62,28 @@ bool ChildProcess::Fill(std::chrono::milliseconds wait)
         return false;
     pending.append(chunk, std::size_t(count));
     return true;
+}
+
+ChildProcess::Killed ChildProcess::KillAtARandomMoment(std::mt19937& random)
+{
+    using Clock = std::chrono::steady_clock;
+    Killed killed;
+    auto take = [&](std::chrono::milliseconds wait) {
+        for (auto& line : ReadLines(wait))
+            killed.lines.push_back(std::move(line));
+    };
+    bool early = random() % 5 == 0;
+    if (!early) {
+        auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (killed.lines.empty() && Clock::now() < deadline)
+            take(std::chrono::milliseconds(100));
+    }
+    auto moment = Clock::now() + std::chrono::microseconds(random() % (early ? 15000 : 25000));
+    while (Clock::now() < moment)
+        take(std::max(std::chrono::duration_cast<std::chrono::milliseconds>(moment - Clock::now()), std::chrono::milliseconds(0)));
+    killed.status = Stop(SIGKILL);
+    take(std::chrono::milliseconds(0));
+    return killed;
 }
 
 std::vector<std::string> ChildProcess::ReadLines(std::chrono::milliseconds wait)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ public:
     // Sends `signal`, then waits for the end and returns the wait status. The lines the child
     // wrote before it ended stay readable through ReadLines.
     int Stop(int signal);
+    // What a kill at a random moment leaves: the wait status and every line the child wrote.
+    struct Killed {
+        int status = 0;
+        std::vector<std::string> lines;
+    };
+    // Kills the child with SIGKILL at a random moment: a fifth of the time within its first
+    // 15 ms (start and loading included), else within 25 ms of its first line (waiting up to
+    // 30 s for it), while it writes.
+    Killed KillAtARandomMoment(std::mt19937& random);
     // Waits at most `wait` for the child to end by itself; the wait status, or -1.
     int WaitForExit(std::chrono::milliseconds wait);
     pid_t Pid() const { return pid; }

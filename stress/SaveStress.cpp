@@ -194,26 +194,7 @@ SaveStress::Figures SaveStress::Run(const Options& options)
             figures.failures.push_back(loop.GetError().message);
             break;
         }
-        // A fifth of the kills land anywhere in the first milliseconds, start and loading
-        // included; the others at a random moment after the first report, while it saves.
-        bool early = random() % 5 == 0;
-        std::vector<std::string> lines;
-        if (!early) {
-            auto deadline = Clock::now() + std::chrono::seconds(30);
-            while (lines.empty() && Clock::now() < deadline) {
-                for (auto& line : (*loop)->ReadLines(std::chrono::milliseconds(100)))
-                    lines.push_back(line);
-            }
-        }
-        auto moment = Clock::now() + std::chrono::microseconds(random() % (early ? 15000 : 25000));
-        while (Clock::now() < moment) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - Clock::now());
-            for (auto& line : (*loop)->ReadLines(std::max(left, std::chrono::milliseconds(0))))
-                lines.push_back(line);
-        }
-        int status = (*loop)->Stop(SIGKILL);
-        for (auto& line : (*loop)->ReadLines(std::chrono::milliseconds(0)))
-            lines.push_back(line);
+        auto [status, lines] = (*loop)->KillAtARandomMoment(random);
         ++figures.kills;
 
         Inspection inspection(data, kill, figures.failures);

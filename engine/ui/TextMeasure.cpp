@@ -37,6 +37,21 @@ void TextMeasure::Install(Measurer measurer)
     ++CurrentGeneration();
 }
 
+void TextMeasure::InstallLayout(std::function<int(std::string_view text, const TextLayout::Options& options)> height)
+{
+    Install([height = std::move(height)](const Text& text, float wrapWidth) {
+        TextLayout::Options options;
+        options.rich = text.richText;
+        options.bold = text.bold;
+        options.pixelSize = int(std::lround(text.fontSize));
+        options.wrapWidth = text.wrap ? int(std::floor(wrapWidth)) : 0;
+        float laidOut = float(height(text.text, options));
+        if (laidOut <= 0 && !text.text.empty())
+            return Estimate(text.PlainText(), text.fontSize, text.bold, float(options.wrapWidth));
+        return laidOut;
+    });
+}
+
 void TextMeasure::Remove()
 {
     Current() = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/TextLayout.h"
+
 #include <functional>
 #include <string_view>
 
@@ -16,6 +18,10 @@ public:
     using Measurer = std::function<float(const Text& text, float wrapWidth)>;
 
     static void Install(Measurer measurer);
+    // Installs the measure of a label laid out with a front end's fonts: `height` is the height
+    // in pixels of a text laid out under the label's options. Where nothing could be laid out (no
+    // font files) the estimate stands in, as nothing is drawn either.
+    static void InstallLayout(std::function<int(std::string_view text, const TextLayout::Options& options)> height);
     static void Remove();
     // Changes whenever the measure is installed or removed, so that sized rectangles can redo it.
     static unsigned Generation();

@@ -3,10 +3,8 @@
 #include "engine/backend/sdl/FontLibrary.h"
 #include "engine/backend/sdl/SdlLibraries.h"
 #include "engine/backend/sdl/TextLayout.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/TextMeasure.h"
 
-#include <cmath>
 
 namespace Engine::Sdl {
 
@@ -17,17 +15,8 @@ Result<std::unique_ptr<FontTextMeasure>> FontTextMeasure::Install()
     measure->libraries = std::make_unique<SdlLibraries>(std::move(libraries));
     measure->fonts = std::make_unique<FontLibrary>();
     FontLibrary* fonts = measure->fonts.get();
-    TextMeasure::Install([fonts](const Text& text, float wrapWidth) {
-        TextLayout::Options options;
-        options.rich = text.richText;
-        options.bold = text.bold;
-        options.pixelSize = int(std::lround(text.fontSize));
-        options.wrapWidth = text.wrap ? int(std::floor(wrapWidth)) : 0;
-        float height = float(TextLayout::Build(*fonts, text.text, options).Height());
-        // Without the font files nothing is drawn either; the estimate keeps the size sensible.
-        if (height <= 0 && !text.text.empty())
-            return TextMeasure::Estimate(text.PlainText(), text.fontSize, text.bold, float(options.wrapWidth));
-        return height;
+    TextMeasure::InstallLayout([fonts](std::string_view text, const Engine::TextLayout::Options& options) {
+        return TextLayout::Build(*fonts, text, options).Height();
     });
     return measure;
 }

@@ -39,7 +39,7 @@ Engine::Result<T> Number(const std::string& option, const std::string& text)
 // The values as typed, turned into the options' numbers and checked once the line is read.
 struct Texts {
     std::optional<std::string> fps, frames, seconds, script, screenshotDirectory, dataDirectory, contentDirectory, language, configFile,
-        playersUrl, now, wait, pattern, renderer;
+        playersUrl, now, wait, pattern, renderer, timingReport;
 };
 
 Cli::Wording Wording()
@@ -60,6 +60,8 @@ void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
         .Value("--frames", "N", texts.frames, "stop after N frames")
         .Value("--seconds", "S", texts.seconds, "stop after S simulated seconds (at most 86400, a day)")
         .Value("--script", "FILE", texts.script, "run an automation script (docs/automation.md) and exit")
+        .Value("--timing-report", "FILE", texts.timingReport,
+            "at the end of a headless run, write every spoken cue's scheduled and\nactual time to FILE")
         .Value("--screenshot-dir", "D", texts.screenshotDirectory,
             "where relative screenshot files go (default: screenshots/<lang>\nin the data directory)")
         .Value("--data-dir", "DIR", texts.dataDirectory,
@@ -168,6 +170,7 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     }
     line.script = texts.script.value_or("");
     line.screenshotDirectory = texts.screenshotDirectory.value_or("");
+    line.timingReport = texts.timingReport.value_or("");
     line.dataDirectory = texts.dataDirectory.value_or("");
     line.contentDirectory = texts.contentDirectory.value_or("");
     line.language = texts.language.value_or("");
@@ -192,6 +195,8 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
         return Engine::MakeError(std::string(line.frames >= 0 ? "--frames" : "--seconds") + " cannot be used with --script: the script sets how long the run lasts");
     if (bounded && !line.headless)
         return Engine::MakeError(std::string(line.frames >= 0 ? "--frames" : "--seconds") + " needs --headless");
+    if (!line.timingReport.empty() && !line.headless && line.script.empty())
+        return Engine::MakeError("--timing-report needs --headless or --script");
     return line;
 }
 

@@ -30,6 +30,8 @@ struct CommandLine {
     std::filesystem::path contentDirectory;
     std::filesystem::path configFile;
     std::filesystem::path screenshotDirectory;
+    // --timing-report: where a headless run writes the time of every spoken cue at its end.
+    std::filesystem::path timingReport;
     std::string language;
     std::string playersUrl;
     // --renderer: auto, software or gpu (checked where the window opens); empty: the setting.

@@ -10,6 +10,8 @@
 #include "app/remind/RemindCommand.h"
 #include "app/remind/ReminderWatch.h"
 #include "app/shell/ShellModule.h"
+#include "app/sound/CueTimingReport.h"
+#include "app/sound/SoundManager.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -285,6 +287,9 @@ int main(int argc, char** argv)
         }
         // The start ends with the first frame: errors logged until then reach the terminal too.
         Engine::MainThread::Post([] { Engine::Log::EndStartUp(); });
+        auto* sound = Core::SoundManager::Live();
+        if (sound && !line.timingReport.empty())
+            sound->Schedule().Record(true);
         if (headless) {
             // What a headless run prints (a script's progress) reaches a pipe or a log file as it
             // is printed, not when the run ends.
@@ -319,6 +324,20 @@ int main(int argc, char** argv)
             screenshotter = [](Engine::Scene& shown, const std::filesystem::path& file, int width, int height) { return Engine::SaveScreenshot(shown, file, width, height); };
 #endif
             exitCode = Engine::RunHeadless(*scene, options, screenshotter, std::cout);
+            // Written however the run ended: a failed script's report tells where the cues went.
+            if (!line.timingReport.empty()) {
+                std::span<const Core::CueSchedule::Played> cues;
+                if ((sound = Core::SoundManager::Live()))
+                    cues = sound->Schedule().PlayedCues();
+                if (auto written = Core::CueTimingReport::Write(line.timingReport, cues, 1.0 / double(line.fps)); !written) {
+                    std::cerr << "kelvara: " << written.GetError().message << '\n';
+                    exitCode = exitCode == 0 ? 1 : exitCode;
+                } else {
+                    auto summary = Core::CueTimingReport::Summarize(cues);
+                    std::cout << "kelvara: timing report " << line.timingReport.string() << ": " << summary.cues << " cues, worst offset "
+                              << summary.worst << " s\n";
+                }
+            }
         } else {
 #ifdef KELVARA_HAS_SDL
             // The window shows the reminders itself while it is open.

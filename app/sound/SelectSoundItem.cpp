@@ -29,8 +29,9 @@ void SelectSoundItem::OnValueChanged(bool on)
 {
     if (!on || !clip)
         return;
-    if (auto* source = SoundManager::Instance().Source())
-        source->PlayOneShot(clip);
+    auto& sound = SoundManager::Instance();
+    if (auto* source = sound.Source())
+        source->PlayOneShot(sound.Preview(index, clip));
     Engine::Preferences::SetInt(SoundManager::SET_KEY, index);
     SoundManager::SET_INDEX = index;
 }

@@ -11,7 +11,8 @@
 // under "Audio_Set".
 class SelectSoundItem : public Engine::Component {
 public:
-    // The preview played when this choice is picked; a choice without one cannot be picked.
+    // The preview played when this choice is picked (a spoken set says its inhale in the display
+    // language instead); a choice without one cannot be picked.
     const Engine::AudioClip* clip = nullptr;
     // The index in SoundManager::sets this choice stands for; -1 switches the cues off.
     int index = 0;

@@ -1,7 +1,9 @@
 #include "app/sound/SoundManager.h"
 
+#include "app/i18n/TranslateController.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
+#include "engine/scene/Time.h"
 #include "engine/services/Preferences.h"
 
 #include <cmath>
@@ -50,6 +52,7 @@ void SoundManager::Describe(Engine::Fields<SoundManager>& f)
     f.Field("source", &SoundManager::source)
         .Field("slider", &SoundManager::slider)
         .Field("soundTitle", &SoundManager::soundTitle)
+        .Field("countAloud", &SoundManager::countAloud)
         .Field("transactions", &SoundManager::transactions)
         .Field("sets", &SoundManager::sets);
 }
@@ -59,7 +62,44 @@ void SoundManager::AudioSet::Describe(Engine::Fields<AudioSet>& f)
     f.Field("breath", &AudioSet::breath)
         .Field("exhale", &AudioSet::exhale)
         .Field("holdIn", &AudioSet::holdIn)
-        .Field("holdOut", &AudioSet::holdOut);
+        .Field("holdOut", &AudioSet::holdOut)
+        .Field("voices", &AudioSet::voices);
+}
+
+void SoundManager::Voice::Describe(Engine::Fields<Voice>& f)
+{
+    f.Field("language", &Voice::language)
+        .Field("breath", &Voice::breath)
+        .Field("holdIn", &Voice::holdIn)
+        .Field("exhale", &Voice::exhale)
+        .Field("holdOut", &Voice::holdOut)
+        .Field("three", &Voice::three)
+        .Field("two", &Voice::two)
+        .Field("one", &Voice::one);
+}
+
+const Engine::AudioClip* SoundManager::Voice::Name(SectorType phase) const
+{
+    switch (phase) {
+    case SectorType::Breath:
+        return breath;
+    case SectorType::HoldIn:
+        return holdIn;
+    case SectorType::Exhale:
+        return exhale;
+    case SectorType::HoldOut:
+        return holdOut;
+    }
+    return nullptr;
+}
+
+const SoundManager::Voice* SoundManager::AudioSet::VoiceFor(Engine::SystemLanguage language) const
+{
+    for (auto& voice : voices) {
+        if (voice.language == language)
+            return &voice;
+    }
+    return voices.empty() ? nullptr : &voices.front();
 }
 
 const Engine::AudioClip* SoundManager::AudioSet::Clip(SectorType phase) const
@@ -97,13 +137,57 @@ void SoundManager::PlayCue(SectorType phase) const
         warned = true;
         return;
     }
-    if (source)
+    if (source && !chosen->Spoken())
         source->PlayOneShot(chosen->Clip(phase));
 }
+
+const Engine::AudioClip* SoundManager::Preview(int index, const Engine::AudioClip* preview) const
+{
+    if (index < 0 || std::size_t(index) >= sets.size() || !sets[std::size_t(index)].Spoken())
+        return preview;
+    const Voice* voice = sets[std::size_t(index)].VoiceFor(TranslateController::Language());
+    return voice && voice->breath ? voice->breath : preview;
+}
+
+bool SoundManager::CountAloud() const
+{
+    if (countAloud)
+        return countAloud->IsOn();
+    return Engine::Preferences::GetInt(COUNT_ALOUD_KEY, 0) != 0;
+}
+
+void SoundManager::PhaseStarted(SectorType phase, float length)
+{
+    const AudioSet* chosen = ChosenSet();
+    const Voice* voice = chosen ? chosen->VoiceFor(TranslateController::Language()) : nullptr;
+    if (!voice) {
+        schedule.Clear();
+        return;
+    }
+    CueSchedule::Voice clips { voice->Name(phase), chosen->Clip(phase), { voice->one, voice->two, voice->three } };
+    schedule.Start(phase, length, CueSchedule::Plan(clips, length, CountAloud()), Engine::Time::time);
+    if (!holding)
+        schedule.PlayStart(Engine::Time::time, source.get());
+}
+
+void SoundManager::ReleaseCues()
+{
+    if (!holding)
+        return;
+    holding = false;
+    schedule.PlayStart(Engine::Time::time, source.get());
+}
+
+void SoundManager::PhaseLeft(float left) { schedule.Left(left, Engine::Time::time, source.get()); }
+
+void SoundManager::PhasePaused() { schedule.Paused(Engine::Time::time); }
+
+void SoundManager::PhaseResumed() { schedule.Resumed(Engine::Time::time); }
 
 void SoundManager::Awake()
 {
     Singleton::Awake();
+    live = this;
     float volume = Engine::Preferences::GetFloat(SET_SOUND_LEVEL, DEFAULT_SOUND_LEVEL);
     if (slider)
         slider->SetValue(volume);
@@ -112,7 +196,20 @@ void SoundManager::Awake()
     ShowVolume(volume);
     if (slider)
         slider->onValueChanged.Subscribe(this, &SoundManager::OnValueChanged);
+    if (countAloud) {
+        countAloud->SetIsOnWithoutNotify(Engine::Preferences::GetInt(COUNT_ALOUD_KEY, 0) != 0);
+        countAloud->onValueChanged.Subscribe(this, &SoundManager::OnCountAloudChanged);
+    }
 }
+
+void SoundManager::OnDestroy()
+{
+    Singleton::OnDestroy();
+    if (live.get() == this)
+        live.reset();
+}
+
+void SoundManager::OnCountAloudChanged(bool on) { Engine::Preferences::SetInt(COUNT_ALOUD_KEY, on ? 1 : 0); }
 
 void SoundManager::OnValueChanged(float value)
 {

@@ -1,6 +1,7 @@
 #include "app/training/BreathSector.h"
 
 #include "app/core/TrainingData.h"
+#include "app/sound/SoundManager.h"
 #include "app/training/PhaseChain.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
@@ -41,10 +42,36 @@ void BreathSector::Run()
     isRun = true;
     if (wasPaused) {
         isPaused = false;
+        ReportStart();
         return;
     }
     OnStart.Invoke(this);
     OnResume.Invoke(type);
+    ReportStart();
+}
+
+void BreathSector::Stopped()
+{
+    reported = false;
+    if (auto* sound = Core::SoundManager::Live())
+        sound->PhasesStopped();
+}
+
+void BreathSector::ReportStart()
+{
+    auto* sound = Core::SoundManager::Live();
+    if (!sound)
+        return;
+    // A spoken set's cues follow the phase from the first run of its length, once, whatever the
+    // page plays: the inhale of a training that was reset stands paused and starts by a resume.
+    if (reported) {
+        sound->PhaseResumed();
+        return;
+    }
+    reported = true;
+    // The full length: a chain that starts the next phase from the end of this one sets its time
+    // left only after the start.
+    sound->PhaseStarted(type, amountTime);
 }
 
 void BreathSector::Pause()
@@ -53,6 +80,8 @@ void BreathSector::Pause()
         return;
     isRun = false;
     isPaused = true;
+    if (auto* sound = Core::SoundManager::Live())
+        sound->PhasePaused();
     OnPause.Invoke(Core::BreathState::Paused);
 }
 
@@ -60,6 +89,7 @@ void BreathSector::Stop(Core::CountDown kind, const Controller::Save::Training& 
 {
     isRun = false;
     isPaused = false;
+    Stopped();
     const TrainingData* level = training.data;
     if (!level) {
         Engine::Log::Error("Model::BreathSector::Stop(): the level record has no level asset");
@@ -72,6 +102,7 @@ void BreathSector::Stop(float length)
 {
     isRun = false;
     isPaused = false;
+    Stopped();
     SetToDefault(length);
 }
 
@@ -104,12 +135,19 @@ void BreathSector::CountDown()
         // A zero-length phase in a zero-length frame divides zero by zero; it is over, so full.
         if (scetor)
             scetor->SetFillAmount(std::isnan(fill) ? 1.0f : fill);
+        if (auto* sound = Core::SoundManager::Live())
+            sound->PhaseLeft(duration);
         return;
     }
+    reported = false;
+    if (auto* sound = Core::SoundManager::Live())
+        sound->HoldCues();
     OnComplete.Invoke(type);
     if (type == Core::SectorType::HoldOut)
         OnFinishTraining.Invoke();
     isRun = false;
+    if (auto* sound = Core::SoundManager::Live())
+        sound->ReleaseCues();
 }
 
 }

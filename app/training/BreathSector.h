@@ -75,7 +75,15 @@ public:
     static void Describe(Engine::Fields<BreathSector>& f);
 
 private:
+    // Tells the sound settings that the phase runs: its start the first time since its length
+    // was set, a resume after that.
+    void ReportStart();
+    // Ended without completing: the sound settings drop the phase's cues still to come.
+    void Stopped();
+
     bool isRun = false;
+    // The sound settings have heard of this phase's start.
+    bool reported = false;
     bool isPaused = false;
     float duration = 0;
     float amountTime = 0;

@@ -2,7 +2,8 @@
 # Runs one automation script against the real application, headless, in a fresh data directory.
 # Usage: run.sh KELVARA SCRIPT.kvs. A script may start with "#! before: COMMAND" lines (run with
 # $DATA set) and "#! after: COMMAND" lines that run once the script passed. $E2E is the script's
-# folder, for a second run with a script of tests/e2e/shared/.
+# folder, for a second run with a script of tests/e2e/shared/. The run's cue timing report goes to
+# $DATA/timing-report.txt (tests/e2e/cue-timing.sh checks it).
 set -euo pipefail
 kelvara=$1
 script=$2
@@ -22,7 +23,7 @@ while IFS= read -r line; do
     "#! before: "*) bash -c "${line#\#! before: }" ;;
   esac
 done < "$script"
-"$kelvara" --headless --data-dir "$DATA" --lang "${KELVARA_LANG:-en}" --script "$script"
+"$kelvara" --headless --data-dir "$DATA" --lang "${KELVARA_LANG:-en}" --timing-report "$DATA/timing-report.txt" --script "$script"
 while IFS= read -r line; do
   case "$line" in
     "#! after: "*) bash -c "${line#\#! after: }" ;;

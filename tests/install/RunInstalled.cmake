@@ -44,5 +44,7 @@ set(KELVARA_INSTALLED_EXECUTABLES bin/kelvara bin/kelvara-records bin/kelvara-pl
 set(KELVARA_INSTALLED_FILES
   ${KELVARA_INSTALLED_EXECUTABLES}
   share/kelvara/content/settings.json share/kelvara/content/scenes/main.json
+  # The spoken set is made by the build, not kept in git: it must be installed all the same.
+  share/kelvara/content/sounds/voice/en/breath.wav share/kelvara/content/sounds/voice/ru/one.wav
   share/applications/kelvara.desktop share/icons/hicolor/scalable/apps/kelvara.svg
   share/doc/kelvara/copyright)

@@ -14,6 +14,7 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
     const Case cases[] = {
         { { "--frames", "10" }, "--frames needs --headless" },
         { { "--seconds", "2" }, "--seconds needs --headless" },
+        { { "--timing-report", "t.txt" }, "--timing-report needs --headless or --script" },
         { { "--headless", "--frames", "10", "--seconds", "2" }, "--frames and --seconds cannot be used together" },
         { { "--script", "a.kvs", "--frames", "10" }, "--frames cannot be used with --script: the script sets how long the run lasts" },
         { { "--fps", "0" }, "--fps must be above 0 and at most 10000" },
@@ -67,6 +68,7 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "embedded" }));
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "https://kelvara.example.firebaseio.com/" }));
     EXPECT_TRUE(CommandLine::Parse({ "--script", "journey.kvs", "--fps", "30" }));
+    EXPECT_EQ(CommandLine::Parse({ "--script", "journey.kvs", "--timing-report=t.txt" })->timingReport, "t.txt");
     EXPECT_EQ(CommandLine::Parse({ "--headless", "--seconds", "86400" })->seconds, 86400);
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01 09:30" })->now, Engine::DateTime::FromParts(2027, 3, 1, 9, 30).Value());
     EXPECT_EQ(CommandLine::Parse({ "--now", "2027-03-01" })->now, Engine::DateTime::FromParts(2027, 3, 1).Value());

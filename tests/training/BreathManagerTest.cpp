@@ -195,6 +195,39 @@ TEST_F(BreathManagerTest, EveryPhaseChangePlaysTheEndedCueOnceAndTheNewCueTwice)
     EXPECT_EQ(Played(), (Strings { "sounds/chimes/breath", "sounds/chimes/holdIn", "sounds/chimes/holdIn", "sounds/chimes/holdIn", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/exhale", "sounds/chimes/holdOut", "sounds/chimes/holdOut", "sounds/chimes/holdOut", "sounds/chimes/breath", "sounds/chimes/breath" }));
 }
 
+TEST_F(BreathManagerTest, ASpokenSetNamesEachPhaseOnceCountsLongOnesAndEndsTheTrainingSilently)
+{
+    // "Hold" is longer than half a second: that hold gets the wood set's knock instead.
+    AddLevel(1, 4, 0.5f, 2, 1, 2);
+    Load();
+    Core::SoundManager::SET_INDEX = 2;
+    Engine::Preferences::SetInt(Core::SoundManager::COUNT_ALOUD_KEY, 1);
+    Play();
+    ASSERT_TRUE(RunUntil([&] { return Dialog().isOpen; }));
+    Strings repetition { "sounds/voice/en/breath", "sounds/voice/en/three", "sounds/voice/en/two", "sounds/voice/en/one",
+        "sounds/wood/holdIn", "sounds/voice/en/exhale", "sounds/voice/en/holdOut" };
+    Strings both = repetition;
+    both.insert(both.end(), repetition.begin(), repetition.end());
+    EXPECT_EQ(Played(), both);
+}
+
+TEST_F(BreathManagerTest, ASpokenSetResumedAfterAPauseGoesOnCountingWithoutNamingThePhaseAgain)
+{
+    AddLevel(1, 5, 1, 1, 1, 1);
+    Load();
+    Core::SoundManager::SET_INDEX = 2;
+    Engine::Preferences::SetInt(Core::SoundManager::COUNT_ALOUD_KEY, 1);
+    Play();
+    EXPECT_EQ(Played(), (Strings { "sounds/voice/en/breath" }));
+    Step(60);
+    PressPause();
+    Step(600);
+    EXPECT_TRUE(Played().empty());
+    Play();
+    ASSERT_TRUE(RunUntil([&] { return SectorOf(SectorType::HoldIn).IsRun(); }));
+    EXPECT_EQ(Played(), (Strings { "sounds/voice/en/three", "sounds/voice/en/two", "sounds/voice/en/one", "sounds/voice/en/holdIn" }));
+}
+
 TEST_F(BreathManagerTest, WithoutAChosenSetCaptionsStillChangeAndNoCuePlays)
 {
     AddLevel(1, 0.5f, 0.5f, 0.5f, 0.5f, 1);

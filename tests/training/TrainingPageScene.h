@@ -189,7 +189,11 @@ protected:
             {"name": "Probe", "components": {"BindingProbe": {}}},
             {"name": "Sound", "components": {"AudioSource": {}, "SoundManager": {"source": ".", "sets": [
                 {"breath": "sounds/chimes/breath", "exhale": "sounds/chimes/exhale", "holdIn": "sounds/chimes/holdIn", "holdOut": "sounds/chimes/holdOut"},
-                {"breath": "sounds/wood/breath", "exhale": "sounds/wood/exhale", "holdIn": "sounds/wood/holdIn", "holdOut": "sounds/wood/holdOut"}]}}}]})";
+                {"breath": "sounds/wood/breath", "exhale": "sounds/wood/exhale", "holdIn": "sounds/wood/holdIn", "holdOut": "sounds/wood/holdOut"},
+                {"breath": "sounds/wood/breath", "exhale": "sounds/wood/exhale", "holdIn": "sounds/wood/holdIn", "holdOut": "sounds/wood/holdOut",
+                 "voices": [{"language": "English", "breath": "sounds/voice/en/breath", "holdIn": "sounds/voice/en/holdIn",
+                    "exhale": "sounds/voice/en/exhale", "holdOut": "sounds/voice/en/holdOut", "three": "sounds/voice/en/three",
+                    "two": "sounds/voice/en/two", "one": "sounds/voice/en/one"}]}]}}}]})";
         auto loaded = Engine::SceneLoader::LoadObject(scene, scene.Root(), Engine::Json::parse(json));
         ASSERT_TRUE(loaded) << loaded.GetError().message;
         page = (*Find("Page"))->GetComponent<Managers::BreathManager>();

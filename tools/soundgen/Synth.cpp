@@ -126,4 +126,29 @@ void Synth::Normalize(Signal& signal, float peak)
         sample *= scale;
 }
 
+float Synth::Loudness(const Signal& signal, int sampleRate)
+{
+    auto window = std::max<std::size_t>(1, std::size_t(sampleRate / 50));
+    std::vector<double> energies;
+    for (std::size_t start = 0; start < signal.size(); start += window) {
+        auto end = std::min(signal.size(), start + window);
+        double energy = 0.0;
+        for (std::size_t i = start; i < end; ++i)
+            energy += double(signal[i]) * signal[i];
+        energies.push_back(energy / double(end - start));
+    }
+    double loudest = energies.empty() ? 0.0 : *std::max_element(energies.begin(), energies.end());
+    if (loudest <= 0.0)
+        return 0.0f;
+    double sum = 0.0;
+    std::size_t counted = 0;
+    for (double energy : energies) {
+        if (energy >= loudest / 100.0) {
+            sum += energy;
+            ++counted;
+        }
+    }
+    return float(std::sqrt(sum / double(counted)));
+}
+
 }

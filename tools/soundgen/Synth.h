@@ -33,6 +33,9 @@ public:
     void FadeEdges(Signal& signal, float fadeIn, float fadeOut) const;
     // Scales the signal so that its largest magnitude is `peak`; silence stays silent.
     static void Normalize(Signal& signal, float peak);
+    // How loud the signal sounds while it sounds: the root mean square over the 20 ms windows
+    // within 20 dB of its loudest window, so that a clip's silent tail does not count.
+    static float Loudness(const Signal& signal, int sampleRate);
 
 private:
     int sampleRate;

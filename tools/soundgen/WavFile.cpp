@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace SoundGen {
 
@@ -24,6 +28,64 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
     PutU16(out, std::uint16_t(value >> 16));
 }
 
+std::uint32_t ReadU32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
+std::uint16_t ReadU16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+}
+
+Engine::Result<WavFile::Decoded> WavFile::Decode(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return Engine::MakeError("not a RIFF WAVE file");
+    Decoded decoded;
+    std::size_t offset = 12;
+    while (bytes.size() - offset >= 8) {
+        const std::uint8_t* chunk = bytes.data() + offset;
+        std::size_t size = ReadU32(chunk + 4);
+        // A synthesiser writing to a pipe cannot go back to fill in the data size: it leaves the
+        // largest value, and the data then runs to the end of the file.
+        bool toTheEnd = std::memcmp(chunk, "data", 4) == 0 && (size == 0xffffffffu || size == 0x7ffff000u);
+        if (toTheEnd)
+            size = (bytes.size() - offset - 8) & ~std::size_t(1);
+        if (size > bytes.size() - offset - 8)
+            return Engine::MakeError("WAV chunk runs past the end of the file");
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < 16)
+                return Engine::MakeError("WAV format chunk is too short");
+            if (ReadU16(chunk + 8) != 1 || ReadU16(chunk + 10) != 1 || ReadU16(chunk + 22) != 16)
+                return Engine::MakeError("WAV data is not 16-bit mono PCM");
+            decoded.sampleRate = int(ReadU32(chunk + 12));
+            if (decoded.sampleRate <= 0 || decoded.sampleRate > 384000)
+                return Engine::MakeError("WAV sample rate is out of range");
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (decoded.sampleRate == 0)
+                return Engine::MakeError("WAV data chunk comes before its format");
+            decoded.samples.reserve(size / 2);
+            for (std::size_t i = 0; i + 1 < size; i += 2)
+                decoded.samples.push_back(float(std::int16_t(ReadU16(chunk + 8 + i))) / 32768.0f);
+            return decoded;
+        }
+        offset += 8 + size + (size & 1);
+        if (offset > bytes.size())
+            break;
+    }
+    return Engine::MakeError("WAV file has no data chunk");
+}
+
+Engine::Result<WavFile::Decoded> WavFile::Read(const std::filesystem::path& file)
+{
+    if (!std::filesystem::is_regular_file(file))
+        return Engine::MakeError("cannot read " + file.string());
+    auto decoded = Decode(ReadBytes(file));
+    if (!decoded)
+        return Engine::MakeError(file.string() + ": " + decoded.GetError().message);
+    return decoded;
 }
 
 std::vector<std::uint8_t> WavFile::Encode(std::span<const float> samples, int sampleRate)
@@ -63,11 +125,20 @@ Engine::Result<void> WavFile::Write(const std::filesystem::path& file, std::span
     if (error)
         return Engine::MakeError("cannot create " + file.parent_path().string() + ": " + error.message());
     auto bytes = Encode(samples, sampleRate);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (std::filesystem::is_regular_file(file) && ReadBytes(file) == bytes)
+        return {};
+    auto temporary = file;
+    temporary += ".tmp" + std::to_string(::getpid());
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     out.close();
-    if (!out)
+    if (!out) {
+        std::filesystem::remove(temporary, error);
         return Engine::MakeError("cannot write " + file.string());
+    }
+    std::filesystem::rename(temporary, file, error);
+    if (error)
+        return Engine::MakeError("cannot write " + file.string() + ": " + error.message());
     return {};
 }
 

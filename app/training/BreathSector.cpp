@@ -52,9 +52,12 @@ void BreathSector::Run()
 
 void BreathSector::Stopped()
 {
-    reported = false;
-    if (auto* sound = Core::SoundManager::Live())
+    // Only the phase that started last has cues to drop; an idle sector of another page that is
+    // reset leaves the running phase's cues alone.
+    auto* sound = Core::SoundManager::Live();
+    if (reported && sound)
         sound->PhasesStopped();
+    reported = false;
 }
 
 void BreathSector::ReportStart()

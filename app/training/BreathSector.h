@@ -78,7 +78,8 @@ private:
     // Tells the sound settings that the phase runs: its start the first time since its length
     // was set, a resume after that.
     void ReportStart();
-    // Ended without completing: the sound settings drop the phase's cues still to come.
+    // Ended without completing: the sound settings drop the cues still to come of a phase that
+    // had started.
     void Stopped();
 
     bool isRun = false;

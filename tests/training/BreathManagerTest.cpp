@@ -228,6 +228,24 @@ TEST_F(BreathManagerTest, ASpokenSetResumedAfterAPauseGoesOnCountingWithoutNamin
     EXPECT_EQ(Played(), (Strings { "sounds/voice/en/three", "sounds/voice/en/two", "sounds/voice/en/one", "sounds/voice/en/holdIn" }));
 }
 
+TEST_F(BreathManagerTest, ASpokenPhaseKeepsItsCountWhenAnIdleSectorIsResetAndLosesItWhenItsOwnIs)
+{
+    AddLevel(1, 5, 1, 1, 1, 1);
+    Load();
+    Core::SoundManager::SET_INDEX = 2;
+    Engine::Preferences::SetInt(Core::SoundManager::COUNT_ALOUD_KEY, 1);
+    Play();
+    Step(60);
+    // The hold after the exhale has not run: resetting it, as another page resets its own
+    // sectors, is none of the inhale's business.
+    SectorOf(SectorType::HoldOut).Stop(1.0f);
+    Step(90);
+    EXPECT_EQ(Played(), (Strings { "sounds/voice/en/breath", "sounds/voice/en/three" }));
+    SectorOf(SectorType::Breath).Stop(5.0f);
+    Step(120);
+    EXPECT_TRUE(Played().empty());
+}
+
 TEST_F(BreathManagerTest, WithoutAChosenSetCaptionsStillChangeAndNoCuePlays)
 {
     AddLevel(1, 0.5f, 0.5f, 0.5f, 0.5f, 1);

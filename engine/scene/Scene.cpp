@@ -56,6 +56,21 @@ Scene::Scene()
     currentScene = this;
 }
 
+void Scene::FitWindow(Vector2 windowSize)
+{
+    CanvasShape wanted = wideCanvasSize && windowSize.x > windowSize.y ? CanvasShape::Wide : CanvasShape::Tall;
+    if (wanted == shape)
+        return;
+    if (wanted == CanvasShape::Wide) {
+        tallCanvasSize = canvasSize;
+        canvasSize = *wideCanvasSize;
+    } else {
+        canvasSize = tallCanvasSize;
+    }
+    shape = wanted;
+    shapeChanged.Invoke(shape);
+}
+
 Scene::~Scene()
 {
     // Destruction steps run for the whole tree before anything is freed.

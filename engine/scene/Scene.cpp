@@ -56,11 +56,11 @@ Scene::Scene()
     currentScene = this;
 }
 
-void Scene::FitWindow(Vector2 windowSize)
+bool Scene::FitWindow(Vector2 windowSize)
 {
     CanvasShape wanted = wideCanvasSize && windowSize.x > windowSize.y ? CanvasShape::Wide : CanvasShape::Tall;
     if (wanted == shape)
-        return;
+        return false;
     if (wanted == CanvasShape::Wide) {
         tallCanvasSize = canvasSize;
         canvasSize = *wideCanvasSize;
@@ -69,6 +69,7 @@ void Scene::FitWindow(Vector2 windowSize)
     }
     shape = wanted;
     shapeChanged.Invoke(shape);
+    return true;
 }
 
 Scene::~Scene()

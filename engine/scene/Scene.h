@@ -47,8 +47,9 @@ public:
 
     CanvasShape Shape() const { return shape; }
     // Chooses the canvas for a window of `windowSize` pixels and raises shapeChanged when that
-    // changes the shape. The objects keep their state: only their rectangles follow the canvas.
-    void FitWindow(Vector2 windowSize);
+    // changes the shape, which it then answers true. The objects keep their state: only their
+    // rectangles follow the canvas.
+    bool FitWindow(Vector2 windowSize);
     // Raised with the new shape, after canvasSize has changed (LayoutSwitch listens).
     Event<CanvasShape> shapeChanged;
 

@@ -201,7 +201,8 @@ void SdlWindow::UpdateViewport()
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     // A wide window shows the scene's desktop layout, on its own canvas.
-    scene.FitWindow({ float(windowWidth), float(windowHeight) });
+    if (scene.FitWindow({ float(windowWidth), float(windowHeight) }))
+        Log::Info(std::string("the window shows the ") + (scene.Shape() == CanvasShape::Wide ? "desktop" : "phone") + " layout");
     viewport = Viewport::Fit(scene.canvasSize, { float(outputWidth), float(outputHeight) });
     translator.SetViewport(viewport, { float(windowWidth), float(windowHeight) });
     Device::SetScreenWidth(outputWidth);

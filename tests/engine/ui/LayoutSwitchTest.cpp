@@ -53,18 +53,19 @@ TEST_F(LayoutSwitchTest, WindowShapeChoosesTheCanvasAndThePlacement)
         Vector2 window;
         Vector2 canvas;
         Rect page;
+        bool changes;
         const char* when;
     };
     const Step steps[] = {
-        { { 450, 800 }, { 1080, 1920 }, tall, "a tall window keeps the phone layout" },
-        { { 1600, 900 }, { 1920, 1080 }, wide, "a wide window" },
-        { { 1920, 1000 }, { 1920, 1080 }, wide, "another wide window" },
-        { { 800, 800 }, { 1080, 1920 }, tall, "a square one is not wide" },
-        { { 1280, 720 }, { 1920, 1080 }, wide, "wide again" },
-        { { 360, 640 }, { 1080, 1920 }, tall, "back to tall" },
+        { { 450, 800 }, { 1080, 1920 }, tall, false, "a tall window keeps the phone layout" },
+        { { 1600, 900 }, { 1920, 1080 }, wide, true, "a wide window" },
+        { { 1920, 1000 }, { 1920, 1080 }, wide, false, "another wide window" },
+        { { 800, 800 }, { 1080, 1920 }, tall, true, "a square one is not wide" },
+        { { 1280, 720 }, { 1920, 1080 }, wide, true, "wide again" },
+        { { 360, 640 }, { 1080, 1920 }, tall, true, "back to tall" },
     };
     for (auto& step : steps) {
-        scene.FitWindow(step.window);
+        EXPECT_EQ(scene.FitWindow(step.window), step.changes) << step.when;
         EXPECT_EQ(scene.canvasSize, step.canvas) << step.when;
         ExpectRect(page.transform.WorldRect(), step.page, step.when);
     }

@@ -7,6 +7,7 @@ namespace Engine {
 
 namespace {
 
+// The rotation stays with the animations that turn an object (a spinner).
 void CopyPlacement(const RectTransform& from, RectTransform& to)
 {
     to.anchorMin = from.anchorMin;
@@ -16,7 +17,6 @@ void CopyPlacement(const RectTransform& from, RectTransform& to)
     to.pivot = from.pivot;
     to.localPosition = from.localPosition;
     to.localScale = from.localScale;
-    to.localRotation = from.localRotation;
 }
 
 }

@@ -15,7 +15,8 @@ enum class LayoutShown { Both,
 
 // Gives its object a second placement for the desktop layout of a wide window: while the scene's
 // shape is wide the object takes `wide` (the stored fields of a rect: anchors, offsets, pivot,
-// position, scale), and in a tall window it goes back to the placement its scene file gave it.
+// position, scale; not the rotation, which animations own), and in a tall window it goes back to
+// the placement its scene file gave it.
 // `shownIn` hides the object in the other layout. The object's state stays as it is, so a page,
 // a scroll position or a running training carries over.
 class LayoutSwitch : public Component {

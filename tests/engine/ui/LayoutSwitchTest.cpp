@@ -116,3 +116,15 @@ TEST_F(LayoutSwitchTest, ObjectWokenInAWideWindowTakesTheWidePlacement)
     scene.FitWindow({ 450, 800 });
     ExpectRect(page.transform.WorldRect(), { 0, 0, 1080, 1730 }, "then tall");
 }
+
+TEST_F(LayoutSwitchTest, TheRotationStaysWithTheAnimationThatTurnsTheObject)
+{
+    auto& spinner = Load(R"({ "name": "Spinner", "rect": { "size": [100, 100] },
+        "components": { "LayoutSwitch": { "wide": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "rotation": 90 } } } })");
+    spinner.transform.localRotation = 30;
+    scene.FitWindow({ 1600, 900 });
+    EXPECT_EQ(spinner.transform.localRotation, 30);
+    spinner.transform.localRotation = 45;
+    scene.FitWindow({ 450, 800 });
+    EXPECT_EQ(spinner.transform.localRotation, 45);
+}

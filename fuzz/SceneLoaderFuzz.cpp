@@ -2,7 +2,7 @@
 // NUL bytes: the main scene, the file "extra.json" beside it (for "include" and "imports"), and
 // the data asset "Fuzz/Extra" (for asset fields). A small content folder of fixed files gives
 // "use", "include" and asset references something to find. Besides not crashing, a failed load
-// must leave the scene empty, and a loaded scene must dump and copy.
+// must leave the scene empty, and a loaded scene must dump, copy and turn wide and back.
 
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
@@ -12,6 +12,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/SystemLanguage.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutSwitch.h"
 #include "engine/ui/Text.h"
 
 #include <cstdio>
@@ -114,6 +115,7 @@ struct Content {
         TypeRegistry::RegisterComponent<Image>("Image");
         TypeRegistry::RegisterComponent<Text>("Text");
         TypeRegistry::RegisterComponent<Probe>("Probe");
+        TypeRegistry::RegisterComponent<LayoutSwitch>("LayoutSwitch");
         TypeRegistry::RegisterAsset<Cue>("Cue");
         Resources::SetContentRoot(root / "content");
     }
@@ -165,5 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)SceneLoader::Dump(*top);
         scene.Instantiate(*top, scene.Root());
     }
+    // The layout switches turn the loaded tree and its copies wide and back.
+    scene.FitWindow({ 1600, 900 });
+    scene.FitWindow({ 450, 800 });
     return 0;
 }

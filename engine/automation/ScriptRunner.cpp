@@ -312,9 +312,16 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "renders the current frame (software rendering, no display needed) to a PNG and prints its "
             "file with the simulated time; a relative FILE goes to `--screenshot-dir`, else to the "
             "`screenshots/<language>/` folder of the data directory (`screenshots/en/`, "
-            "`screenshots/ru/`). With a size (`450x800`) the canvas is drawn as a window of that size "
-            "shows it",
+            "`screenshots/ru/`). It is the size of the canvas of the window's layout (1080x1920 tall, "
+            "1920x1080 after `resize` to a wide window). With a size (`450x800`) the canvas is drawn as a "
+            "window of that size shows it; a size of the other shape fails (`resize` first)",
             &ScriptRunner::Screenshot },
+        { "resize", "resize WIDTH HEIGHT",
+            "the window the script plays in becomes WIDTH x HEIGHT pixels, as when a person drags its "
+            "edge, then one frame: a window wider than tall shows the desktop layout (the tab rail at the "
+            "left), another one the phone layout. The page, the scroll positions and a running training "
+            "stay as they are. A script starts in a tall window",
+            &ScriptRunner::Resize },
         { "scroll", "scroll PATH POSITION",
             "moves the scroll view on PATH to POSITION, from 0 (top, or left) to 1 (bottom, or right), as "
             "a drag would, then one frame: `scroll //StudyReader 1` shows an article's end",
@@ -595,7 +602,25 @@ Result<void> ScriptRunner::Screenshot(std::string_view argument)
     bool parsed = cross != std::string_view::npos && whole(size.substr(0, cross), width) && whole(size.substr(cross + 1), height);
     if (!parsed || width <= 0 || height <= 0)
         return MakeError("a screenshot size is WIDTHxHEIGHT in pixels, such as 450x800, got " + std::string(size));
+    // A window of the other shape would show the other layout, which this frame has not laid out.
+    Scene& scene = loop.GetScene();
+    bool wide = scene.wideCanvasSize && width > height;
+    if (wide != (scene.Shape() == CanvasShape::Wide))
+        return MakeError("a " + std::string(size) + " window shows the " + (wide ? "wide" : "tall") + " layout and the script's window the "
+            + (wide ? "tall" : "wide") + " one: write 'resize " + std::to_string(width) + " " + std::to_string(height) + "' first");
     return SaveScreenshot(std::filesystem::path(name), width, height);
+}
+
+Result<void> ScriptRunner::Resize(std::string_view argument)
+{
+    auto [widthText, heightText] = SplitFirst(argument);
+    double width = KELVARA_TRY(ParseNumber(widthText));
+    double height = KELVARA_TRY(ParseNumber(heightText));
+    if (width < 1 || height < 1 || width > 100000 || height > 100000)
+        return MakeError("a window is WIDTH HEIGHT pixels, from 1 to 100000 each, got '" + std::string(argument) + "'");
+    loop.GetScene().FitWindow({ float(width), float(height) });
+    loop.Step(frameDelta);
+    return {};
 }
 
 Result<void> ScriptRunner::Scroll(std::string_view argument)

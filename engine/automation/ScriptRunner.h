@@ -85,6 +85,7 @@ private:
     Result<void> Labels(std::string_view argument);
     Result<void> Watch(std::string_view argument);
     Result<void> Screenshot(std::string_view argument);
+    Result<void> Resize(std::string_view argument);
     Result<void> Scroll(std::string_view argument);
     // scroll-to PATH: brings the row at PATH of a virtual list into view, made and bound.
     Result<void> ScrollTo(std::string_view path);

@@ -56,6 +56,22 @@ Scene::Scene()
     currentScene = this;
 }
 
+bool Scene::FitWindow(Vector2 windowSize)
+{
+    CanvasShape wanted = wideCanvasSize && windowSize.x > windowSize.y ? CanvasShape::Wide : CanvasShape::Tall;
+    if (wanted == shape)
+        return false;
+    if (wanted == CanvasShape::Wide) {
+        tallCanvasSize = canvasSize;
+        canvasSize = *wideCanvasSize;
+    } else {
+        canvasSize = tallCanvasSize;
+    }
+    shape = wanted;
+    shapeChanged.Invoke(shape);
+    return true;
+}
+
 Scene::~Scene()
 {
     // Destruction steps run for the whole tree before anything is freed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/Result.h"
 #include "engine/scene/CopyContext.h"
 #include "engine/scene/Math.h"
@@ -10,11 +11,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Engine {
+
+// Which of a scene's layouts a window shows: the phone's in a tall window, the desktop's in a wide
+// one (wider than tall).
+enum class CanvasShape { Tall,
+    Wide };
 
 // The object tree of one running scene and its frame step. The scene owns every object; the top
 // objects are children of an unnamed root that is never shown.
@@ -32,8 +39,19 @@ public:
     SceneObject& Root() { return *root; }
     const SceneObject& Root() const { return *root; }
 
-    // The canvas the top objects are laid out in (the reference resolution).
+    // The canvas the top objects are laid out in (the reference resolution): the scene file's
+    // "canvas" in a tall window, its "wideCanvas" in a wide one.
     Vector2 canvasSize { 1080, 1920 };
+    // The canvas of a wide window; a scene without one keeps its canvas in every window.
+    std::optional<Vector2> wideCanvasSize;
+
+    CanvasShape Shape() const { return shape; }
+    // Chooses the canvas for a window of `windowSize` pixels and raises shapeChanged when that
+    // changes the shape, which it then answers true. The objects keep their state: only their
+    // rectangles follow the canvas.
+    bool FitWindow(Vector2 windowSize);
+    // Raised with the new shape, after canvasSize has changed (LayoutSwitch listens).
+    Event<CanvasShape> shapeChanged;
 
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
 
@@ -109,6 +127,9 @@ private:
     };
 
     std::unique_ptr<SceneObject> root;
+    CanvasShape shape = CanvasShape::Tall;
+    // The tall canvas, kept while the wide one is in use.
+    Vector2 tallCanvasSize { 1080, 1920 };
     std::vector<std::function<void(float)>> frameServices;
     std::vector<RunningRoutine> routines;
     std::vector<SceneObject*> pendingDestroy;

@@ -427,6 +427,9 @@ Result<void> SceneLoader::LoadDocument(Scene& scene, const Json& document, const
     std::optional<Vector2> canvas;
     if (document.contains("canvas"))
         canvas = KELVARA_TRY(ReadVector(document["canvas"], "scene \"canvas\""));
+    std::optional<Vector2> wideCanvas;
+    if (document.contains("wideCanvas"))
+        wideCanvas = KELVARA_TRY(ReadVector(document["wideCanvas"], "scene \"wideCanvas\""));
     if (!document.contains("objects") || !document["objects"].is_array())
         return MakeError("a scene file lists its top objects in \"objects\"");
     std::vector<Json> expanded;
@@ -435,6 +438,8 @@ Result<void> SceneLoader::LoadDocument(Scene& scene, const Json& document, const
     auto created = KELVARA_TRY(BuildAll(scene, scene.Root(), expanded));
     if (canvas)
         scene.canvasSize = *canvas;
+    if (wideCanvas)
+        scene.wideCanvasSize = *wideCanvas;
     for (auto* object : created)
         object->WakeTree();
     return {};

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutSwitch.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
@@ -35,6 +36,7 @@ void RegisterEngineTypes()
     TypeRegistry::RegisterComponent<VirtualList>("VirtualList");
     TypeRegistry::RegisterComponent<LineRenderer>("LineRenderer");
     TypeRegistry::RegisterComponent<VerticalLayoutGroup>("VerticalLayoutGroup");
+    TypeRegistry::RegisterComponent<LayoutSwitch>("LayoutSwitch");
     TypeRegistry::RegisterComponent<HorizontalLayoutGroup>("HorizontalLayoutGroup");
     TypeRegistry::RegisterComponent<AudioSource>("AudioSource");
     TypeRegistry::Add(std::type_index(typeid(AudioClip)), "AudioClip");

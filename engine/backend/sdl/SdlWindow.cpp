@@ -200,6 +200,9 @@ void SdlWindow::UpdateViewport()
     int outputWidth = 0, outputHeight = 0, windowWidth = 0, windowHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    // A wide window shows the scene's desktop layout, on its own canvas.
+    if (scene.FitWindow({ float(windowWidth), float(windowHeight) }))
+        Log::Info(std::string("the window shows the ") + (scene.Shape() == CanvasShape::Wide ? "desktop" : "phone") + " layout");
     viewport = Viewport::Fit(scene.canvasSize, { float(outputWidth), float(outputHeight) });
     translator.SetViewport(viewport, { float(windowWidth), float(windowHeight) });
     Device::SetScreenWidth(outputWidth);

@@ -240,6 +240,36 @@ TEST_F(ScriptRunnerTest, AScreenshotSizeReachesTheScreenshotterOrIsRefused)
     }
 }
 
+TEST_F(ScriptRunnerTest, ResizeTurnsTheSceneAndScreenshotsFollowTheWindowsShape)
+{
+    scene.wideCanvasSize = Vector2 { 1920, 1080 };
+    std::vector<std::pair<int, int>> sizes;
+    runner.SetScreenshotter([&](Scene& shot, const std::filesystem::path&, int width, int height) -> Result<void> {
+        sizes.emplace_back(width ? width : int(shot.canvasSize.x), height ? height : int(shot.canvasSize.y));
+        return {};
+    });
+    ASSERT_TRUE(runner.RunText("resize 1600 900\nscreenshot a.png\nscreenshot b.png 1280x720\nresize 450 800\nscreenshot c.png\n", "t.kvs"));
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>> { { 1920, 1080 }, { 1280, 720 }, { 1080, 1920 } }));
+    EXPECT_EQ(scene.Shape(), CanvasShape::Tall);
+    // A size of the other shape would need the other layout, which the scene does not show.
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "screenshot d.png 1600x900\n", "write 'resize 1600 900' first" },
+        { "resize 1600 900\nscreenshot d.png 450x800\n", "write 'resize 450 800' first" },
+        { "resize 1600\n", "is not a number" },
+        { "resize 0 800\n", "a window is WIDTH HEIGHT pixels" },
+        { "resize 1600 900 2\n", "is not a number" },
+    };
+    for (auto& c : cases) {
+        auto result = runner.RunText(c.script, "t.kvs");
+        ASSERT_FALSE(result) << c.script;
+        EXPECT_NE(result.GetError().message.find(c.message), std::string::npos) << result.GetError().message;
+    }
+}
+
 namespace {
 
 // A list taller than its view (1200 px of content in 500 px) and a slider 800 px wide.

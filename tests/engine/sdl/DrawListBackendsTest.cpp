@@ -150,3 +150,34 @@ TEST(DrawListBackendsTest, BothBackendsWriteTheSameScreenshotFile)
     ASSERT_TRUE(SaveScreenshot(scene, runtimeFile));
     EXPECT_EQ(bytes(runtimeFile), bytes(sdlFile));
 }
+
+// Names in every script the players table may hold, each drawn by the fonts of the fallback chain
+// (right to left for Arabic and Hebrew), plain and bold: both backends split the runs and place
+// them alike.
+TEST(DrawListBackendsTest, NamesInEveryScriptDrawTheSameInBothBackends)
+{
+    RegisterEngineTypes();
+    Scene scene;
+    scene.canvasSize = { 600, 900 };
+    SdlTest::Load(scene, R"({ "name": "Background", "components": { "Image": { "color": "#101820" } } })");
+    const char* names[] = { "Marina Kowalska", "Светлана Орлова", "Νίκος Παππάς", "محمد علي 42", "שלום עולם", "王小明", "さくら 山田",
+        "김민준", "Anna 🌿 ❤️", "Zoë 李 محمد" };
+    int row = 0;
+    for (const char* name : names) {
+        for (bool bold : { false, true }) {
+            Engine::Json object = { { "name", "Row" + std::to_string(row) },
+                { "rect", { { "anchor", { 0.5, 0 } }, { "pos", { 0, 20 + 42 * row } }, { "size", { 560, 40 } } } },
+                { "components", { { "Text", { { "text", name }, { "fontSize", 30 }, { "bold", bold } } } } } };
+            SdlTest::Load(scene, object.dump());
+            ++row;
+        }
+    }
+    for (auto [width, height] : { std::pair { 600, 900 }, std::pair { 1200, 1800 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        auto canvases = Make(width, height);
+        ASSERT_TRUE(canvases.sdl && canvases.runtime);
+        canvases.sdl->Render(scene);
+        canvases.runtime->Render(scene);
+        EXPECT_EQ(FirstDifference(*canvases.sdl, *canvases.runtime), "");
+    }
+}

@@ -313,7 +313,8 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "file with the simulated time; a relative FILE goes to `--screenshot-dir`, else to the "
             "`screenshots/<language>/` folder of the data directory (`screenshots/en/`, "
             "`screenshots/ru/`). With a size (`450x800`) the canvas is drawn as a window of that size "
-            "shows it",
+            "shows it. A run with `--scale S` takes S times the pixels each way, text rendered at S times "
+            "its size",
             &ScriptRunner::Screenshot },
         { "scroll", "scroll PATH POSITION",
             "moves the scroll view on PATH to POSITION, from 0 (top, or left) to 1 (bottom, or right), as "

@@ -43,8 +43,9 @@ struct Segment {
     std::string_view script;
 };
 
-// Spaces at the end of a right-to-left segment, which would be shaped to its left, go into a
-// segment of their own that stays where they are in the line.
+// Spaces at the end of a right-to-left segment, which would be shaped to its left, or of numbers
+// before more right-to-left text, go into a segment of their own that stays between its
+// neighbours once the line is placed.
 void SplitTrailingSpaces(std::string_view text, std::vector<Segment>& out)
 {
     Segment& last = out.back();
@@ -107,7 +108,9 @@ void Split(TextLayout::Fonts& fonts, std::string_view text, FontStyle style, std
                 break;
             }
         }
-        if (current && starts && current->flow == Flow::RightToLeft && flow == Flow::LeftToRight) {
+        bool leavesRightToLeft = current && current->flow == Flow::RightToLeft && flow == Flow::LeftToRight;
+        bool leavesNumber = current && current->flow == Flow::Number && flow == Flow::RightToLeft;
+        if (starts && (leavesRightToLeft || leavesNumber)) {
             SplitTrailingSpaces(text, out);
             current = &out.back();
         }
@@ -283,6 +286,11 @@ private:
                 bool afterRightToLeft = !reversible.empty() && reversible.back();
                 reversible.push_back(part.flow == Flow::RightToLeft || (part.flow == Flow::Number && afterRightToLeft));
             }
+        }
+        // Spaces between two runs placed in reverse are placed with them.
+        for (std::size_t i = 1; i + 1 < line.runs.size(); ++i) {
+            if (!reversible[i] && reversible[i - 1] && reversible[i + 1] && line.runs[i].text.find_first_not_of(' ') == std::string::npos)
+                reversible[i] = true;
         }
         for (std::size_t i = 0; i < line.runs.size();) {
             std::size_t end = i;

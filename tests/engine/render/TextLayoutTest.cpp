@@ -67,6 +67,7 @@ TEST(TextLayoutTest, RunsSplitWhereTheFontOrTheDirectionChangesAndRightToLeftRun
         { "محمد علي", "0<محمد علي" },
         // Numbers after it are placed with it, on its left, and read left to right.
         { "محمد 42", "042|0<محمد " },
+        { "محمد 42 علي", "0<علي|0 |042|0<محمد " },
         // Spaces between it and left-to-right text stay between them.
         { "Zoë محمد", "0Zoë |0<محمد" },
         { "محمد abc", "0<محمد|0 |0abc" },

@@ -2,6 +2,7 @@
 
 #include "app/i18n/TranslateData.h"
 #include "engine/core/Utf8.h"
+#include "engine/core/Utf8Cluster.h"
 #include "engine/scene/Fields.h"
 #include "engine/services/Random.h"
 #include "engine/ui/Contrast.h"
@@ -94,13 +95,19 @@ std::string UserItem::Initials(std::string_view userName)
     auto points = Engine::Utf8::Decode(userName);
     if (points.empty())
         return {};
-    std::string initials = Engine::Utf8::Encode(points[0]);
+    // Whole characters as they are drawn: a letter with its marks, an emoji with its modifiers.
+    auto cluster = [&](std::size_t start) {
+        std::size_t end = Engine::Utf8::ClusterEnd(points, start);
+        return Engine::Utf8::Encode(std::vector<char32_t>(points.begin() + std::ptrdiff_t(start), points.begin() + std::ptrdiff_t(end)));
+    };
+    std::string initials = cluster(0);
+    std::size_t second = Engine::Utf8::ClusterEnd(points, 0);
     auto space = std::find(points.begin(), points.end(), U' ');
     if (space != points.end()) {
         if (space + 1 != points.end())
-            initials += Engine::Utf8::Encode(*(space + 1));
-    } else if (points.size() > 1) {
-        initials += Engine::Utf8::Encode(points[1]);
+            initials += cluster(std::size_t(space + 1 - points.begin()));
+    } else if (second < points.size()) {
+        initials += cluster(second);
     }
     return Engine::Utf8::ToUpper(initials);
 }

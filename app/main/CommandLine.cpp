@@ -1,6 +1,7 @@
 #include "app/main/CommandLine.h"
 
 #include "app/own/PatternLine.h"
+#include "app/shell/AppSettings.h"
 #include "engine/cli/Parser.h"
 #include "engine/services/DateTime.h"
 
@@ -39,7 +40,7 @@ Engine::Result<T> Number(const std::string& option, const std::string& text)
 // The values as typed, turned into the options' numbers and checked once the line is read.
 struct Texts {
     std::optional<std::string> fps, frames, seconds, script, screenshotDirectory, dataDirectory, contentDirectory, language, configFile,
-        playersUrl, now, wait, pattern, renderer, timingReport;
+        playersUrl, now, wait, pattern, renderer, timingReport, scale;
 };
 
 Cli::Wording Wording()
@@ -72,6 +73,8 @@ void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
         .Value("--players-url", "URL", texts.playersUrl, "the players database: \"embedded\" or an http:// or https:// base URL")
         .Value("--renderer", "R", texts.renderer,
             "auto, software or gpu: how the window draws (default auto: the GPU\nonly when there is a real one, not a software OpenGL)")
+        .Value("--scale", "X", texts.scale,
+            "show everything X times larger, 1 to 2 (default 1, or the scale setting): the\nwindow's size, and the pixels of headless screenshots")
         .Value("--now", "\"DATE TIME\"", texts.now,
             "the clock stands at this local time, e.g. \"2027-03-01 09:30\"\n(for demos and tests of the days of a practice)")
         .Value("--pattern", "LINE", texts.pattern,
@@ -176,6 +179,13 @@ Engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     line.language = texts.language.value_or("");
     line.configFile = texts.configFile.value_or("");
     line.renderer = texts.renderer.value_or("");
+    if (texts.scale) {
+        auto scale = Number<float>("--scale", *texts.scale);
+        if (!scale)
+            return Engine::MakeError("--scale needs a number from 1 to 2, got '" + *texts.scale + "'");
+        KELVARA_TRY_VOID(CheckScale(*scale, "--scale"));
+        line.scale = *scale;
+    }
     if (texts.playersUrl) {
         line.playersUrl = *texts.playersUrl;
         KELVARA_TRY_VOID(CheckPlayersUrl(line.playersUrl, "--players-url"));
@@ -214,6 +224,16 @@ Engine::Result<void> CheckPlayersUrl(std::string_view url, std::string_view sour
             return {};
     }
     return Engine::MakeError(std::string(source) + " must be \"embedded\" or an http:// or https:// URL, got '" + std::string(url) + "'");
+}
+
+Engine::Result<void> CheckScale(float scale, const std::string& source)
+{
+    if (!(scale >= Core::AppSettings::MIN_SCALE && scale <= Core::AppSettings::MAX_SCALE)) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", double(scale));
+        return Engine::MakeError(source + " must be from 1 to 2 (1 is the normal size, 2 twice as large), got " + shown);
+    }
+    return {};
 }
 
 }

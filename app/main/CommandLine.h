@@ -36,6 +36,8 @@ struct CommandLine {
     std::string playersUrl;
     // --renderer: auto, software or gpu (checked where the window opens); empty: the setting.
     std::string renderer;
+    // --scale, checked (1 to 2); none: the setting.
+    std::optional<float> scale;
     // The local time the clock shows for the whole run (ticks), for demos and tests of days.
     std::optional<std::int64_t> now;
     // `kelvara remind`: show today's reminder if one is due, then exit (docs in --help).
@@ -58,5 +60,8 @@ struct CommandLine {
 
 // "embedded" or an http:// or https:// URL; `source` names the option or setting in the message.
 Engine::Result<void> CheckPlayersUrl(std::string_view url, std::string_view source);
+
+// A scale of Core::AppSettings::MIN_SCALE to MAX_SCALE; `source` names the option or setting.
+Engine::Result<void> CheckScale(float scale, const std::string& source);
 
 }

@@ -24,6 +24,13 @@ Engine::Result<void> Settings::MergeFile(const std::filesystem::path& file)
         { "renderer", &renderer },
     };
     for (auto& [key, value] : json.items()) {
+        if (key == "scale") {
+            if (!value.is_number())
+                return Engine::MakeError(file.string() + ": \"scale\" must be a number");
+            scale = value.get<float>();
+            KELVARA_TRY_VOID(CheckScale(scale, file.string() + ": \"scale\""));
+            continue;
+        }
         bool known = false;
         for (auto& [name, target] : fields) {
             if (key != name)
@@ -48,6 +55,8 @@ Engine::Result<Settings> Settings::Read(const CommandLine& line, const std::file
         KELVARA_TRY_VOID(settings.MergeFile(line.configFile));
     if (!line.renderer.empty())
         settings.renderer = line.renderer;
+    if (line.scale)
+        settings.scale = *line.scale;
     if (!line.playersUrl.empty()) {
         settings.playersUrl = line.playersUrl;
         return settings;

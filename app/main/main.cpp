@@ -305,6 +305,7 @@ int main(int argc, char** argv)
                 options.realTime = true;
             }
             options.script = script;
+            options.scale = settings->scale;
             if (!line.screenshotDirectory.empty())
                 options.outputFolder = line.screenshotDirectory;
             else if (demo)
@@ -342,7 +343,7 @@ int main(int argc, char** argv)
 #ifdef KELVARA_HAS_SDL
             // The window shows the reminders itself while it is open.
             auto reminders = Reminders::ReminderWatch::Start();
-            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara", { *renderer, IconFile(content) });
+            exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara", { *renderer, IconFile(content), settings->scale });
 #endif
         }
         Engine::EventSystem::Reset();

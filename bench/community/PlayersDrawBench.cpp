@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 namespace {
 
 void DrawPage(benchmark::State& state, int players)
@@ -29,6 +31,46 @@ void DrawPage(benchmark::State& state, int players)
         (*canvas)->Render(page.scene);
     state.counters["objects"] = (*canvas)->Renderer().LastFrame().objects;
 }
+
+// Names in the scripts players write them in: Latin, Cyrillic, Greek, Arabic, Chinese, Japanese,
+// Korean and with an emoji.
+std::string ScriptName(int i)
+{
+    static const char* const names[] = { "Marina Kowalska", "Светлана Орлова", "Νίκος Παππάς", "محمد علي",
+        "王小明", "さくら 山田", "김민준", "Anna 🌿" };
+    return std::string(names[i % 8]) + " " + std::to_string(i);
+}
+
+// Frames of the players page scrolled down by a screen of rows each: every frame binds a dozen
+// rows to new players, whose names, initials and descriptions are laid out and rendered anew.
+void ScrollPage(benchmark::State& state, std::string (*nameOf)(int))
+{
+    auto records = *NetworkController::ParseTable(PlayersPage::TableText(nameOf));
+    PlayersPage page;
+    auto canvas = Engine::Sdl::SoftwareCanvas::Create(1080, 1920);
+    if (!canvas) {
+        state.SkipWithError("no software canvas");
+        return;
+    }
+    page.list->InitializationOfList(records);
+    page.loop.Step(0.016f);
+    (*canvas)->Render(page.scene);
+    constexpr float STEP = 12.0f / float(PlayersPage::PLAYERS);
+    float position = 1;
+    for (auto _ : state) {
+        position = position - STEP < 0 ? 1 : position - STEP;
+        page.scroll->SetNormalizedPosition({ 0, position });
+        page.loop.Step(0.016f);
+        (*canvas)->Render(page.scene);
+    }
+    state.counters["texts"] = (*canvas)->Renderer().LastFrame().textDraws;
+}
+
+void BM_ScrollPlayersPage(benchmark::State& state) { ScrollPage(state, PlayersPage::LatinName); }
+BENCHMARK(BM_ScrollPlayersPage)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollPlayersPageScripts(benchmark::State& state) { ScrollPage(state, ScriptName); }
+BENCHMARK(BM_ScrollPlayersPageScripts)->Unit(benchmark::kMillisecond);
 
 void BM_DrawPlayersPage(benchmark::State& state) { DrawPage(state, PlayersPage::PLAYERS); }
 BENCHMARK(BM_DrawPlayersPage)->Unit(benchmark::kMillisecond);

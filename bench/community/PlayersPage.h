@@ -31,13 +31,16 @@ struct PlayersPage {
     NetworkController* list = nullptr;
     Engine::ScrollView* scroll = nullptr;
 
-    // A table of PLAYERS records as the server sends it, in insertion order.
-    static std::string TableText()
+    // The players' names of TableText: player0, player1, ...
+    static std::string LatinName(int i) { return "player" + std::to_string(i); }
+
+    // A table of PLAYERS records as the server sends it, in insertion order, named by `nameOf`.
+    static std::string TableText(std::string (*nameOf)(int) = LatinName)
     {
         // Written member by member: an order-keeping JSON object looks every key up linearly.
         std::string text = "{";
         for (int i = 0; i < PLAYERS; ++i) {
-            UserData record("player" + std::to_string(i));
+            UserData record(nameOf(i));
             record.likes = i % 50;
             record.time = float((i * 7919) % 100000);
             if (i > 0)

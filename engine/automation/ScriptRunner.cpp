@@ -314,7 +314,7 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "`screenshots/<language>/` folder of the data directory (`screenshots/en/`, "
             "`screenshots/ru/`). It is the size of the canvas of the window's layout (1080x1920 tall, "
             "1920x1080 after `resize` to a wide window). With a size (`450x800`) the canvas is drawn as a "
-            "window of that size shows it; a size of the other shape fails (`resize` first)",
+            "window of that size shows it; a size of the other shape fails (`resize` first). A run with `--scale S` takes S times the pixels each way, text rendered at S times its size",
             &ScriptRunner::Screenshot },
         { "resize", "resize WIDTH HEIGHT",
             "the window the script plays in becomes WIDTH x HEIGHT pixels, as when a person drags its "

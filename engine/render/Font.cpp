@@ -70,13 +70,13 @@ struct Font::Faces {
     }
 };
 
-Result<std::unique_ptr<Font>> Font::Open(const std::filesystem::path& file, int pixelSize)
+Result<std::unique_ptr<Font>> Font::Open(const std::filesystem::path& file, int pixelSize, int faceIndex)
 {
     std::unique_ptr<Font> font(new Font());
     font->library = KELVARA_TRY(Library::Shared());
     font->faces = std::make_unique<Faces>();
     FT_Face face = nullptr;
-    if (FT_New_Face(font->library->handle, file.string().c_str(), 0, &face) != 0 || !face)
+    if (FT_New_Face(font->library->handle, file.string().c_str(), faceIndex, &face) != 0 || !face)
         return MakeError("cannot open the font " + file.string());
     font->faces->face = face;
     // The charmap SDL2_ttf picks: UCS-4 first, then the other Unicode ones.
@@ -109,6 +109,8 @@ Result<std::unique_ptr<Font>> Font::Open(const std::filesystem::path& file, int 
 
 Font::~Font() = default;
 
+bool Font::Provides(char32_t c) const { return FT_Get_Char_Index(faces->face, FT_ULong(c)) != 0; }
+
 const Font::Glyph& Font::Metrics(unsigned index)
 {
     auto found = faces->metrics.find(index);
@@ -128,11 +130,11 @@ const Font::Glyph& Font::Metrics(unsigned index)
     return faces->metrics.emplace(index, glyph).first->second;
 }
 
-std::vector<Font::Placed> Font::Shape(std::string_view text, Size& size, int& xStart, int& yStart)
+std::vector<Font::Placed> Font::Shape(std::string_view text, FontShaping shaping, Size& size, int& xStart, int& yStart)
 {
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);
+    hb_buffer_set_direction(buffer, shaping.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, shaping.script.empty() ? HB_SCRIPT_UNKNOWN : hb_script_from_string(shaping.script.data(), int(shaping.script.size())));
     hb_buffer_add_utf8(buffer, text.data(), int(text.size()), 0, int(text.size()));
     hb_shape(faces->shaper, buffer, nullptr, 0);
     unsigned count = 0;
@@ -165,19 +167,19 @@ std::vector<Font::Placed> Font::Shape(std::string_view text, Size& size, int& xS
     return placed;
 }
 
-Font::Size Font::Measure(std::string_view text)
+Font::Size Font::Measure(std::string_view text, FontShaping shaping)
 {
     Size size;
     int xStart = 0, yStart = 0;
-    Shape(text, size, xStart, yStart);
+    Shape(text, shaping, size, xStart, yStart);
     return size;
 }
 
-Font::Coverage Font::Render(std::string_view text)
+Font::Coverage Font::Render(std::string_view text, FontShaping shaping)
 {
     Coverage out;
     int xStart = 0, yStart = 0;
-    std::vector<Placed> placed = Shape(text, out.size, xStart, yStart);
+    std::vector<Placed> placed = Shape(text, shaping, out.size, xStart, yStart);
     if (out.size.width <= 0 || out.size.height <= 0)
         return out;
     int width = out.size.width, rows = out.size.height;

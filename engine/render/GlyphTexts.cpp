@@ -48,13 +48,16 @@ GlyphTexts::Block GlyphTexts::Render(const TextKey& key)
             break;
         int x = LineOffset(size.width, line.width, key.align);
         for (const auto& run : line.runs) {
-            Font* font = fonts.Get(key.pixelSize, run.style);
+            Font* font = fonts.Get(key.pixelSize, run.style, run.face);
             if (!font || run.text.empty())
                 continue;
-            Font::Coverage glyphs = font->Render(run.text);
+            Font::Coverage glyphs = font->Render(run.text, { run.rightToLeft, run.script });
             int left = x + run.x;
+            // A fallback font's run sits on the first font's baseline.
+            Font* first = fonts.Get(key.pixelSize, run.style);
+            int top = y + (first ? first->Ascent() - font->Ascent() : 0);
             for (int row = 0; row < glyphs.size.height; ++row) {
-                int targetY = y + row;
+                int targetY = top + row;
                 if (targetY < 0 || targetY >= height)
                     continue;
                 for (int column = 0; column < glyphs.size.width; ++column) {

@@ -38,6 +38,16 @@ TEST(UserItemTest, InitialsTakeWholeCharacters)
         { "ж", "Ж" },
         { "tail ", "T" },
         { "", "" },
+        // Scripts without case, and marks, modifiers and joined emoji kept whole.
+        { "محمد علي", "مع" },
+        { "王小明", "王小" },
+        { "김민준", "김민" },
+        { "νίκος παππάς", "ΝΠ" },
+        { "zoe\u0308y", "ZO" },
+        { "e\u0301mile", "E\u0301M" },
+        { "❤️anna", "❤️A" },
+        { "👍🏽 ok", "👍🏽O" },
+        { "👨‍👩‍👧 family", "👨‍👩‍👧F" },
     };
     for (auto [name, initials] : cases)
         EXPECT_EQ(UserItem::Initials(name), initials) << name;

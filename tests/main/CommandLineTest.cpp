@@ -37,6 +37,11 @@ TEST(CommandLineTest, RefusesWhatCannotBeMeantWithOneLine)
         { { "--now", "2027-02-30 10:00" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-02-30 10:00'" },
         { { "--now", "2027-03-01x" }, "--now needs a local time like \"2027-03-01 09:30\", got '2027-03-01x'" },
         { { "--window" }, "unknown option '--window' (see --help)" },
+        { { "--scale", "0.5" }, "--scale must be from 1 to 2 (1 is the normal size, 2 twice as large), got 0.5" },
+        { { "--scale", "2.5" }, "--scale must be from 1 to 2 (1 is the normal size, 2 twice as large), got 2.5" },
+        { { "--scale", "nan" }, "--scale must be from 1 to 2 (1 is the normal size, 2 twice as large), got nan" },
+        { { "--scale", "big" }, "--scale needs a number from 1 to 2, got 'big'" },
+        { { "--scale", "150%" }, "--scale needs a number from 1 to 2, got '150%'" },
         // remind takes only its own options.
         { { "remind", "--headless" }, "unknown option '--headless' (see --help)" },
         { { "remind", "--stay", "--now", "2027-03-01 09:30" }, "--stay cannot be used with --now: it follows the real clock" },
@@ -88,4 +93,7 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     ASSERT_TRUE(pattern && pattern->pattern);
     EXPECT_EQ(*pattern->pattern, (Own::BreathPattern { "Teacher", { 6, 2, 10, 2 }, Own::LengthUnit::Repetitions, 4 }));
     EXPECT_FALSE(CommandLine::Parse({})->pattern);
+    EXPECT_FALSE(CommandLine::Parse({})->scale);
+    for (float scale : { 1.0f, 1.25f, 2.0f })
+        EXPECT_EQ(CommandLine::Parse({ "--scale", std::to_string(scale) })->scale, scale);
 }

@@ -107,3 +107,28 @@ TEST(SettingsTest, TheRendererComesFromTheFileAndTheOptionReplacesIt)
     ASSERT_TRUE(fromOption);
     EXPECT_EQ(fromOption->renderer, "gpu");
 }
+
+TEST(SettingsTest, TheScaleComesFromTheFileAndTheOptionReplacesIt)
+{
+    Testing::TemporaryFolder folder;
+    Main::CommandLine line;
+    EXPECT_EQ(Settings::Read(line, folder.path)->scale, 1.0f);
+
+    std::ofstream(folder.path / "settings.json") << R"({ "scale": 1.5 })";
+    EXPECT_EQ(Settings::Read(line, folder.path)->scale, 1.5f);
+
+    auto parsed = Main::CommandLine::Parse({ "--scale", "2" });
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(Settings::Read(*parsed, folder.path)->scale, 2.0f);
+
+    const std::pair<const char*, const char*> refused[] = {
+        { R"({ "scale": 3 })", "\"scale\" must be from 1 to 2 (1 is the normal size, 2 twice as large), got 3" },
+        { R"({ "scale": "large" })", "\"scale\" must be a number" },
+    };
+    for (auto [text, message] : refused) {
+        std::ofstream(folder.path / "settings.json") << text;
+        auto read = Settings::Read(line, folder.path);
+        ASSERT_FALSE(read) << text;
+        EXPECT_EQ(read.GetError().message, (folder.path / "settings.json").string() + ": " + message);
+    }
+}

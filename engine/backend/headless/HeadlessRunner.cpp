@@ -7,6 +7,7 @@
 #include "engine/ui/FrameLoop.h"
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <csignal>
@@ -56,6 +57,15 @@ int RunHeadless(Scene& scene, const HeadlessOptions& options, ScriptRunner::Scre
     InterruptHandlers handlers;
     if (!options.script.empty()) {
         ScriptRunner runner(loop, delta, out);
+        if (options.scale != 1 && screenshotter) {
+            screenshotter = [inner = std::move(screenshotter), scale = options.scale](Scene& shown, const std::filesystem::path& file, int width, int height) {
+                if (width <= 0 || height <= 0) {
+                    width = int(std::lround(shown.canvasSize.x));
+                    height = int(std::lround(shown.canvasSize.y));
+                }
+                return inner(shown, file, int(std::lround(float(width) * scale)), int(std::lround(float(height) * scale)));
+            };
+        }
         runner.SetScreenshotter(std::move(screenshotter));
         runner.SetOutputFolder(options.outputFolder);
         runner.SetStopRequest([] { return interrupted.load(); });

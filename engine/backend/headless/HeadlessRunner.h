@@ -19,6 +19,9 @@ struct HeadlessOptions {
     // Pace frames to the wall clock instead of running them as fast as possible (an open-ended
     // run would otherwise keep a core busy).
     bool realTime = false;
+    // Screenshots have this many pixels per canvas unit (per unit of the size a script names):
+    // at 2, twice as many each way, with text rendered at twice the font size.
+    float scale = 1;
 };
 
 // The exit code of a script run that SIGINT or SIGTERM stopped, as a shell reports a program

@@ -64,7 +64,7 @@ int RunWindow(Scene& scene, const std::string& title, const WindowOptions& optio
             SDL_free(text);
             return copy;
         } });
-    auto window = SdlWindow::Open(scene, title, options.renderer, options.iconFile);
+    auto window = SdlWindow::Open(scene, title, options.renderer, options.iconFile, options.scale);
     if (!window) {
         std::cerr << "kelvara: " << window.GetError().message << '\n';
         return 1;

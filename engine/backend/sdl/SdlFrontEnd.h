@@ -24,6 +24,8 @@ struct WindowOptions {
     RendererPreference renderer = RendererPreference::Auto;
     // The window's icon (an SVG or PNG SDL_image reads); none or unreadable: SDL's own.
     std::filesystem::path iconFile;
+    // How much larger than its default the window opens (1 to 2), its least size too.
+    float scale = 1;
 };
 
 // The window opens where and as large as it was when last closed (kept in the preferences),

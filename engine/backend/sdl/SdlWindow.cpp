@@ -25,10 +25,11 @@ SdlWindow::SdlWindow(Scene& scene, SdlLibraries libraries)
 {
 }
 
-Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, RendererPreference preference, const std::filesystem::path& iconFile, int width, int height)
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::string& title, RendererPreference preference, const std::filesystem::path& iconFile, float scale)
 {
     auto libraries = KELVARA_TRY(SdlLibraries::Open(SDL_INIT_VIDEO | SDL_INIT_EVENTS));
     std::unique_ptr<SdlWindow> self(new SdlWindow(scene, std::move(libraries)));
+    self->scale = scale;
     std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     // Given a software renderer, SDL shows its frames through an OpenGL texture where it can
     // make one. Without a GPU, and always with the offscreen driver, that loads a software
@@ -45,16 +46,19 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Scene& scene, const std::stri
             displays.push_back({ bounds.x, bounds.y, bounds.w, bounds.h });
     }
     std::optional<WindowRect> remembered;
-    if (Preferences::HasKey(WindowPlacement::KEY_WIDTH) && Preferences::HasKey(WindowPlacement::KEY_HEIGHT))
+    if (Preferences::HasKey(WindowPlacement::KEY_WIDTH) && Preferences::HasKey(WindowPlacement::KEY_HEIGHT)) {
         remembered = WindowRect { Preferences::GetInt(WindowPlacement::KEY_X), Preferences::GetInt(WindowPlacement::KEY_Y),
             Preferences::GetInt(WindowPlacement::KEY_WIDTH), Preferences::GetInt(WindowPlacement::KEY_HEIGHT) };
-    auto opening = WindowPlacement::Restore(remembered, displays, width, height);
+        remembered = WindowPlacement::Rescaled(*remembered, Preferences::GetFloat(WindowPlacement::KEY_SCALE, 1), scale);
+    }
+    auto opening = WindowPlacement::Restore(remembered, displays, int(std::lround(float(DEFAULT_WIDTH) * scale)), int(std::lround(float(DEFAULT_HEIGHT) * scale)), scale);
     int x = opening.centred ? int(SDL_WINDOWPOS_CENTERED) : opening.rect.x;
     int y = opening.centred ? int(SDL_WINDOWPOS_CENTERED) : opening.rect.y;
     self->window = SDL_CreateWindow(title.c_str(), x, y, opening.rect.width, opening.rect.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!self->window)
         return MakeError(std::string("cannot open a window: ") + SDL_GetError());
-    SDL_SetWindowMinimumSize(self->window, WindowPlacement::MIN_WIDTH, WindowPlacement::MIN_HEIGHT);
+    WindowRect least = WindowPlacement::ClampSize({}, scale);
+    SDL_SetWindowMinimumSize(self->window, std::min(least.width, opening.rect.width), std::min(least.height, opening.rect.height));
     self->SetIcon(iconFile);
     self->NotePlacement();
     KELVARA_TRY_VOID(self->MakeRenderer(preference, driver));
@@ -163,9 +167,10 @@ void SdlWindow::NotePlacement()
 
 void SdlWindow::RememberPlacement()
 {
-    auto rect = WindowPlacement::ToRemember(normalPlacement);
+    auto rect = WindowPlacement::ToRemember(normalPlacement, scale);
     if (!rect)
         return;
+    Preferences::SetFloat(WindowPlacement::KEY_SCALE, scale);
     Preferences::SetInt(WindowPlacement::KEY_X, rect->x);
     Preferences::SetInt(WindowPlacement::KEY_Y, rect->y);
     Preferences::SetInt(WindowPlacement::KEY_WIDTH, rect->width);
@@ -203,7 +208,14 @@ void SdlWindow::UpdateViewport()
     // A wide window shows the scene's desktop layout, on its own canvas.
     if (scene.FitWindow({ float(windowWidth), float(windowHeight) }))
         Log::Info(std::string("the window shows the ") + (scene.Shape() == CanvasShape::Wide ? "desktop" : "phone") + " layout");
+    // The output's pixels, which a high-density display has more of than the window has units: the
+    // canvas is fitted to them, so text is rendered at the size it is shown.
     viewport = Viewport::Fit(scene.canvasSize, { float(outputWidth), float(outputHeight) });
+    float shownDensity = windowWidth > 0 ? float(outputWidth) / float(windowWidth) : 1;
+    if (shownDensity != density) {
+        density = shownDensity;
+        Log::Info("drawing at " + std::to_string(outputWidth) + "x" + std::to_string(outputHeight) + " pixels for a window of " + std::to_string(windowWidth) + "x" + std::to_string(windowHeight));
+    }
     translator.SetViewport(viewport, { float(windowWidth), float(windowHeight) });
     Device::SetScreenWidth(outputWidth);
 }

@@ -21,7 +21,8 @@
 
 namespace Engine::Sdl {
 
-// The desktop window: a resizable portrait window, at least 360x640, reopened where it was, showing the canvas fitted and centred, fed
+// The desktop window: a resizable portrait window, at least 360x640 times the scale, reopened where it was, showing the canvas fitted and centred
+// at the display's pixel density (the drawable's pixels, not the window's units, so that text is rendered at the size it shows), fed
 // with the user's input and stepping the scene by the real elapsed time. It steps and draws only
 // when something can have changed: input, a playing tween or running clock (at most 60 frames a
 // second), a timer falling due, work posted to the frame thread. Otherwise it sleeps waiting for
@@ -37,7 +38,9 @@ public:
     // Video drivers that cannot sleep until an event (offscreen, dummy) are asked this often.
     static constexpr double EVENT_POLL_SECONDS = 0.1;
 
-    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, RendererPreference preference = RendererPreference::Auto, const std::filesystem::path& iconFile = {}, int width = DEFAULT_WIDTH, int height = DEFAULT_HEIGHT);
+    // `scale` (1 to 2) makes the default and the least size larger; a size remembered at another
+    // scale is changed by as much.
+    static Result<std::unique_ptr<SdlWindow>> Open(Scene& scene, const std::string& title, RendererPreference preference = RendererPreference::Auto, const std::filesystem::path& iconFile = {}, float scale = 1);
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow();
@@ -77,6 +80,9 @@ private:
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool vsync = false;
+    float scale = 1;
+    // Output pixels per window unit: above 1 on a high-density display.
+    float density = 0;
     std::optional<WindowRect> normalPlacement;
     std::unique_ptr<MixerAudio> audio;
     std::unique_ptr<FontLibrary> fonts;

@@ -72,14 +72,21 @@ TextBlock TextCache::Render(const Key& key)
             break;
         int x = LineOffset(block.width, line.width, key.align);
         for (const auto& run : line.runs) {
-            TTF_Font* font = fonts.Get(key.pixelSize, run.style);
+            TTF_Font* font = fonts.Get(key.pixelSize, run.style, run.face);
             if (!font || run.text.empty())
                 continue;
-            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color { 255, 255, 255, 255 });
+            SDL_Surface* glyphs = nullptr;
+            {
+                FontLibrary::Shaping shaping(font, run);
+                glyphs = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color { 255, 255, 255, 255 });
+            }
             if (!glyphs)
                 continue;
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
-            SDL_Rect target { x + run.x, y, glyphs->w, glyphs->h };
+            // A fallback font's run sits on the first font's baseline.
+            TTF_Font* first = fonts.Get(key.pixelSize, run.style);
+            int top = y + (first ? TTF_FontAscent(first) - TTF_FontAscent(font) : 0);
+            SDL_Rect target { x + run.x, top, glyphs->w, glyphs->h };
             SDL_BlitSurface(glyphs, nullptr, surface, &target);
             SDL_FreeSurface(glyphs);
         }

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/WindowPlacement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine::Sdl {
 
@@ -15,14 +16,23 @@ bool Overlaps(const WindowRect& a, const WindowRect& b, int width, int height)
 
 }
 
-WindowRect WindowPlacement::ClampSize(WindowRect rect)
+WindowRect WindowPlacement::ClampSize(WindowRect rect, float scale)
 {
-    rect.width = std::max(rect.width, MIN_WIDTH);
-    rect.height = std::max(rect.height, MIN_HEIGHT);
+    rect.width = std::max(rect.width, int(std::lround(float(MIN_WIDTH) * scale)));
+    rect.height = std::max(rect.height, int(std::lround(float(MIN_HEIGHT) * scale)));
     return rect;
 }
 
-WindowPlacement::Opening WindowPlacement::Restore(std::optional<WindowRect> remembered, const std::vector<WindowRect>& displays, int defaultWidth, int defaultHeight)
+WindowRect WindowPlacement::Rescaled(WindowRect rect, float from, float to)
+{
+    if (!(from > 0) || !(to > 0) || from == to)
+        return rect;
+    rect.width = int(std::lround(float(rect.width) * to / from));
+    rect.height = int(std::lround(float(rect.height) * to / from));
+    return rect;
+}
+
+WindowPlacement::Opening WindowPlacement::Restore(std::optional<WindowRect> remembered, const std::vector<WindowRect>& displays, int defaultWidth, int defaultHeight, float scale)
 {
     Opening opening;
     WindowRect rect = remembered.value_or(WindowRect { 0, 0, defaultWidth, defaultHeight });
@@ -43,6 +53,8 @@ WindowPlacement::Opening WindowPlacement::Restore(std::optional<WindowRect> reme
             }
         }
     }
+    // The scaled minimum gives way to the display, the readable one does not.
+    rect = ClampSize(rect, scale);
     if (display) {
         rect.width = std::min(rect.width, display->width);
         rect.height = std::min(rect.height, display->height);
@@ -56,11 +68,11 @@ WindowPlacement::Opening WindowPlacement::Restore(std::optional<WindowRect> reme
     return opening;
 }
 
-std::optional<WindowRect> WindowPlacement::ToRemember(std::optional<WindowRect> lastNormal)
+std::optional<WindowRect> WindowPlacement::ToRemember(std::optional<WindowRect> lastNormal, float scale)
 {
     if (!lastNormal || lastNormal->width <= 0 || lastNormal->height <= 0)
         return std::nullopt;
-    return ClampSize(*lastNormal);
+    return ClampSize(*lastNormal, scale);
 }
 
 }

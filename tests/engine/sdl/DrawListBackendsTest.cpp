@@ -150,3 +150,72 @@ TEST(DrawListBackendsTest, BothBackendsWriteTheSameScreenshotFile)
     ASSERT_TRUE(SaveScreenshot(scene, runtimeFile));
     EXPECT_EQ(bytes(runtimeFile), bytes(sdlFile));
 }
+
+// Names in every script the players table may hold, each drawn by the fonts of the fallback chain
+// (right to left for Arabic and Hebrew), plain and bold: both backends split the runs and place
+// them alike.
+TEST(DrawListBackendsTest, NamesInEveryScriptDrawTheSameInBothBackends)
+{
+    RegisterEngineTypes();
+    Scene scene;
+    scene.canvasSize = { 600, 900 };
+    SdlTest::Load(scene, R"({ "name": "Background", "components": { "Image": { "color": "#101820" } } })");
+    const char* names[] = { "Marina Kowalska", "Светлана Орлова", "Νίκος Παππάς", "محمد علي 42", "שלום עולם", "王小明", "さくら 山田",
+        "김민준", "Anna 🌿 ❤️", "Zoë 李 محمد" };
+    int row = 0;
+    for (const char* name : names) {
+        for (bool bold : { false, true }) {
+            Engine::Json object = { { "name", "Row" + std::to_string(row) },
+                { "rect", { { "anchor", { 0.5, 0 } }, { "pos", { 0, 20 + 42 * row } }, { "size", { 560, 40 } } } },
+                { "components", { { "Text", { { "text", name }, { "fontSize", 30 }, { "bold", bold } } } } } };
+            SdlTest::Load(scene, object.dump());
+            ++row;
+        }
+    }
+    for (auto [width, height] : { std::pair { 600, 900 }, std::pair { 1200, 1800 } }) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        auto canvases = Make(width, height);
+        ASSERT_TRUE(canvases.sdl && canvases.runtime);
+        canvases.sdl->Render(scene);
+        canvases.runtime->Render(scene);
+        EXPECT_EQ(FirstDifference(*canvases.sdl, *canvases.runtime), "");
+    }
+}
+
+// A canvas drawn at twice its size renders its text at twice the font size, not a bitmap scaled
+// up: the pixels equal those of the same label laid out at the doubled size on a doubled canvas,
+// in both backends.
+TEST(DrawListBackendsTest, TextAtTwiceThePixelsIsTheTextAtTwiceTheFontSize)
+{
+    RegisterEngineTypes();
+    auto scene = [](int width, int height, int fontSize) {
+        auto made = std::make_unique<Scene>();
+        made->canvasSize = { float(width), float(height) };
+        SdlTest::Load(*made, R"({ "name": "Background", "components": { "Image": { "color": "#000000" } } })");
+        Engine::Json label = { { "name", "Label" }, { "rect", { { "size", { width, height } } } },
+            { "components", { { "Text", { { "text", "Sharp Жж λ 王 🌿" }, { "fontSize", fontSize } } } } } };
+        SdlTest::Load(*made, label.dump());
+        return made;
+    };
+    auto small = scene(300, 80, 24), doubled = scene(600, 160, 48);
+    auto atTwice = Make(600, 160), laidOutLarge = Make(600, 160), atOnce = Make(300, 80);
+    ASSERT_TRUE(atTwice.sdl && laidOutLarge.sdl && atOnce.sdl);
+    atTwice.sdl->Render(*small);
+    atTwice.runtime->Render(*small);
+    laidOutLarge.sdl->Render(*doubled);
+    laidOutLarge.runtime->Render(*doubled);
+    atOnce.sdl->Render(*small);
+    int partial = 0, differences = 0, fromUpscaled = 0;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 600; ++x) {
+            std::uint8_t shown = atTwice.sdl->PixelAt(x, y).r;
+            differences += shown != laidOutLarge.sdl->PixelAt(x, y).r;
+            differences += (atTwice.runtime->PixelAt(x, y) & 0xff) != (laidOutLarge.runtime->PixelAt(x, y) & 0xff);
+            fromUpscaled += shown != atOnce.sdl->PixelAt(x / 2, y / 2).r;
+            partial += shown > 0 && shown < 255;
+        }
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(partial, 100) << "the glyphs' edges are drawn";
+    EXPECT_GT(fromUpscaled, partial / 2) << "not the small picture scaled up";
+}

@@ -46,3 +46,29 @@ TEST(WindowPlacementTest, OnlyANormalPlacementIsRememberedAndNeverBelowTheMinimu
     EXPECT_EQ(WindowPlacement::ToRemember(WindowRect { 5, 6, 300, 700 }), (WindowRect { 5, 6, 360, 700 }));
     EXPECT_EQ(WindowPlacement::ToRemember(WindowRect { -20, 6, 800, 600 }), (WindowRect { -20, 6, 800, 640 }));
 }
+
+TEST(WindowPlacementTest, AScaledWindowOpensAsMuchLargerAndASizeRememberedAtAnotherScaleFollows)
+{
+    const std::vector<WindowRect> one { { 0, 0, 1920, 1050 } };
+    struct Case {
+        const char* what;
+        std::optional<WindowRect> remembered;
+        float rememberedAt;
+        float scale;
+        WindowRect opens;
+    } cases[] = {
+        { "the default at 1.5", std::nullopt, 1, 1.5f, { 622, 0, 675, 1050 } },
+        { "the default at 2, cut to the display", std::nullopt, 1, 2, { 510, 0, 900, 1050 } },
+        { "remembered at 1, opened at 1.2", WindowRect { 100, 50, 500, 800 }, 1, 1.2f, { 100, 50, 600, 960 } },
+        { "remembered at 2, opened at 1", WindowRect { 100, 50, 900, 1000 }, 2, 1, { 100, 50, 450, 640 } },
+        { "the minimum grows with the scale", WindowRect { 100, 50, 360, 640 }, 1.5f, 1.5f, { 100, 50, 540, 960 } },
+    };
+    for (auto& c : cases) {
+        std::optional<WindowRect> remembered = c.remembered;
+        if (remembered)
+            remembered = WindowPlacement::Rescaled(*remembered, c.rememberedAt, c.scale);
+        auto opening = WindowPlacement::Restore(remembered, one, int(450 * c.scale + 0.5f), int(800 * c.scale + 0.5f), c.scale);
+        EXPECT_EQ(opening.rect, c.opens) << c.what << ": " << opening.rect.x << "," << opening.rect.y << " " << opening.rect.width << "x" << opening.rect.height;
+    }
+    EXPECT_EQ(WindowPlacement::ToRemember(WindowRect { 0, 0, 400, 700 }, 2), (WindowRect { 0, 0, 720, 1280 }));
+}

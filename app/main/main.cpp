@@ -15,6 +15,7 @@
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
+#include "engine/services/Random.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/scene/Scene.h"
@@ -218,6 +219,10 @@ int main(int argc, char** argv)
         headless = true;
     }
 #endif
+    // A headless run plays the same every time (the avatars' colours, a shake's path), so a
+    // script's screenshots come out alike from run to run.
+    if (headless)
+        Engine::Random::Seed(1);
 
     // Declared before the lock, so that the demo's data directory goes after the lock is released.
     TemporaryDirectory demoData;

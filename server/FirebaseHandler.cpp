@@ -1,10 +1,9 @@
 #include "server/FirebaseHandler.h"
 
-#include "server/ChildIndex.h"
 #include "server/ETag.h"
 #include "server/QueryFilter.h"
 #include "server/ReadCache.h"
-#include "server/TreeStore.h"
+#include "server/TableStore.h"
 #include "server/TreeValue.h"
 #include "server/rules/AccessRules.h"
 #include "server/rules/RuleCache.h"
@@ -140,7 +139,7 @@ Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath&
 Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query, bool indexed)
 {
     if (indexed) {
-        auto candidates = KELVARA_TRY(ChildIndex::Candidates(connection, path, query));
+        auto candidates = KELVARA_TRY(connection.IndexCandidates(path, query));
         if (candidates) {
             json result = json::object();
             for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
@@ -195,8 +194,14 @@ HttpResponse Refused()
     return Error(401, "Permission denied");
 }
 
+// 503 while the database cannot be reached, so that clients know to try again; 500 otherwise.
 HttpResponse StorageFailure(const Engine::Error& error)
 {
+    if (TableStore::IsUnavailable(error)) {
+        auto response = Error(503, "Service unavailable: " + error.message);
+        response.headers.emplace_back("Retry-After", "1");
+        return response;
+    }
     return Error(500, "Internal error: " + error.message);
 }
 
@@ -232,7 +237,7 @@ std::string ViewOf(const RequestOptions& options)
 
 }
 
-FirebaseHandler::FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules)
+FirebaseHandler::FirebaseHandler(TableStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules)
     : store(store)
     , cache(cache)
     , authSecret(std::move(authSecret))

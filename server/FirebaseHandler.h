@@ -21,14 +21,14 @@
 namespace Server {
 
 class ReadCache;
-class TreeStore;
+class TableStore;
 class TreeConnection;
 
 namespace Rules {
 class AccessRules;
 }
 
-// Answers the Firebase Realtime Database REST protocol over a TreeStore: GET, PUT, PATCH,
+// Answers the Firebase Realtime Database REST protocol over a TableStore: GET, PUT, PATCH,
 // POST and DELETE on any location addressed by a path ending in ".json" (HEAD as GET, OPTIONS
 // with the list of methods), with the query parameters, ETags, method override and error
 // bodies of the hosted database. Bad input is refused with {"error": "..."} before anything
@@ -41,8 +41,8 @@ public:
     // A request that carries ?auth=<secret> of a non-empty `authSecret` is not held to the
     // rules. Without `rules`, writes must carry the secret when there is one, and every other
     // request is allowed. Ordered queries by a child that the rules index use the store's
-    // ChildIndex, which PlayersServer creates.
-    FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
+    // index (TableStore::CreateIndex), which PlayersServer creates.
+    FirebaseHandler(TableStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
     // The answer when it needs no storage: a refusal, OPTIONS, or a read whose answer is kept
     // and still current; none otherwise. Never waits, so it may run on the thread that reads
@@ -81,7 +81,7 @@ private:
     // or the rules refuse it (401); then answers `success` or the failure.
     void Commit(const Call& call, DatabasePath location, std::vector<Rules::RuleUpdate> updates, HttpResponse success, const HttpResponder& respond);
 
-    TreeStore& store;
+    TableStore& store;
     ReadCache& cache;
     std::string authSecret;
     std::shared_ptr<const Rules::AccessRules> rules;

@@ -1,11 +1,12 @@
 #include "server/TreeStore.h"
 
+#include "server/ChildIndex.h"
 #include "server/FileLock.h"
+#include "server/SqliteTreeConnection.h"
 
 #include "engine/core/ThreadName.h"
 
 #include <filesystem>
-#include <future>
 
 namespace Server {
 
@@ -42,11 +43,11 @@ Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& fi
     store->fileLock = KELVARA_TRY(FileLock::Acquire(file, LOCK_PATIENCE_MS));
     store->observer = std::move(observer);
     for (int i = 0; i < std::max(readers, 1); ++i) {
-        auto connection = KELVARA_TRY(TreeConnection::Open(file, durability));
+        auto connection = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
         store->idle.push_back(connection.get());
         store->connections.push_back(std::move(connection));
     }
-    store->writer = KELVARA_TRY(TreeConnection::Open(file, durability));
+    store->writer = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
     store->committer = std::thread([raw = store.get()] {
         Engine::SetThreadName("store-commit");
         raw->CommitLoop();
@@ -66,16 +67,16 @@ TreeStore::~TreeStore()
     }
 }
 
-TreeConnection& TreeStore::Acquire()
+SqliteTreeConnection& TreeStore::Acquire()
 {
     std::unique_lock lock(poolMutex);
     poolChanged.wait(lock, [this] { return !idle.empty(); });
-    TreeConnection* connection = idle.back();
+    SqliteTreeConnection* connection = idle.back();
     idle.pop_back();
     return *connection;
 }
 
-void TreeStore::Release(TreeConnection& connection)
+void TreeStore::Release(SqliteTreeConnection& connection)
 {
     {
         std::lock_guard lock(poolMutex);
@@ -86,7 +87,7 @@ void TreeStore::Release(TreeConnection& connection)
 
 Engine::Result<void> TreeStore::Read(const Work& work)
 {
-    TreeConnection& connection = Acquire();
+    SqliteTreeConnection& connection = Acquire();
     Engine::Result<void> result = connection.Begin(false);
     if (result)
         result = RunGuarded(work, connection);
@@ -106,12 +107,9 @@ void TreeStore::Submit(DatabasePath location, Work work, Done done)
     queueChanged.notify_one();
 }
 
-Engine::Result<void> TreeStore::Write(DatabasePath location, const Work& work)
+Engine::Result<void> TreeStore::CreateIndex(const DatabasePath& location, const DatabasePath& child)
 {
-    std::promise<Engine::Result<void>> outcome;
-    auto answered = outcome.get_future();
-    Submit(std::move(location), work, [&outcome](Engine::Result<void> result) { outcome.set_value(std::move(result)); });
-    return answered.get();
+    return Write(location, [this, &location, &child](TreeConnection&) { return ChildIndex::Create(*writer, location, child); });
 }
 
 void TreeStore::CommitLoop()

@@ -1,5 +1,6 @@
 #include "server/TreeStore.h"
 #include "tests/server/TemporaryDirectory.h"
+#include "tests/server/TestStores.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ namespace {
 
 DatabasePath Path(const std::string& text) { return DatabasePath::FromRelative(text).Value(); }
 
-TreeStore::Work Put(const std::string& path, json value)
+TableStore::Work Put(const std::string& path, json value)
 {
     return [path, value](TreeConnection& connection) { return connection.Replace(Path(path), value); };
 }
@@ -25,12 +26,20 @@ TreeStore::Work Put(const std::string& path, json value)
 }
 
 // A store whose first commit waits for the test's go-ahead, so that the writes submitted
-// meanwhile queue up behind it.
-class TreeStoreTest : public ::testing::Test {
+// meanwhile queue up behind it; each store in turn.
+class TreeStoreTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
 protected:
-    std::unique_ptr<TreeStore> Open(bool holdFirstCommit)
+    void SetUp() override
     {
-        TreeStore::Observer observer;
+        std::string skipReason;
+        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
+        if (database.empty())
+            GTEST_SKIP() << skipReason;
+    }
+
+    std::unique_ptr<TableStore> Open(bool holdFirstCommit)
+    {
+        TableStore::Observer observer;
         if (holdFirstCommit) {
             observer.committing = [this](size_t writes) {
                 std::unique_lock lock(mutex);
@@ -39,7 +48,7 @@ protected:
                 changed.wait(lock, [this] { return released; });
             };
         }
-        auto opened = TreeStore::Open(directory.File("tree.db"), Durability::Full, 2, std::move(observer));
+        auto opened = TableStore::Open(database, Durability::Full, 2, std::move(observer));
         EXPECT_TRUE(opened.HasValue()) << opened.GetError().message;
         return opened ? std::move(opened.Value()) : nullptr;
     }
@@ -57,7 +66,7 @@ protected:
         changed.notify_all();
     }
 
-    json ReadAll(TreeStore& store)
+    json ReadAll(TableStore& store)
     {
         json value;
         EXPECT_TRUE(store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
@@ -68,13 +77,14 @@ protected:
     }
 
     TestSupport::TemporaryDirectory directory;
+    std::string database;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<size_t> batchSizes;
     bool released = false;
 };
 
-TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBeforeIt)
+TEST_P(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBeforeIt)
 {
     constexpr int WRITES = 50;
     auto store = Open(true);
@@ -106,7 +116,7 @@ TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
         EXPECT_EQ(all["p"][std::to_string(i)], i);
 }
 
-TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
+TEST_P(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
 {
     auto store = Open(true);
     ASSERT_TRUE(store);
@@ -131,15 +141,19 @@ TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
     EXPECT_EQ(ReadAll(*reopened), json({ { "a", 1 }, { "c", 3 }, { "hold", true } }));
 }
 
-TEST_F(TreeStoreTest, OneFileIsServedByOneStoreAtATime)
+TEST_P(TreeStoreTest, OneFileIsServedByOneStoreAtATime)
 {
+    if (GetParam() == TestSupport::StoreKind::Postgres)
+        GTEST_SKIP() << "several servers share a PostgreSQL database (PostgresServersTest)";
     auto store = Open(false);
     ASSERT_TRUE(store);
-    auto second = TreeStore::Open(directory.File("tree.db"), Durability::Full, 1);
+    auto second = TreeStore::Open(database, Durability::Full, 1);
     ASSERT_FALSE(second.HasValue());
-    EXPECT_EQ(second.GetError().message, directory.File("tree.db") + " is in use by another players server");
+    EXPECT_EQ(second.GetError().message, database + " is in use by another players server");
     store.reset();
-    EXPECT_TRUE(TreeStore::Open(directory.File("tree.db"), Durability::Full, 1).HasValue());
+    EXPECT_TRUE(TreeStore::Open(database, Durability::Full, 1).HasValue());
 }
+
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(TreeStoreTest);
 
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/core/Result.h"
+#include "server/TableStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Server {
+
+class PostgresTreeConnection;
+
+// The tree in a PostgreSQL database that several servers may share. Reads run on a pool of
+// connections, each in a read-only repeatable-read transaction. Writes go to one committing
+// thread, which runs the writes that arrived together in one transaction, each in a savepoint
+// of its own, and answers them once the database has committed it. Before a batch runs it
+// takes advisory locks in one global order: shared ones on the ancestors of each location and
+// an exclusive one on the location itself, so that writes of any server to one location, or to
+// a location and one inside it, follow each other, and what a conditional write compares with
+// is what it replaces. Each commit notifies the other servers of its locations (NOTIFY), and a
+// listening connection tells the observer of theirs, so that kept read answers are dropped;
+// while that connection is lost, the observer is told of a write at the root that lasts until
+// it listens again. Failures while the database cannot be reached are TableStore::Unavailable.
+class PostgresStore final : public TableStore {
+public:
+    static Engine::Result<std::unique_ptr<PostgresStore>> Open(const std::string& uri, Durability durability, int readers, Observer observer = {});
+    // Commits the writes still queued, then closes the connections.
+    ~PostgresStore() override;
+
+    Engine::Result<void> Read(const Work& work) override;
+    // `done` runs on the committing thread.
+    void Submit(DatabasePath location, Work work, Done done) override;
+    // Ordered queries are answered by scanning the location's rows.
+    Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) override;
+    uint64_t Commits() const override { return commits; }
+
+private:
+    struct PendingWrite {
+        DatabasePath location;
+        Work work;
+        Done done;
+    };
+
+    PostgresStore() = default;
+    PostgresTreeConnection& Acquire();
+    void Release(PostgresTreeConnection& connection);
+    void CommitLoop();
+    void CommitBatch(std::vector<PendingWrite>& batch);
+    Engine::Result<void> Lock(const std::vector<PendingWrite>& batch);
+    Engine::Result<void> Notify(const std::vector<PendingWrite>& batch);
+    void ListenLoop();
+
+    std::string uri;
+    Observer observer;
+    // Tells this server's notifications from the others'.
+    std::string serverId;
+
+    std::vector<std::unique_ptr<PostgresTreeConnection>> connections;
+    std::vector<PostgresTreeConnection*> idle;
+    std::mutex poolMutex;
+    std::condition_variable poolChanged;
+
+    std::unique_ptr<PostgresTreeConnection> writer;
+    std::thread committer;
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<PendingWrite> queue;
+    bool stopping = false;
+    std::atomic<uint64_t> commits { 0 };
+
+    std::unique_ptr<PostgresTreeConnection> listener;
+    std::thread listening;
+    std::atomic<bool> stopListening { false };
+};
+
+}

@@ -342,19 +342,26 @@ std::optional<HttpResponse> FirebaseHandler::AnswerAtOnce(const HttpRequest& req
     auto prepared = Prepare(request);
     if (auto* refused = std::get_if<HttpResponse>(&prepared))
         return std::move(*refused);
-    const Call* call = std::get_if<Call>(&prepared);
-    if (call->method != "GET" || call->options.print == PrintFormat::Silent || call->readNeedsData)
+    // Another server's write may not be known here yet; Get() catches up before it looks.
+    if (store.SharedWithOtherServers())
         return std::nullopt;
-    auto kept = cache.Find(call->path.Encoded(), ViewOf(call->options));
+    return Kept(std::get<Call>(prepared));
+}
+
+std::optional<HttpResponse> FirebaseHandler::Kept(const Call& call)
+{
+    if (call.method != "GET" || call.options.print == PrintFormat::Silent || call.readNeedsData)
+        return std::nullopt;
+    auto kept = cache.Find(call.path.Encoded(), ViewOf(call.options));
     if (!kept)
         return std::nullopt;
     std::optional<std::string> etag;
-    if (WantsETag(request)) {
+    if (WantsETag(call.request)) {
         if (kept->etag.empty())
             return std::nullopt;
         etag = kept->etag;
     }
-    return AnswerText(*kept->body, call->options, std::move(etag));
+    return AnswerText(*kept->body, call.options, std::move(etag));
 }
 
 void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& respond)
@@ -376,6 +383,10 @@ void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& re
 
 HttpResponse FirebaseHandler::Get(const Call& call)
 {
+    if (store.SharedWithOtherServers() && store.CatchUp()) {
+        if (auto kept = Kept(call))
+            return std::move(*kept);
+    }
     // Announced before the read begins, so that a write which starts meanwhile keeps this
     // answer out of the cache.
     bool keep = call.options.print != PrintFormat::Silent;

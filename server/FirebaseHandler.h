@@ -45,7 +45,7 @@ public:
     FirebaseHandler(TableStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
     // The answer when it needs no storage: a refusal, OPTIONS, or a read whose answer is kept
-    // and still current; none otherwise. Never waits, so it may run on the thread that reads
+    // and still current (not with a store that other servers share); none otherwise. Never waits, so it may run on the thread that reads
     // the request.
     std::optional<HttpResponse> AnswerAtOnce(const HttpRequest& request);
     // Answers `request` through `respond`: a read at once, a write once it is committed.
@@ -69,6 +69,8 @@ private:
     // The checks every request passes before its method is served: the failure's answer, or
     // the call to serve.
     std::variant<HttpResponse, Call> Prepare(const HttpRequest& request);
+    // The kept answer to a read, when there is one and it may be used.
+    std::optional<HttpResponse> Kept(const Call& call);
     HttpResponse Get(const Call& call);
     void Put(const Call& call, const HttpResponder& respond);
     void Patch(const Call& call, const HttpResponder& respond);

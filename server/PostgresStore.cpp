@@ -5,6 +5,8 @@
 #include "engine/core/ThreadName.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -76,6 +78,10 @@ Engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::st
     // it goes unnoticed.
     store->listener = KELVARA_TRY(PostgresTreeConnection::Open(uri, durability));
     KELVARA_TRY_VOID(store->listener->Execute(std::string("LISTEN ") + CHANNEL));
+    store->listeningNow = true;
+    store->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (store->wakeFd < 0)
+        return Engine::MakeError("cannot make an event descriptor");
     store->committer = std::thread([raw = store.get()] {
         Engine::SetThreadName("store-commit");
         raw->CommitLoop();
@@ -100,6 +106,24 @@ PostgresStore::~PostgresStore()
     stopListening = true;
     if (listening.joinable())
         listening.join();
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
+
+Engine::Result<void> PostgresStore::CatchUp()
+{
+    std::unique_lock lock(catchUpMutex);
+    if (!listeningNow)
+        return TableStore::Unavailable("not listening to the other servers' writes");
+    uint64_t mine = ++catchUpsWanted;
+    uint64_t one = 1;
+    if (write(wakeFd, &one, sizeof one) < 0) {
+        // The counter is full: the listening thread has been woken already.
+    }
+    caughtUp.wait(lock, [&] { return catchUpsDone >= mine || catchUpsFailed >= mine; });
+    if (catchUpsDone >= mine)
+        return {};
+    return TableStore::Unavailable("not listening to the other servers' writes");
 }
 
 PostgresTreeConnection& PostgresStore::Acquire()
@@ -303,16 +327,61 @@ void PostgresStore::CommitBatch(std::vector<PendingWrite>& batch)
     }
 }
 
+void PostgresStore::Announce(const std::vector<std::string>& payloads)
+{
+    for (const auto& payload : payloads) {
+        size_t newline = payload.find('\n');
+        if (newline == std::string::npos || payload.compare(0, newline, serverId) == 0)
+            continue;
+        std::vector<DatabasePath> changed;
+        size_t start = newline + 1;
+        while (start <= payload.size()) {
+            size_t end = payload.find('\n', start);
+            std::string_view encoded = std::string_view(payload).substr(start, end == std::string::npos ? std::string::npos : end - start);
+            auto path = DatabasePath::FromRelative(encoded);
+            changed.push_back(path ? std::move(path.Value()) : DatabasePath());
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        if (observer.writesStarting)
+            observer.writesStarting(changed);
+        if (observer.writesFinished)
+            observer.writesFinished(changed);
+    }
+}
+
 void PostgresStore::ListenLoop()
 {
     const std::vector<DatabasePath> everything { DatabasePath() };
-    bool listeningNow = true;
+    auto settle = [this](uint64_t target, bool done) {
+        {
+            std::lock_guard lock(catchUpMutex);
+            if (done)
+                catchUpsDone = std::max(catchUpsDone, target);
+            else
+                catchUpsFailed = std::max(catchUpsFailed, target);
+        }
+        caughtUp.notify_all();
+    };
+    // Every catch-up asked for so far fails, and later ones fail at once.
+    auto stopCatchingUp = [this] {
+        {
+            std::lock_guard lock(catchUpMutex);
+            listeningNow = false;
+            catchUpsFailed = catchUpsWanted;
+        }
+        caughtUp.notify_all();
+    };
     while (!stopListening) {
         if (!listeningNow) {
-            // Writes made while nobody listened are unknown: everything kept is dropped when the
-            // connection goes, and nothing is kept until it listens again.
+            // Writes made while nobody listened are unknown: everything kept was dropped when the
+            // connection went, and nothing is kept until it listens again.
             if (listener->Ready() && listener->Execute(std::string("LISTEN ") + CHANNEL)) {
-                listeningNow = true;
+                {
+                    std::lock_guard lock(catchUpMutex);
+                    listeningNow = true;
+                }
                 if (observer.writesFinished)
                     observer.writesFinished(everything);
             } else {
@@ -320,38 +389,36 @@ void PostgresStore::ListenLoop()
             }
             continue;
         }
-        pollfd waiting { listener->Socket(), POLLIN, 0 };
-        if (waiting.fd >= 0)
-            poll(&waiting, 1, int(LISTEN_POLL.count()));
+        pollfd waiting[] = { { listener->Socket(), POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        poll(waiting, 2, int(LISTEN_POLL.count()));
+        uint64_t woken;
+        if (read(wakeFd, &woken, sizeof woken) < 0) {
+            // Nobody asked for a catch-up.
+        }
+        uint64_t target;
+        {
+            std::lock_guard lock(catchUpMutex);
+            target = catchUpsWanted;
+        }
+        bool alive = true;
+        bool caught = target > catchUpsDone && target > catchUpsFailed;
+        if (caught)
+            alive = bool(listener->Execute("SELECT 1"));
         auto payloads = listener->TakeNotifications();
-        if (!payloads) {
-            listeningNow = false;
+        if (payloads)
+            Announce(*payloads);
+        if (!payloads || !alive) {
             if (observer.writesStarting)
                 observer.writesStarting(everything);
+            stopCatchingUp();
             continue;
         }
-        for (const auto& payload : *payloads) {
-            size_t newline = payload.find('\n');
-            if (newline == std::string::npos || payload.compare(0, newline, serverId) == 0)
-                continue;
-            std::vector<DatabasePath> changed;
-            size_t start = newline + 1;
-            while (start <= payload.size()) {
-                size_t end = payload.find('\n', start);
-                std::string_view encoded = std::string_view(payload).substr(start, end == std::string::npos ? std::string::npos : end - start);
-                auto path = DatabasePath::FromRelative(encoded);
-                changed.push_back(path ? std::move(path.Value()) : DatabasePath());
-                if (end == std::string::npos)
-                    break;
-                start = end + 1;
-            }
-            if (observer.writesStarting)
-                observer.writesStarting(changed);
-            if (observer.writesFinished)
-                observer.writesFinished(changed);
-        }
+        if (caught)
+            settle(target, true);
     }
-    if (!listeningNow && observer.writesFinished)
+    bool wasListening = listeningNow;
+    stopCatchingUp();
+    if (!wasListening && observer.writesFinished)
         observer.writesFinished(everything);
 }
 

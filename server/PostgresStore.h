@@ -26,7 +26,8 @@ class PostgresTreeConnection;
 // is what it replaces. Each commit notifies the other servers of its locations (NOTIFY), and a
 // listening connection tells the observer of theirs, so that kept read answers are dropped;
 // while that connection is lost, the observer is told of a write at the root that lasts until
-// it listens again. Failures while the database cannot be reached are TableStore::Unavailable.
+// it listens again. A kept answer is used only after CatchUp(), so it is never older than a
+// write that another server acknowledged before the request came. Failures while the database cannot be reached are TableStore::Unavailable.
 class PostgresStore final : public TableStore {
 public:
     static Engine::Result<std::unique_ptr<PostgresStore>> Open(const std::string& uri, Durability durability, int readers, Observer observer = {});
@@ -39,6 +40,10 @@ public:
     // Ordered queries are answered by scanning the location's rows.
     Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) override;
     uint64_t Commits() const override { return commits; }
+    bool SharedWithOtherServers() const override { return true; }
+    // One round trip on the listening connection, shared by the calls that wait meanwhile:
+    // PostgreSQL delivers every notification committed before a query ahead of its answer.
+    Engine::Result<void> CatchUp() override;
 
 private:
     struct PendingWrite {
@@ -55,6 +60,8 @@ private:
     Engine::Result<void> Lock(const std::vector<PendingWrite>& batch);
     Engine::Result<void> Notify(const std::vector<PendingWrite>& batch);
     void ListenLoop();
+    // Tells the observer of the other servers' writes in `payloads`.
+    void Announce(const std::vector<std::string>& payloads);
 
     std::string uri;
     Observer observer;
@@ -77,6 +84,14 @@ private:
     std::unique_ptr<PostgresTreeConnection> listener;
     std::thread listening;
     std::atomic<bool> stopListening { false };
+    std::atomic<bool> listeningNow { false };
+    // Wakes the listening thread for a catch-up.
+    int wakeFd = -1;
+    std::mutex catchUpMutex;
+    std::condition_variable caughtUp;
+    uint64_t catchUpsWanted = 0;
+    uint64_t catchUpsDone = 0;
+    uint64_t catchUpsFailed = 0;
 };
 
 }

@@ -171,8 +171,9 @@ Engine::Error PostgresTreeConnection::Failure(std::string_view operation, const 
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     std::string code = state ? state : "";
     // Class 08 is a lost connection, 57P0x a database that shuts down or starts, 53 one out of
-    // resources: all pass, so the request may be tried again.
-    bool unavailable = Broken() || code.starts_with("08") || code.starts_with("57P") || code.starts_with("53");
+    // resources: all pass, so the request may be tried again. An error without a code is
+    // libpq's own: the server went away while it waited for the answer.
+    bool unavailable = Broken() || code.empty() || code.starts_with("08") || code.starts_with("57P") || code.starts_with("53");
     std::string text = std::string(operation) + ": " + (message.empty() ? "no answer from PostgreSQL" : message);
     return unavailable ? TableStore::Unavailable(text) : Engine::MakeError(text);
 }

@@ -60,6 +60,13 @@ public:
     // The transactions committed so far.
     virtual uint64_t Commits() const = 0;
 
+    // Whether other servers may write to the same tree, so that a kept read answer may be used
+    // only after CatchUp().
+    virtual bool SharedWithOtherServers() const { return false; }
+    // Returns once every write that another server committed before the call has been told to
+    // the observer (writesStarting); fails when the store cannot tell.
+    virtual Engine::Result<void> CatchUp() { return {}; }
+
     // A failure because the database cannot be reached (answered 503: try again later), as
     // opposed to one of the request or of the stored data.
     static Engine::Error Unavailable(std::string message);

@@ -82,10 +82,7 @@ Engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::st
     store->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (store->wakeFd < 0)
         return Engine::MakeError("cannot make an event descriptor");
-    store->committer = std::thread([raw = store.get()] {
-        Engine::SetThreadName("store-commit");
-        raw->CommitLoop();
-    });
+    store->pending = std::make_unique<CommitQueue>([raw = store.get()](CommitQueue::Batch& batch) { raw->CommitBatch(batch); }, MAX_BATCH);
     store->listening = std::thread([raw = store.get()] {
         Engine::SetThreadName("store-listen");
         raw->ListenLoop();
@@ -95,14 +92,7 @@ Engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::st
 
 PostgresStore::~PostgresStore()
 {
-    if (committer.joinable()) {
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queueChanged.notify_all();
-        committer.join();
-    }
+    pending.reset();
     stopListening = true;
     if (listening.joinable())
         listening.join();
@@ -161,11 +151,7 @@ Engine::Result<void> PostgresStore::Read(const Work& work)
 
 void PostgresStore::Submit(DatabasePath location, Work work, Done done)
 {
-    {
-        std::lock_guard lock(queueMutex);
-        queue.push_back({ std::move(location), std::move(work), std::move(done) });
-    }
-    queueChanged.notify_one();
+    pending->Submit({ std::move(location), std::move(work), std::move(done) });
 }
 
 Engine::Result<void> PostgresStore::CreateIndex(const DatabasePath&, const DatabasePath&)
@@ -173,26 +159,7 @@ Engine::Result<void> PostgresStore::CreateIndex(const DatabasePath&, const Datab
     return {};
 }
 
-void PostgresStore::CommitLoop()
-{
-    std::vector<PendingWrite> batch;
-    while (true) {
-        {
-            std::unique_lock lock(queueMutex);
-            queueChanged.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty())
-                return;
-            while (!queue.empty() && batch.size() < MAX_BATCH) {
-                batch.push_back(std::move(queue.front()));
-                queue.pop_front();
-            }
-        }
-        CommitBatch(batch);
-        batch.clear();
-    }
-}
-
-Engine::Result<void> PostgresStore::Lock(const std::vector<PendingWrite>& batch)
+Engine::Result<void> PostgresStore::Lock(const CommitQueue::Batch& batch)
 {
     // Exclusive wins where one location is both written and the ancestor of another write.
     std::map<int64_t, bool> keys;
@@ -221,7 +188,7 @@ Engine::Result<void> PostgresStore::Lock(const std::vector<PendingWrite>& batch)
     return {};
 }
 
-Engine::Result<void> PostgresStore::Notify(const std::vector<PendingWrite>& batch)
+Engine::Result<void> PostgresStore::Notify(const CommitQueue::Batch& batch)
 {
     std::vector<std::string> payloads;
     std::string payload;
@@ -248,7 +215,7 @@ Engine::Result<void> PostgresStore::Notify(const std::vector<PendingWrite>& batc
     return payloads.empty() ? Engine::Result<void>() : writer->Execute(sql, payloads);
 }
 
-void PostgresStore::CommitBatch(std::vector<PendingWrite>& batch)
+void PostgresStore::CommitBatch(CommitQueue::Batch& batch)
 {
     std::vector<DatabasePath> locations;
     locations.reserve(batch.size());

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "server/CommitQueue.h"
 #include "server/TableStore.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,9 +17,9 @@ namespace Server {
 class PostgresTreeConnection;
 
 // The tree in a PostgreSQL database that several servers may share. Reads run on a pool of
-// connections, each in a read-only repeatable-read transaction. Writes go to one committing
-// thread, which runs the writes that arrived together in one transaction, each in a savepoint
-// of its own, and answers them once the database has committed it. Before a batch runs it
+// connections, each in a read-only repeatable-read transaction. Writes are committed one batch
+// at a time (CommitQueue): the writes that arrived together run in one transaction, each in a
+// savepoint of its own, and are answered once the database has committed it. Before a batch runs it
 // takes advisory locks in one global order: shared ones on the ancestors of each location and
 // an exclusive one on the location itself, so that writes of any server to one location, or to
 // a location and one inside it, follow each other, and what a conditional write compares with
@@ -35,7 +35,8 @@ public:
     ~PostgresStore() override;
 
     Engine::Result<void> Read(const Work& work) override;
-    // `done` runs on the committing thread.
+    // Commits at once on the calling thread when no commit is under way; `done` runs on the
+    // thread that commits.
     void Submit(DatabasePath location, Work work, Done done) override;
     // Ordered queries are answered by scanning the location's rows.
     Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) override;
@@ -46,19 +47,12 @@ public:
     Engine::Result<void> CatchUp() override;
 
 private:
-    struct PendingWrite {
-        DatabasePath location;
-        Work work;
-        Done done;
-    };
-
     PostgresStore() = default;
     PostgresTreeConnection& Acquire();
     void Release(PostgresTreeConnection& connection);
-    void CommitLoop();
-    void CommitBatch(std::vector<PendingWrite>& batch);
-    Engine::Result<void> Lock(const std::vector<PendingWrite>& batch);
-    Engine::Result<void> Notify(const std::vector<PendingWrite>& batch);
+    void CommitBatch(CommitQueue::Batch& batch);
+    Engine::Result<void> Lock(const CommitQueue::Batch& batch);
+    Engine::Result<void> Notify(const CommitQueue::Batch& batch);
     void ListenLoop();
     // Tells the observer of the other servers' writes in `payloads`.
     void Announce(const std::vector<std::string>& payloads);
@@ -74,12 +68,8 @@ private:
     std::condition_variable poolChanged;
 
     std::unique_ptr<PostgresTreeConnection> writer;
-    std::thread committer;
-    std::mutex queueMutex;
-    std::condition_variable queueChanged;
-    std::deque<PendingWrite> queue;
-    bool stopping = false;
     std::atomic<uint64_t> commits { 0 };
+    std::unique_ptr<CommitQueue> pending;
 
     std::unique_ptr<PostgresTreeConnection> listener;
     std::thread listening;

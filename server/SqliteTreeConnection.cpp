@@ -111,7 +111,7 @@ Engine::Result<std::unique_ptr<SqliteTreeConnection>> SqliteTreeConnection::Open
 {
     sqlite3* database = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &database, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &database, flags, "unix-excl") != SQLITE_OK) {
         std::string message = database ? sqlite3_errmsg(database) : "out of memory";
         sqlite3_close_v2(database);
         return Engine::MakeError("cannot open " + file + ": " + message);

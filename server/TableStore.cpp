@@ -60,6 +60,11 @@ Engine::Result<void> TableStore::Write(DatabasePath location, const Work& work)
     return answered.get();
 }
 
+std::optional<Engine::Result<void>> TableStore::WriteNow(const DatabasePath&, const Work&)
+{
+    return std::nullopt;
+}
+
 Engine::Error TableStore::Unavailable(std::string message)
 {
     return Engine::MakeError(std::string(UNAVAILABLE) + message);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     virtual void Submit(DatabasePath location, Work work, Done done) = 0;
     // Submit() and wait for the outcome.
     Engine::Result<void> Write(DatabasePath location, const Work& work);
+    // Commits `work` on the calling thread and returns its outcome when no commit is under way
+    // or waiting; none otherwise, and nothing is done. A store whose commits take several round
+    // trips to another machine has none.
+    virtual std::optional<Engine::Result<void>> WriteNow(const DatabasePath& location, const Work& work);
     // Keeps an index of the values of `child` of every child of `location`, for ordered
     // queries; a store that keeps none answers them by scanning the location's rows.
     virtual Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) = 0;

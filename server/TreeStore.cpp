@@ -4,7 +4,6 @@
 #include "server/FileLock.h"
 #include "server/SqliteTreeConnection.h"
 
-#include "engine/core/ThreadName.h"
 
 #include <filesystem>
 
@@ -48,23 +47,14 @@ Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& fi
         store->connections.push_back(std::move(connection));
     }
     store->writer = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
-    store->committer = std::thread([raw = store.get()] {
-        Engine::SetThreadName("store-commit");
-        raw->CommitLoop();
-    });
+    store->pending = std::make_unique<CommitQueue>([raw = store.get()](CommitQueue::Batch& batch) { raw->CommitBatch(batch); }, MAX_BATCH);
     return store;
 }
 
 TreeStore::~TreeStore()
 {
-    if (committer.joinable()) {
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queueChanged.notify_all();
-        committer.join();
-    }
+    // Commits what waits while the connections are still open.
+    pending.reset();
 }
 
 SqliteTreeConnection& TreeStore::Acquire()
@@ -100,11 +90,15 @@ Engine::Result<void> TreeStore::Read(const Work& work)
 
 void TreeStore::Submit(DatabasePath location, Work work, Done done)
 {
-    {
-        std::lock_guard lock(queueMutex);
-        queue.push_back({ std::move(location), std::move(work), std::move(done) });
-    }
-    queueChanged.notify_one();
+    pending->Submit({ std::move(location), std::move(work), std::move(done) });
+}
+
+std::optional<Engine::Result<void>> TreeStore::WriteNow(const DatabasePath& location, const Work& work)
+{
+    std::optional<Engine::Result<void>> outcome;
+    if (!pending->TryRun({ location, work, [&outcome](Engine::Result<void> result) { outcome = std::move(result); } }))
+        return std::nullopt;
+    return outcome;
 }
 
 Engine::Result<void> TreeStore::CreateIndex(const DatabasePath& location, const DatabasePath& child)
@@ -112,27 +106,7 @@ Engine::Result<void> TreeStore::CreateIndex(const DatabasePath& location, const 
     return Write(location, [this, &location, &child](TreeConnection&) { return ChildIndex::Create(*writer, location, child); });
 }
 
-void TreeStore::CommitLoop()
-{
-    std::vector<PendingWrite> batch;
-    while (true) {
-        {
-            std::unique_lock lock(queueMutex);
-            queueChanged.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty())
-                return;
-            // Everything that arrived while the last batch was being synced goes together.
-            while (!queue.empty() && batch.size() < MAX_BATCH) {
-                batch.push_back(std::move(queue.front()));
-                queue.pop_front();
-            }
-        }
-        CommitBatch(batch);
-        batch.clear();
-    }
-}
-
-void TreeStore::CommitBatch(std::vector<PendingWrite>& batch)
+void TreeStore::CommitBatch(std::vector<CommitQueue::PendingWrite>& batch)
 {
     std::vector<DatabasePath> locations;
     locations.reserve(batch.size());

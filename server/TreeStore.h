@@ -2,16 +2,15 @@
 
 #include "engine/core/Result.h"
 #include "server/DatabasePath.h"
+#include "server/CommitQueue.h"
 #include "server/TableStore.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Server {
@@ -20,8 +19,8 @@ class FileLock;
 class SqliteTreeConnection;
 
 // The database tree in one SQLite file in write-ahead-log mode, served by this process alone.
-// Readers run side by side and beside the writer. Writes go to one committing thread, which
-// runs the writes that arrived together in one transaction and commits them with one sync:
+// Readers run side by side and beside the writer. Writes are committed one batch at a time
+// (CommitQueue): the writes that arrived together run in one transaction with one sync:
 // each write is answered only after that commit, and each runs in a savepoint of its own, so
 // a failing write undoes only its own changes and a half-done one is never seen.
 class TreeStore final : public TableStore {
@@ -34,24 +33,19 @@ public:
     ~TreeStore() override;
 
     Engine::Result<void> Read(const Work& work) override;
-    // `done` runs on the committing thread.
+    // Commits at once on the calling thread when no commit is under way; `done` runs on the
+    // thread that commits.
     void Submit(DatabasePath location, Work work, Done done) override;
+    std::optional<Engine::Result<void>> WriteNow(const DatabasePath& location, const Work& work) override;
     // A ChildIndex in the file; a file that has it keeps it as it is.
     Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) override;
     uint64_t Commits() const override { return commits; }
 
 private:
-    struct PendingWrite {
-        DatabasePath location;
-        Work work;
-        Done done;
-    };
-
     TreeStore() = default;
     SqliteTreeConnection& Acquire();
     void Release(SqliteTreeConnection& connection);
-    void CommitLoop();
-    void CommitBatch(std::vector<PendingWrite>& batch);
+    void CommitBatch(std::vector<CommitQueue::PendingWrite>& batch);
 
     std::unique_ptr<FileLock> fileLock;
     Observer observer;
@@ -61,12 +55,8 @@ private:
     std::condition_variable poolChanged;
 
     std::unique_ptr<SqliteTreeConnection> writer;
-    std::thread committer;
-    std::mutex queueMutex;
-    std::condition_variable queueChanged;
-    std::deque<PendingWrite> queue;
-    bool stopping = false;
     std::atomic<uint64_t> commits { 0 };
+    std::unique_ptr<CommitQueue> pending;
 };
 
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace Server {
 
@@ -94,7 +95,8 @@ TEST_P(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
         EXPECT_TRUE(result) << result.GetError().message;
         ++answered;
     };
-    store->Submit(Path("first"), Put("first", 1), done);
+    // A write submitted while none is under way commits on the submitting thread.
+    std::thread first([&] { store->Submit(Path("first"), Put("first", 1), done); });
     WaitForFirstCommit();
     for (int i = 0; i < WRITES; ++i)
         store->Submit(Path("p/" + std::to_string(i)), Put("p/" + std::to_string(i), i), done);
@@ -103,6 +105,7 @@ TEST_P(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
     EXPECT_EQ(store->Commits(), 0u);
 
     Release();
+    first.join();
     store.reset();
     EXPECT_EQ(answered, WRITES + 1);
     EXPECT_EQ(batchSizes, (std::vector<size_t> { 1, WRITES }));
@@ -120,7 +123,7 @@ TEST_P(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
 {
     auto store = Open(true);
     ASSERT_TRUE(store);
-    store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) {});
+    std::thread hold([&] { store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) {}); });
     WaitForFirstCommit();
     std::vector<Engine::Result<void>> results(3);
     store->Submit(Path("a"), Put("a", 1), [&](Engine::Result<void> result) { results[0] = result; });
@@ -130,6 +133,7 @@ TEST_P(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
         return Engine::MakeError("refused halfway"); }, [&](Engine::Result<void> result) { results[1] = result; });
     store->Submit(Path("c"), Put("c", 3), [&](Engine::Result<void> result) { results[2] = result; });
     Release();
+    hold.join();
     store.reset();
     EXPECT_TRUE(results[0]);
     ASSERT_FALSE(results[1]);

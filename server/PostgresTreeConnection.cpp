@@ -41,8 +41,11 @@ struct Prepared {
 constexpr Prepared STATEMENTS[] = {
     { "scan_range", "SELECT path, kind, value FROM kelvara_nodes WHERE path >= $1 AND path < $2 ORDER BY path", 2 },
     { "scan_all", "SELECT path, kind, value FROM kelvara_nodes ORDER BY path", 0 },
-    { "delete_below", "DELETE FROM kelvara_nodes WHERE (path >= $1 AND path < $2) OR path = ANY($3::text[])", 3 },
-    { "delete_all", "DELETE FROM kelvara_nodes", 0 },
+    // What a replaced location held, except the paths that its new value writes again: those
+    // are updated in place below, so that writes of one record in one transaction leave no
+    // trail of dead index entries for the next one to step over.
+    { "delete_below", "DELETE FROM kelvara_nodes WHERE ((path >= $1 AND path < $2) OR path = ANY($3::text[])) AND NOT (path = ANY($4::text[]))", 4 },
+    { "delete_all", "DELETE FROM kelvara_nodes WHERE NOT (path = ANY($1::text[]))", 1 },
 };
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -297,9 +300,17 @@ Engine::Result<void> PostgresTreeConnection::Replace(const DatabasePath& path, c
 {
     if (Broken())
         return TableStore::Unavailable("the connection to PostgreSQL is lost");
+    std::vector<Leaf> leaves;
+    KELVARA_TRY_VOID(CollectLeaves(path.Encoded(), stored, leaves));
+    std::string kept = "{";
+    for (const auto& leaf : leaves)
+        AppendArrayElement(kept, leaf.path);
+    kept += "}";
     Result result = Wrap(nullptr);
     if (path.IsRoot()) {
-        result = Wrap(PQexecPrepared(connection, "delete_all", 0, nullptr, nullptr, nullptr, 0));
+        const char* values[] = { kept.c_str() };
+        int lengths[] = { int(kept.size()) };
+        result = Wrap(PQexecPrepared(connection, "delete_all", 1, values, lengths, nullptr, 0));
     } else {
         // The location, what lies below it, and a primitive held by an ancestor, in one statement.
         std::string encoded = path.Encoded();
@@ -315,25 +326,17 @@ Engine::Result<void> PostgresTreeConnection::Replace(const DatabasePath& path, c
         }
         ancestors += "}";
         std::string start = encoded + '/';
-        const char* values[] = { start.c_str(), end.c_str(), ancestors.c_str() };
-        int lengths[] = { int(start.size()), int(end.size()), int(ancestors.size()) };
-        result = Wrap(PQexecPrepared(connection, "delete_below", 3, values, lengths, nullptr, 0));
+        const char* values[] = { start.c_str(), end.c_str(), ancestors.c_str(), kept.c_str() };
+        int lengths[] = { int(start.size()), int(end.size()), int(ancestors.size()), int(kept.size()) };
+        result = Wrap(PQexecPrepared(connection, "delete_below", 4, values, lengths, nullptr, 0));
     }
     if (!Succeeded(result.get()))
         return Failure("cannot delete", result.get());
-    if (stored.is_null())
-        return {};
-    return InsertLeaves(path.Encoded(), stored);
+    return WriteLeaves(leaves);
 }
 
-Engine::Result<void> PostgresTreeConnection::InsertLeaves(const std::string& encodedPath, const json& value)
+Engine::Result<void> PostgresTreeConnection::CollectLeaves(const std::string& encodedPath, const json& value, std::vector<Leaf>& leaves)
 {
-    struct Leaf {
-        std::string path;
-        std::string kind;
-        std::string bytes;
-    };
-    std::vector<Leaf> leaves;
     auto collect = [&](auto& self, const std::string& at, const json& node) -> Engine::Result<void> {
         if (node.is_object()) {
             for (const auto& [key, member] : node.items())
@@ -354,8 +357,11 @@ Engine::Result<void> PostgresTreeConnection::InsertLeaves(const std::string& enc
             return Engine::MakeError("cannot store an array; values are normalized first");
         return {};
     };
-    KELVARA_TRY_VOID(collect(collect, encodedPath, value));
+    return collect(collect, encodedPath, value);
+}
 
+Engine::Result<void> PostgresTreeConnection::WriteLeaves(const std::vector<Leaf>& leaves)
+{
     for (size_t first = 0; first < leaves.size(); first += INSERT_ROWS) {
         size_t count = std::min(INSERT_ROWS, leaves.size() - first);
         std::string sql = "INSERT INTO kelvara_nodes(path, kind, value) VALUES ";
@@ -373,6 +379,9 @@ Engine::Result<void> PostgresTreeConnection::InsertLeaves(const std::string& enc
             }
             formats.insert(formats.end(), { 0, 0, 1 });
         }
+        // A row that holds the value already is left as it is.
+        sql += " ON CONFLICT (path) DO UPDATE SET kind = EXCLUDED.kind, value = EXCLUDED.value"
+               " WHERE kelvara_nodes.kind <> EXCLUDED.kind OR kelvara_nodes.value <> EXCLUDED.value";
         auto result = Wrap(PQexecParams(connection, sql.c_str(), int(values.size()), nullptr, values.data(), lengths.data(), formats.data(), 0));
         if (!Succeeded(result.get()))
             return Failure("cannot write", result.get());

@@ -56,7 +56,15 @@ private:
     Engine::Result<void> Prepare();
     // The failure of a statement: Unavailable when the connection or the database is gone.
     Engine::Error Failure(std::string_view operation, const pg_result* result) const;
-    Engine::Result<void> InsertLeaves(const std::string& encodedPath, const nlohmann::json& value);
+    // One primitive to store: its path, kind code and value's bytes.
+    struct Leaf {
+        std::string path;
+        std::string kind;
+        std::string bytes;
+    };
+    static Engine::Result<void> CollectLeaves(const std::string& encodedPath, const nlohmann::json& value, std::vector<Leaf>& leaves);
+    // Inserts the leaves, or updates the rows of their paths.
+    Engine::Result<void> WriteLeaves(const std::vector<Leaf>& leaves);
     static Engine::Result<nlohmann::json> DecodeLeaf(const void* source, int row);
 
     std::string uri;

@@ -37,7 +37,7 @@ struct PlayersServerOptions {
     // The access rules every other request is held to; null leaves the table open, as a
     // development table. Rules::AccessRules::Players() are the players table's own.
     std::shared_ptr<const Rules::AccessRules> rules;
-    // Threads that read from the database (one SQLite connection each) and parse writes.
+    // Threads that read from the database (one database connection each) and parse writes.
     int workerThreads = 4;
     // Threads that wait on the connections and answer kept reads; 0 picks one a core, at most 4.
     int eventThreads = 0;

@@ -21,8 +21,8 @@ namespace Server {
 // PostgreSQL database that several servers may share.
 class TableStore {
 public:
-    // Told about every batch of writes, on the committing thread, and about writes committed
-    // by other servers of the same database.
+    // Told about every batch of writes, on the thread that commits it, and about writes
+    // committed by other servers of the same database.
     struct Observer {
         // Before the batch runs: the locations its writes may change, each with its ancestors
         // and descendants. For another server's writes, and while the store cannot learn of

@@ -119,15 +119,18 @@ bool PostgresServer::Initialise(std::string& why)
     }
     chmod(folder.c_str(), 0755);
 
+    // Everything the child needs is made before the fork: a child of a process with threads
+    // may only call what is safe in a signal handler.
+    std::string initdb = (bin / "initdb").string();
+    std::string data = (folder / "data").string();
+    std::string logFile = (folder / "initdb.log").string();
     pid_t child = fork();
     if (child == 0) {
         if (dropPrivileges && (setgid(gid) != 0 || setuid(uid) != 0))
             _exit(126);
-        int log = open((folder / "initdb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
-        std::string initdb = (bin / "initdb").string();
-        std::string data = (folder / "data").string();
         execl(initdb.c_str(), initdb.c_str(), "-D", data.c_str(), "-U", "kelvara", "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync", nullptr);
         _exit(127);
     }
@@ -141,18 +144,19 @@ bool PostgresServer::Initialise(std::string& why)
 
 bool PostgresServer::Launch(std::string& why)
 {
+    std::string postgres = (bin / "postgres").string();
+    std::string data = (folder / "data").string();
+    std::string sockets = folder.string();
+    std::string logFile = (folder / "postgres.log").string();
     pid_t child = fork();
     if (child == 0) {
         if (dropPrivileges && (setgid(gid) != 0 || setuid(uid) != 0))
             _exit(126);
         // After the change of user, which would clear it: the server goes with the tests.
         prctl(PR_SET_PDEATHSIG, SIGQUIT);
-        int log = open((folder / "postgres.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
-        std::string postgres = (bin / "postgres").string();
-        std::string data = (folder / "data").string();
-        std::string sockets = folder.string();
         execl(postgres.c_str(), postgres.c_str(), "-D", data.c_str(), "-k", sockets.c_str(), "-c", "listen_addresses=", "-c", "max_connections=200",
             "-c", "shared_buffers=32MB", nullptr);
         _exit(127);

@@ -37,14 +37,10 @@ public:
     using Work = std::function<Engine::Result<void>(TreeConnection&)>;
     using Done = std::function<void(Engine::Result<void>)>;
 
-    // Opens the table named by `database`: a postgresql:// (or postgres://) connection URI, or
-    // the name of an SQLite file, created with its folders when missing. `readers` is the
+    // Opens the table named by `database` (see DatabaseName): a postgresql:// connection URI,
+    // or the name of an SQLite file, created with its folders when missing. `readers` is the
     // number of threads that may read at the same time.
     static Engine::Result<std::unique_ptr<TableStore>> Open(const std::string& database, Durability durability, int readers, Observer observer = {});
-    // Whether `database` names a PostgreSQL database rather than an SQLite file.
-    static bool IsPostgresUri(std::string_view database);
-    // `database` fit for a log: a password in a URI (user:PASSWORD@ or password=) shows as ***.
-    static std::string LoggableName(std::string_view database);
 
     virtual ~TableStore() = default;
 

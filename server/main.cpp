@@ -2,7 +2,7 @@
 
 #include "engine/cli/Parser.h"
 #include "server/PlayersServer.h"
-#include "server/TableStore.h"
+#include "server/DatabaseName.h"
 #include "server/rules/AccessRules.h"
 
 #include <sys/resource.h>
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     bool loopback = options.host == "127.0.0.1" || options.host == "::1" || options.host == "localhost";
     if (!loopback && options.authSecret.empty())
         PrintLine(stderr, "warning: listening beyond loopback without --auth-secret; anyone who reaches the port can write");
-    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + Server::TableStore::LoggableName(options.databaseFile) + ", " + rulesName + (options.authSecret.empty() ? ")" : ", writes need auth)"));
+    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + Server::DatabaseName::Loggable(options.databaseFile) + ", " + rulesName + (options.authSecret.empty() ? ")" : ", writes need auth)"));
 
     int received = 0;
     sigwait(&stopSignals, &received);

@@ -1,19 +1,19 @@
-#include "server/TableStore.h"
+#include "server/DatabaseName.h"
 
 #include <gtest/gtest.h>
 
 namespace Server {
 
-TEST(TableStoreTest, UrisNamePostgresAndEverythingElseAnSqliteFile)
+TEST(DatabaseNameTest, UrisNamePostgresAndEverythingElseAnSqliteFile)
 {
-    EXPECT_TRUE(TableStore::IsPostgresUri("postgresql://kelvara@db/players"));
-    EXPECT_TRUE(TableStore::IsPostgresUri("postgres:///players?host=/run/postgresql"));
-    EXPECT_FALSE(TableStore::IsPostgresUri("players.db"));
-    EXPECT_FALSE(TableStore::IsPostgresUri("/var/lib/kelvara/postgresql://x.db"));
-    EXPECT_FALSE(TableStore::IsPostgresUri("file:players.db"));
+    EXPECT_TRUE(DatabaseName::IsPostgresUri("postgresql://kelvara@db/players"));
+    EXPECT_TRUE(DatabaseName::IsPostgresUri("postgres:///players?host=/run/postgresql"));
+    EXPECT_FALSE(DatabaseName::IsPostgresUri("players.db"));
+    EXPECT_FALSE(DatabaseName::IsPostgresUri("/var/lib/kelvara/postgresql://x.db"));
+    EXPECT_FALSE(DatabaseName::IsPostgresUri("file:players.db"));
 }
 
-TEST(TableStoreTest, LoggableNamesHideEveryPassword)
+TEST(DatabaseNameTest, LoggableNamesHideEveryPassword)
 {
     struct Case {
         const char* database;
@@ -27,7 +27,7 @@ TEST(TableStoreTest, LoggableNamesHideEveryPassword)
         { "postgresql:///players?password=s3cret", "postgresql:///players?password=***" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TableStore::LoggableName(c.database), c.logged) << c.database;
+        EXPECT_EQ(DatabaseName::Loggable(c.database), c.logged) << c.database;
 }
 
 }

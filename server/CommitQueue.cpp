@@ -32,6 +32,7 @@ CommitQueue::Batch CommitQueue::Take()
         queue.pop_front();
     }
     committing = true;
+    lastBatch = batch.size();
     return batch;
 }
 
@@ -56,12 +57,19 @@ void CommitQueue::Submit(PendingWrite write)
     Run(batch);
 }
 
+bool CommitQueue::Alone()
+{
+    std::lock_guard lock(mutex);
+    return !committing && queue.empty() && lastBatch <= 1;
+}
+
 bool CommitQueue::TryRun(PendingWrite write)
 {
     std::unique_lock lock(mutex);
-    if (committing || !queue.empty())
+    if (committing || !queue.empty() || lastBatch > 1)
         return false;
     committing = true;
+    lastBatch = 1;
     lock.unlock();
     Batch batch;
     batch.push_back(std::move(write));

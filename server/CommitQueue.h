@@ -33,9 +33,13 @@ public:
     CommitQueue& operator=(const CommitQueue&) = delete;
 
     void Submit(PendingWrite write);
-    // Runs `write` alone on the calling thread when no batch runs or waits; false otherwise,
-    // and the write is dropped.
+    // Runs `write` alone on the calling thread when no batch runs or waits and the last batch
+    // held one write (writes come one at a time); false otherwise, and the write is dropped.
+    // While writes come together, one committing on the thread that reads requests would keep
+    // that thread's other requests out of the next batch.
     bool TryRun(PendingWrite write);
+    // Whether TryRun() would run a write now; it may have changed by the time it is called.
+    bool Alone();
 
 private:
     void Loop();
@@ -50,6 +54,7 @@ private:
     std::condition_variable changed;
     std::deque<PendingWrite> queue;
     bool committing = false;
+    size_t lastBatch = 0;
     bool stopping = false;
     std::thread committer;
 };

@@ -485,7 +485,8 @@ void FirebaseHandler::Commit(const Call& call, Write write, const HttpResponder&
 
 std::optional<HttpResponse> FirebaseHandler::WriteAtOnce(const Call& call)
 {
-    if (call.request.body.size() > AT_ONCE_BODY_BYTES)
+    // Asked before the body is parsed, so that a write that goes to a worker is parsed once.
+    if (call.request.body.size() > AT_ONCE_BODY_BYTES || !store.MayWriteNow())
         return std::nullopt;
     auto prepared = PrepareWrite(call);
     if (auto* refused = std::get_if<HttpResponse>(&prepared))

@@ -55,6 +55,9 @@ public:
     // or waiting; none otherwise, and nothing is done. A store whose commits take several round
     // trips to another machine has none.
     virtual std::optional<Engine::Result<void>> WriteNow(const DatabasePath& location, const Work& work);
+    // Whether WriteNow() would commit at once if called now, for a caller that has work to do
+    // before it can call it.
+    virtual bool MayWriteNow() { return false; }
     // Keeps an index of the values of `child` of every child of `location`, for ordered
     // queries; a store that keeps none answers them by scanning the location's rows.
     virtual Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) = 0;

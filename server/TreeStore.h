@@ -37,6 +37,7 @@ public:
     // thread that commits.
     void Submit(DatabasePath location, Work work, Done done) override;
     std::optional<Engine::Result<void>> WriteNow(const DatabasePath& location, const Work& work) override;
+    bool MayWriteNow() override { return pending->Alone(); }
     // A ChildIndex in the file; a file that has it keeps it as it is.
     Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) override;
     uint64_t Commits() const override { return commits; }

@@ -1,6 +1,6 @@
 #include "server/ChildIndex.h"
 
-#include "server/TreeConnection.h"
+#include "server/SqliteTreeConnection.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -99,18 +99,18 @@ public:
 
 }
 
-Engine::Result<void> ChildIndex::Create(TreeConnection& connection, const DatabasePath& location, const DatabasePath& child)
+Engine::Result<void> ChildIndex::Create(SqliteTreeConnection& connection, const DatabasePath& location, const DatabasePath& child)
 {
     if (location.IsRoot() || child.IsRoot())
         return Engine::MakeError("an index needs a location below the root and a child");
     IndexSql sql(location, child);
     KELVARA_TRY_VOID(connection.Execute(
-        ("CREATE INDEX IF NOT EXISTS " + sql.values + " ON nodes(kind <> " + std::to_string(TreeConnection::BOOLEAN_KIND) + ", value) WHERE " + sql.valuesWhere)
+        ("CREATE INDEX IF NOT EXISTS " + sql.values + " ON nodes(kind <> " + std::to_string(SqliteTreeConnection::BOOLEAN_KIND) + ", value) WHERE " + sql.valuesWhere)
             .c_str()));
     return connection.Execute(("CREATE INDEX IF NOT EXISTS " + sql.objects + " ON nodes(path) WHERE " + sql.objectsWhere).c_str());
 }
 
-Engine::Result<std::optional<std::vector<QueryChild>>> ChildIndex::Candidates(TreeConnection& connection, const DatabasePath& location, const Query& query)
+Engine::Result<std::optional<std::vector<QueryChild>>> ChildIndex::Candidates(SqliteTreeConnection& connection, const DatabasePath& location, const Query& query)
 {
     using Answer = std::optional<std::vector<QueryChild>>;
     if (query.order != QueryOrder::Child || location.IsRoot() || (query.limitToFirst && query.limitToLast))
@@ -125,7 +125,7 @@ Engine::Result<std::optional<std::vector<QueryChild>>> ChildIndex::Candidates(Tr
         return Answer();
 
     IndexSql sql(location, query.child);
-    std::string kindOrder = "(kind <> " + std::to_string(TreeConnection::BOOLEAN_KIND) + ")";
+    std::string kindOrder = "(kind <> " + std::to_string(SqliteTreeConnection::BOOLEAN_KIND) + ")";
     std::vector<QueryChild> candidates;
     std::set<std::string> objectKeys;
     // Objects order after every primitive, so they are candidates unless a bound above leaves
@@ -153,7 +153,7 @@ Engine::Result<std::optional<std::vector<QueryChild>>> ChildIndex::Candidates(Tr
         while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
             auto path = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
             std::string key = sql.Key(path ? path : "");
-            json value = KELVARA_TRY(TreeConnection::Leaf(statement, 1));
+            json value = KELVARA_TRY(SqliteTreeConnection::Leaf(statement, 1));
             if (primitiveKeys.insert(key).second) {
                 candidates.push_back({ key, std::move(value), false });
                 ++primitives;

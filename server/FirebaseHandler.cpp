@@ -1,10 +1,9 @@
 #include "server/FirebaseHandler.h"
 
-#include "server/ChildIndex.h"
 #include "server/ETag.h"
 #include "server/QueryFilter.h"
 #include "server/ReadCache.h"
-#include "server/TreeStore.h"
+#include "server/TableStore.h"
 #include "server/TreeValue.h"
 #include "server/rules/AccessRules.h"
 #include "server/rules/RuleCache.h"
@@ -22,6 +21,9 @@ namespace {
 
 constexpr std::string_view JSON_SUFFIX = ".json";
 constexpr const char* ALLOWED_METHODS = "GET, PUT, PATCH, POST, DELETE, HEAD, OPTIONS";
+// Writes with larger bodies are parsed on a worker thread, never on the thread that reads
+// requests.
+constexpr size_t AT_ONCE_BODY_BYTES = 4096;
 
 std::string Dump(const json& value, int indent = -1)
 {
@@ -140,7 +142,7 @@ Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath&
 Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query, bool indexed)
 {
     if (indexed) {
-        auto candidates = KELVARA_TRY(ChildIndex::Candidates(connection, path, query));
+        auto candidates = KELVARA_TRY(connection.IndexCandidates(path, query));
         if (candidates) {
             json result = json::object();
             for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
@@ -195,8 +197,14 @@ HttpResponse Refused()
     return Error(401, "Permission denied");
 }
 
+// 503 while the database cannot be reached, so that clients know to try again; 500 otherwise.
 HttpResponse StorageFailure(const Engine::Error& error)
 {
+    if (TableStore::IsUnavailable(error)) {
+        auto response = Error(503, "Service unavailable: " + error.message);
+        response.headers.emplace_back("Retry-After", "1");
+        return response;
+    }
     return Error(500, "Internal error: " + error.message);
 }
 
@@ -232,7 +240,7 @@ std::string ViewOf(const RequestOptions& options)
 
 }
 
-FirebaseHandler::FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules)
+FirebaseHandler::FirebaseHandler(TableStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules)
     : store(store)
     , cache(cache)
     , authSecret(std::move(authSecret))
@@ -337,19 +345,29 @@ std::optional<HttpResponse> FirebaseHandler::AnswerAtOnce(const HttpRequest& req
     auto prepared = Prepare(request);
     if (auto* refused = std::get_if<HttpResponse>(&prepared))
         return std::move(*refused);
-    const Call* call = std::get_if<Call>(&prepared);
-    if (call->method != "GET" || call->options.print == PrintFormat::Silent || call->readNeedsData)
+    const Call& call = std::get<Call>(prepared);
+    if (call.method != "GET")
+        return WriteAtOnce(call);
+    // Another server's write may not be known here yet; Get() catches up before it looks.
+    if (store.SharedWithOtherServers())
         return std::nullopt;
-    auto kept = cache.Find(call->path.Encoded(), ViewOf(call->options));
+    return Kept(call);
+}
+
+std::optional<HttpResponse> FirebaseHandler::Kept(const Call& call)
+{
+    if (call.method != "GET" || call.options.print == PrintFormat::Silent || call.readNeedsData)
+        return std::nullopt;
+    auto kept = cache.Find(call.path.Encoded(), ViewOf(call.options));
     if (!kept)
         return std::nullopt;
     std::optional<std::string> etag;
-    if (WantsETag(request)) {
+    if (WantsETag(call.request)) {
         if (kept->etag.empty())
             return std::nullopt;
         etag = kept->etag;
     }
-    return AnswerText(*kept->body, call->options, std::move(etag));
+    return AnswerText(*kept->body, call.options, std::move(etag));
 }
 
 void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& respond)
@@ -360,17 +378,18 @@ void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& re
     const Call& call = std::get<Call>(prepared);
     if (call.method == "GET")
         return respond(Get(call));
-    if (call.method == "PUT")
-        return Put(call, respond);
-    if (call.method == "PATCH")
-        return Patch(call, respond);
-    if (call.method == "POST")
-        return Post(call, respond);
-    return Delete(call, respond);
+    auto write = PrepareWrite(call);
+    if (auto* refused = std::get_if<HttpResponse>(&write))
+        return respond(std::move(*refused));
+    Commit(call, std::move(std::get<Write>(write)), respond);
 }
 
 HttpResponse FirebaseHandler::Get(const Call& call)
 {
+    if (store.SharedWithOtherServers() && store.CatchUp()) {
+        if (auto kept = Kept(call))
+            return std::move(*kept);
+    }
     // Announced before the read begins, so that a write which starts meanwhile keeps this
     // answer out of the cache.
     bool keep = call.options.print != PrintFormat::Silent;
@@ -408,21 +427,22 @@ HttpResponse FirebaseHandler::Get(const Call& call)
     return AnswerText(std::move(text), call.options, std::move(etag));
 }
 
-void FirebaseHandler::Commit(const Call& call, DatabasePath location, std::vector<Rules::RuleUpdate> updates, HttpResponse success, const HttpResponder& respond)
+// What the work of a write found besides the store's own outcome.
+struct FirebaseHandler::WriteOutcome {
+    // The current value when the location holds another version than the one named.
+    std::optional<json> conflicting;
+    bool refused = false;
+};
+
+TableStore::Work FirebaseHandler::WriteWork(const Call& call, std::vector<Rules::RuleUpdate> updates, std::shared_ptr<WriteOutcome> outcome) const
 {
     const std::string* header = call.request.Header("if-match");
     std::optional<std::string> ifMatch = header ? std::optional(*header) : std::nullopt;
     std::shared_ptr<const Rules::AccessRules> ruling = call.ruled ? rules : nullptr;
-    struct Outcome {
-        // The current value when the location holds another version than the one named.
-        std::optional<json> conflicting;
-        bool refused = false;
-    };
-    auto outcome = std::make_shared<Outcome>();
     // The precondition and the rules are checked inside the write's own transaction, so that
     // what they see is what the write replaces. A stale if-match is answered 412 before the
     // rules look, so that a conditional create of a taken key learns that it was taken.
-    auto write = [path = call.path, ifMatch, ruling, outcome, updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
+    return [path = call.path, ifMatch, ruling, outcome, updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
         if (ifMatch) {
             json current = TreeValue::Render(KELVARA_TRY(connection.Read(path)));
             if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
@@ -441,26 +461,63 @@ void FirebaseHandler::Commit(const Call& call, DatabasePath location, std::vecto
             KELVARA_TRY_VOID(connection.Replace(update.path, update.stored));
         return {};
     };
-    store.Submit(std::move(location), std::move(write), [respond, outcome, success = std::move(success)](Engine::Result<void> result) {
-        if (!result)
-            respond(StorageFailure(result.GetError()));
-        else if (outcome->conflicting)
-            respond(Conflict(*outcome->conflicting));
-        else if (outcome->refused)
-            respond(Refused());
-        else
-            respond(success);
+}
+
+HttpResponse FirebaseHandler::Finish(const Engine::Result<void>& result, const WriteOutcome& outcome, const HttpResponse& success)
+{
+    if (!result)
+        return StorageFailure(result.GetError());
+    if (outcome.conflicting)
+        return Conflict(*outcome.conflicting);
+    if (outcome.refused)
+        return Refused();
+    return success;
+}
+
+void FirebaseHandler::Commit(const Call& call, Write write, const HttpResponder& respond)
+{
+    auto outcome = std::make_shared<WriteOutcome>();
+    auto work = WriteWork(call, std::move(write.updates), outcome);
+    store.Submit(std::move(write.location), std::move(work), [respond, outcome, success = std::move(write.success)](Engine::Result<void> result) {
+        respond(Finish(result, *outcome, success));
     });
 }
 
-void FirebaseHandler::Put(const Call& call, const HttpResponder& respond)
+std::optional<HttpResponse> FirebaseHandler::WriteAtOnce(const Call& call)
+{
+    // Asked before the body is parsed, so that a write that goes to a worker is parsed once.
+    if (call.request.body.size() > AT_ONCE_BODY_BYTES || !store.MayWriteNow())
+        return std::nullopt;
+    auto prepared = PrepareWrite(call);
+    if (auto* refused = std::get_if<HttpResponse>(&prepared))
+        return std::move(*refused);
+    Write& write = std::get<Write>(prepared);
+    auto outcome = std::make_shared<WriteOutcome>();
+    auto result = store.WriteNow(write.location, WriteWork(call, std::move(write.updates), outcome));
+    if (!result)
+        return std::nullopt;
+    return Finish(*result, *outcome, write.success);
+}
+
+std::variant<HttpResponse, FirebaseHandler::Write> FirebaseHandler::PrepareWrite(const Call& call)
+{
+    if (call.method == "PUT")
+        return Put(call);
+    if (call.method == "PATCH")
+        return Patch(call);
+    if (call.method == "POST")
+        return Post(call);
+    return Delete(call);
+}
+
+std::variant<HttpResponse, FirebaseHandler::Write> FirebaseHandler::Put(const Call& call)
 {
     auto parsed = ParseBody(call.request.body, call.path.Depth());
     if (!parsed)
-        return respond(Error(400, parsed.GetError().message));
+        return Error(400, parsed.GetError().message);
     auto stored = StoredValue(*parsed, call.path);
     if (!stored)
-        return respond(Error(400, stored.GetError().message));
+        return Error(400, stored.GetError().message);
 
     // The answer is the value as it will be read back; made now, so that the committing
     // thread only has to send it.
@@ -468,69 +525,64 @@ void FirebaseHandler::Put(const Call& call, const HttpResponder& respond)
     std::optional<std::string> etag;
     if (call.request.Header("if-match") || WantsETag(call.request))
         etag = ETag::Of(Dump(rendered));
-    HttpResponse success = Answer(rendered, call.options, etag);
-    std::vector<Rules::RuleUpdate> updates;
-    updates.push_back({ call.path, std::move(stored.Value()) });
-    Commit(call, call.path, std::move(updates), std::move(success), respond);
+    Write write { call.path, {}, Answer(rendered, call.options, etag) };
+    write.updates.push_back({ call.path, std::move(stored.Value()) });
+    return write;
 }
 
-void FirebaseHandler::Patch(const Call& call, const HttpResponder& respond)
+std::variant<HttpResponse, FirebaseHandler::Write> FirebaseHandler::Patch(const Call& call)
 {
     auto parsed = ParseBody(call.request.body, call.path.Depth());
     if (!parsed)
-        return respond(Error(400, parsed.GetError().message));
+        return Error(400, parsed.GetError().message);
     if (!parsed->is_object())
-        return respond(Error(400, "Invalid data; couldn't parse JSON object."));
+        return Error(400, "Invalid data; couldn't parse JSON object.");
 
     std::vector<Rules::RuleUpdate> updates;
     for (const auto& [key, value] : parsed->items()) {
         auto relative = DatabasePath::FromRelative(key);
         if (!relative || relative->IsRoot())
-            return respond(Error(400, "Invalid data; " + (relative ? std::string("an update path is empty") : relative.GetError().message)));
+            return Error(400, "Invalid data; " + (relative ? std::string("an update path is empty") : relative.GetError().message));
         DatabasePath path = call.path.Append(*relative);
         if (path.Depth() > DatabasePath::MAX_DEPTH)
-            return respond(Error(400, "Invalid data; data is nested more than 32 levels deep."));
+            return Error(400, "Invalid data; data is nested more than 32 levels deep.");
         auto stored = StoredValue(value, path);
         if (!stored)
-            return respond(Error(400, stored.GetError().message));
+            return Error(400, stored.GetError().message);
         updates.push_back({ std::move(path), std::move(stored.Value()) });
     }
     std::sort(updates.begin(), updates.end(), [](const Rules::RuleUpdate& left, const Rules::RuleUpdate& right) { return left.path < right.path; });
     for (size_t i = 1; i < updates.size(); ++i) {
         if (updates[i - 1].path.Contains(updates[i].path))
-            return respond(Error(400, "Invalid data; the update paths " + updates[i - 1].path.ToString() + " and " + updates[i].path.ToString() + " overlap."));
+            return Error(400, "Invalid data; the update paths " + updates[i - 1].path.ToString() + " and " + updates[i].path.ToString() + " overlap.");
     }
-
-    HttpResponse success = Answer(*parsed, call.options);
     // Every update path lies below the patched location, so that location covers them all.
-    Commit(call, call.path, std::move(updates), std::move(success), respond);
+    return Write { call.path, std::move(updates), Answer(*parsed, call.options) };
 }
 
-void FirebaseHandler::Post(const Call& call, const HttpResponder& respond)
+std::variant<HttpResponse, FirebaseHandler::Write> FirebaseHandler::Post(const Call& call)
 {
     auto parsed = ParseBody(call.request.body, call.path.Depth() + 1);
     if (!parsed)
-        return respond(Error(400, parsed.GetError().message));
+        return Error(400, parsed.GetError().message);
     std::string key = pushIds.Next();
     DatabasePath path = call.path.Child(key);
     auto stored = StoredValue(*parsed, path);
     if (!stored)
-        return respond(Error(400, stored.GetError().message));
-    HttpResponse success = Answer(json { { "name", key } }, call.options);
-    std::vector<Rules::RuleUpdate> updates;
-    updates.push_back({ path, std::move(stored.Value()) });
-    Commit(call, path, std::move(updates), std::move(success), respond);
+        return Error(400, stored.GetError().message);
+    Write write { path, {}, Answer(json { { "name", key } }, call.options) };
+    write.updates.push_back({ std::move(path), std::move(stored.Value()) });
+    return write;
 }
 
-void FirebaseHandler::Delete(const Call& call, const HttpResponder& respond)
+std::variant<HttpResponse, FirebaseHandler::Write> FirebaseHandler::Delete(const Call& call)
 {
     std::optional<std::string> etag;
     if (call.request.Header("if-match") || WantsETag(call.request))
         etag = ETag::Of("null");
-    HttpResponse success = Answer(json(), call.options, etag);
-    std::vector<Rules::RuleUpdate> updates;
-    updates.push_back({ call.path, json() });
-    Commit(call, call.path, std::move(updates), std::move(success), respond);
+    Write write { call.path, {}, Answer(json(), call.options, etag) };
+    write.updates.push_back({ call.path, json() });
+    return write;
 }
 
 }

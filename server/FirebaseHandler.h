@@ -6,6 +6,7 @@
 #include "server/HttpResponse.h"
 #include "server/PushIdGenerator.h"
 #include "server/RequestOptions.h"
+#include "server/TableStore.h"
 #include "server/rules/RuleOverlay.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,14 +22,14 @@
 namespace Server {
 
 class ReadCache;
-class TreeStore;
+class TableStore;
 class TreeConnection;
 
 namespace Rules {
 class AccessRules;
 }
 
-// Answers the Firebase Realtime Database REST protocol over a TreeStore: GET, PUT, PATCH,
+// Answers the Firebase Realtime Database REST protocol over a TableStore: GET, PUT, PATCH,
 // POST and DELETE on any location addressed by a path ending in ".json" (HEAD as GET, OPTIONS
 // with the list of methods), with the query parameters, ETags, method override and error
 // bodies of the hosted database. Bad input is refused with {"error": "..."} before anything
@@ -41,12 +42,13 @@ public:
     // A request that carries ?auth=<secret> of a non-empty `authSecret` is not held to the
     // rules. Without `rules`, writes must carry the secret when there is one, and every other
     // request is allowed. Ordered queries by a child that the rules index use the store's
-    // ChildIndex, which PlayersServer creates.
-    FirebaseHandler(TreeStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
+    // index (TableStore::CreateIndex), which PlayersServer creates.
+    FirebaseHandler(TableStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
-    // The answer when it needs no storage: a refusal, OPTIONS, or a read whose answer is kept
-    // and still current; none otherwise. Never waits, so it may run on the thread that reads
-    // the request.
+    // The answer when it is at hand: a refusal, OPTIONS, a read whose answer is kept and still
+    // current (not with a store that other servers share), or a small write that the store
+    // commits at once because no other commit is under way (TableStore::WriteNow: it waits for
+    // that one commit only); none otherwise. Runs on the thread that reads the request.
     std::optional<HttpResponse> AnswerAtOnce(const HttpRequest& request);
     // Answers `request` through `respond`: a read at once, a write once it is committed.
     void Handle(const HttpRequest& request, const HttpResponder& respond);
@@ -69,19 +71,36 @@ private:
     // The checks every request passes before its method is served: the failure's answer, or
     // the call to serve.
     std::variant<HttpResponse, Call> Prepare(const HttpRequest& request);
+    // The kept answer to a read, when there is one and it may be used.
+    std::optional<HttpResponse> Kept(const Call& call);
     HttpResponse Get(const Call& call);
-    void Put(const Call& call, const HttpResponder& respond);
-    void Patch(const Call& call, const HttpResponder& respond);
-    void Post(const Call& call, const HttpResponder& respond);
-    void Delete(const Call& call, const HttpResponder& respond);
+    // A write ready for the store: the location it may change, each update's location with
+    // its new value, and the answer once it is committed.
+    struct Write {
+        DatabasePath location;
+        std::vector<Rules::RuleUpdate> updates;
+        HttpResponse success;
+    };
+    struct WriteOutcome;
+    // The write a PUT, PATCH, POST or DELETE asks for, or the answer that refuses it.
+    std::variant<HttpResponse, Write> PrepareWrite(const Call& call);
+    std::variant<HttpResponse, Write> Put(const Call& call);
+    std::variant<HttpResponse, Write> Patch(const Call& call);
+    std::variant<HttpResponse, Write> Post(const Call& call);
+    std::variant<HttpResponse, Write> Delete(const Call& call);
     bool Authorized(const Call& call) const;
     bool CarriesSecret(const Call& call) const;
-    // Replaces each update's location with its value in one write below `location`, unless the
-    // request's if-match names another version of the location (412 with the current value)
-    // or the rules refuse it (401); then answers `success` or the failure.
-    void Commit(const Call& call, DatabasePath location, std::vector<Rules::RuleUpdate> updates, HttpResponse success, const HttpResponder& respond);
+    // The store's work for the updates: applied unless the request's if-match names another
+    // version of the location (412 with the current value) or the rules refuse them (401).
+    TableStore::Work WriteWork(const Call& call, std::vector<Rules::RuleUpdate> updates, std::shared_ptr<WriteOutcome> outcome) const;
+    static HttpResponse Finish(const Engine::Result<void>& result, const WriteOutcome& outcome, const HttpResponse& success);
+    // Submits the write and answers through `respond` once it is committed or has failed.
+    void Commit(const Call& call, Write write, const HttpResponder& respond);
+    // A small write committed on this thread when the store has no commit under way, so that a
+    // lone writer is answered without a hand-over between threads; none otherwise.
+    std::optional<HttpResponse> WriteAtOnce(const Call& call);
 
-    TreeStore& store;
+    TableStore& store;
     ReadCache& cache;
     std::string authSecret;
     std::shared_ptr<const Rules::AccessRules> rules;

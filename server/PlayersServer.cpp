@@ -1,10 +1,9 @@
 #include "server/PlayersServer.h"
 
-#include "server/ChildIndex.h"
 #include "server/FirebaseHandler.h"
 #include "server/HttpServer.h"
 #include "server/ReadCache.h"
-#include "server/TreeStore.h"
+#include "server/TableStore.h"
 #include "server/rules/AccessRules.h"
 
 #include <cstdio>
@@ -61,18 +60,15 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
             locations.push_back(path.Encoded());
         return locations;
     };
-    TreeStore::Observer observer;
+    TableStore::Observer observer;
     observer.writesStarting = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesStarting(encoded(paths)); };
     observer.writesFinished = [cache, encoded](const std::vector<DatabasePath>& paths) { cache->WritesFinished(encoded(paths)); };
-    server->store = KELVARA_TRY(TreeStore::Open(options.databaseFile, options.durability, workers, std::move(observer)));
-    // SQLite keeps the children that the rules index in indexes of their own; a file that has
-    // them already keeps them as they are.
+    server->store = KELVARA_TRY(TableStore::Open(options.databaseFile, options.durability, workers, std::move(observer)));
+    // The store keeps the children that the rules index in indexes of their own; a database
+    // that has them already keeps them as they are.
     if (options.rules) {
-        for (const auto& index : options.rules->LiteralIndexes()) {
-            KELVARA_TRY_VOID(server->store->Write(index.location, [&index](TreeConnection& connection) {
-                return ChildIndex::Create(connection, index.location, index.child);
-            }));
-        }
+        for (const auto& index : options.rules->LiteralIndexes())
+            KELVARA_TRY_VOID(server->store->CreateIndex(index.location, index.child));
     }
     server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret, options.rules);
 

@@ -19,10 +19,11 @@ namespace Rules {
 class AccessRules;
 }
 class ReadCache;
-class TreeStore;
+class TableStore;
 
 struct PlayersServerOptions {
-    // The SQLite file of the tree; created with its folders when missing.
+    // Where the tree is stored: an SQLite file, created with its folders when missing, or a
+    // PostgreSQL database named by a postgresql:// URI, which several servers may share.
     std::string databaseFile;
     // Loopback unless told otherwise.
     std::string host = "127.0.0.1";
@@ -36,7 +37,7 @@ struct PlayersServerOptions {
     // The access rules every other request is held to; null leaves the table open, as a
     // development table. Rules::AccessRules::Players() are the players table's own.
     std::shared_ptr<const Rules::AccessRules> rules;
-    // Threads that read from the database (one SQLite connection each) and parse writes.
+    // Threads that read from the database (one database connection each) and parse writes.
     int workerThreads = 4;
     // Threads that wait on the connections and answer kept reads; 0 picks one a core, at most 4.
     int eventThreads = 0;
@@ -57,9 +58,10 @@ struct PlayersServerOptions {
 };
 
 // The players table server: the Firebase Realtime Database REST protocol over HTTP/1.1,
-// stored in SQLite. Start() returns once the port listens; requests are served on background
+// stored in SQLite or PostgreSQL (TableStore). Start() returns once the port listens; requests are served on background
 // threads until Stop() or destruction. Several servers may run in one process, each with a
-// database file of its own: one file is served by one server at a time.
+// database of its own: one SQLite file is served by one server at a time, while a PostgreSQL
+// database may be served by several at once.
 class PlayersServer {
 public:
     static Engine::Result<std::unique_ptr<PlayersServer>> Start(const PlayersServerOptions& options);
@@ -80,7 +82,7 @@ private:
 
     std::string host;
     std::unique_ptr<ReadCache> cache;
-    std::unique_ptr<TreeStore> store;
+    std::unique_ptr<TableStore> store;
     std::unique_ptr<FirebaseHandler> handler;
     std::unique_ptr<HttpServer> http;
 };

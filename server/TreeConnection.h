@@ -2,87 +2,64 @@
 
 #include "engine/core/Result.h"
 #include "server/DatabasePath.h"
-#include "server/Durability.h"
+#include "server/QueryFilter.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
-#include <memory>
-#include <string>
+#include <optional>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include <vector>
 
 namespace Server {
 
-// One SQLite connection to the tree with its prepared statements. The tree is stored one row
-// per primitive value, keyed by the value's full path ("players/abcd/name"), so a location's
-// rows form one contiguous key range and reading or replacing one player touches only its own
-// rows. No stored path is the ancestor of another. Used by one thread at a time, always inside
-// a transaction opened by TreeStore.
+// One connection to the stored tree, as the request handler and the access rules use it,
+// whichever database holds the tree. The tree is stored one row per primitive value, keyed by
+// the value's full path ("players/abcd/name"), so a location's rows form one contiguous key
+// range. Used by one thread at a time, always inside a transaction opened by its store.
 class TreeConnection {
 public:
-    ~TreeConnection();
-    TreeConnection(const TreeConnection&) = delete;
-    TreeConnection& operator=(const TreeConnection&) = delete;
+    virtual ~TreeConnection() = default;
 
     // One stored primitive met by Scan. Its value is decoded only when asked for, so a scan that
     // looks at a few leaves of a large table stays cheap. Valid during the visit only.
     class Row {
     public:
+        using Decoder = Engine::Result<nlohmann::json> (*)(const void* source, int column);
+        // Made by a connection: `decode(source, column)` reads the value where it lies.
+        Row(std::string_view relativePath, const void* source, int column, Decoder decode)
+            : relativePath(relativePath), source(source), column(column), decode(decode) { }
+
         // The path relative to the scanned location: "" for the location itself, "abcd/name" below it.
         std::string_view relativePath;
-        Engine::Result<nlohmann::json> Value() const;
+        Engine::Result<nlohmann::json> Value() const { return decode(source, column); }
 
     private:
-        friend class TreeConnection;
-        Row(std::string_view relativePath, sqlite3_stmt* statement, int kindColumn)
-            : relativePath(relativePath), statement(statement), kindColumn(kindColumn) { }
-        sqlite3_stmt* statement;
-        int kindColumn;
+        const void* source;
+        int column;
+        Decoder decode;
     };
-    // Visits every primitive at or below a location, in path order. The rows of one child form
-    // one unbroken run.
+    // Visits every primitive at or below a location, in path order (by bytes). The rows of one
+    // child form one unbroken run.
     using RowVisitor = std::function<Engine::Result<void>(const Row& row)>;
-    Engine::Result<void> Scan(const DatabasePath& path, const RowVisitor& visitor);
+    virtual Engine::Result<void> Scan(const DatabasePath& path, const RowVisitor& visitor) = 0;
 
     // The stored value at a location (objects and primitives only), null when nothing is there.
     Engine::Result<nlohmann::json> Read(const DatabasePath& path);
     // Makes the location hold `stored`, a value in TreeValue::Normalize form; null removes it.
     // A primitive held by an ancestor gives way to the object that now holds the location.
-    Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored);
-    Engine::Result<void> Remove(const DatabasePath& path);
+    virtual Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored) = 0;
+    virtual Engine::Result<void> Remove(const DatabasePath& path) = 0;
 
-private:
-    friend class TreeStore;
-    friend class ChildIndex;
-    struct Statements;
-    class Statement;
+    // The children that can be in the answer to `query` at `location`, read from an index of
+    // the ordering child (see ChildIndex::Candidates); none when the store keeps no such index
+    // or it cannot tell, and the location's rows must be scanned.
+    virtual Engine::Result<std::optional<std::vector<QueryChild>>> IndexCandidates(const DatabasePath& location, const Query& query);
 
-    TreeConnection(sqlite3* database, std::unique_ptr<Statements> statements);
-    static Engine::Result<std::unique_ptr<TreeConnection>> Open(const std::string& file, Durability durability);
-
-    Engine::Result<void> Execute(const char* sql);
-    Engine::Result<void> Begin(bool forWriting);
-    Engine::Result<void> Commit();
-    void Rollback();
-    bool InTransaction() const;
-    // One write inside a shared transaction: undone alone when it fails.
-    Engine::Result<void> Savepoint();
-    Engine::Result<void> ReleaseSavepoint();
-    Engine::Result<void> RollbackToSavepoint();
-    Engine::Result<void> Step(Statement& statement, std::string_view operation);
-    Engine::Result<void> InsertLeaves(const std::string& encodedPath, const nlohmann::json& value);
-    Engine::Result<void> DeleteExact(const std::string& encodedPath);
-    Engine::Error Failure(std::string_view operation) const;
-    // The stored primitive in the kind and value columns starting at `kindColumn`.
-    static Engine::Result<nlohmann::json> Leaf(sqlite3_stmt* statement, int kindColumn);
-    // The kind column's code of booleans, which order before every other primitive.
-    static constexpr int BOOLEAN_KIND = 1;
-
-    sqlite3* database;
-    std::unique_ptr<Statements> statements;
+protected:
+    TreeConnection() = default;
+    TreeConnection(const TreeConnection&) = delete;
+    TreeConnection& operator=(const TreeConnection&) = delete;
 };
 
 }

@@ -1,11 +1,11 @@
 #include "server/TreeStore.h"
 
+#include "server/ChildIndex.h"
 #include "server/FileLock.h"
+#include "server/SqliteTreeConnection.h"
 
-#include "engine/core/ThreadName.h"
 
 #include <filesystem>
-#include <future>
 
 namespace Server {
 
@@ -42,40 +42,31 @@ Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& fi
     store->fileLock = KELVARA_TRY(FileLock::Acquire(file, LOCK_PATIENCE_MS));
     store->observer = std::move(observer);
     for (int i = 0; i < std::max(readers, 1); ++i) {
-        auto connection = KELVARA_TRY(TreeConnection::Open(file, durability));
+        auto connection = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
         store->idle.push_back(connection.get());
         store->connections.push_back(std::move(connection));
     }
-    store->writer = KELVARA_TRY(TreeConnection::Open(file, durability));
-    store->committer = std::thread([raw = store.get()] {
-        Engine::SetThreadName("store-commit");
-        raw->CommitLoop();
-    });
+    store->writer = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
+    store->pending = std::make_unique<CommitQueue>([raw = store.get()](CommitQueue::Batch& batch) { raw->CommitBatch(batch); }, MAX_BATCH);
     return store;
 }
 
 TreeStore::~TreeStore()
 {
-    if (committer.joinable()) {
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queueChanged.notify_all();
-        committer.join();
-    }
+    // Commits what waits while the connections are still open.
+    pending.reset();
 }
 
-TreeConnection& TreeStore::Acquire()
+SqliteTreeConnection& TreeStore::Acquire()
 {
     std::unique_lock lock(poolMutex);
     poolChanged.wait(lock, [this] { return !idle.empty(); });
-    TreeConnection* connection = idle.back();
+    SqliteTreeConnection* connection = idle.back();
     idle.pop_back();
     return *connection;
 }
 
-void TreeStore::Release(TreeConnection& connection)
+void TreeStore::Release(SqliteTreeConnection& connection)
 {
     {
         std::lock_guard lock(poolMutex);
@@ -86,7 +77,7 @@ void TreeStore::Release(TreeConnection& connection)
 
 Engine::Result<void> TreeStore::Read(const Work& work)
 {
-    TreeConnection& connection = Acquire();
+    SqliteTreeConnection& connection = Acquire();
     Engine::Result<void> result = connection.Begin(false);
     if (result)
         result = RunGuarded(work, connection);
@@ -99,42 +90,23 @@ Engine::Result<void> TreeStore::Read(const Work& work)
 
 void TreeStore::Submit(DatabasePath location, Work work, Done done)
 {
-    {
-        std::lock_guard lock(queueMutex);
-        queue.push_back({ std::move(location), std::move(work), std::move(done) });
-    }
-    queueChanged.notify_one();
+    pending->Submit({ std::move(location), std::move(work), std::move(done) });
 }
 
-Engine::Result<void> TreeStore::Write(DatabasePath location, const Work& work)
+std::optional<Engine::Result<void>> TreeStore::WriteNow(const DatabasePath& location, const Work& work)
 {
-    std::promise<Engine::Result<void>> outcome;
-    auto answered = outcome.get_future();
-    Submit(std::move(location), work, [&outcome](Engine::Result<void> result) { outcome.set_value(std::move(result)); });
-    return answered.get();
+    std::optional<Engine::Result<void>> outcome;
+    if (!pending->TryRun({ location, work, [&outcome](Engine::Result<void> result) { outcome = std::move(result); } }))
+        return std::nullopt;
+    return outcome;
 }
 
-void TreeStore::CommitLoop()
+Engine::Result<void> TreeStore::CreateIndex(const DatabasePath& location, const DatabasePath& child)
 {
-    std::vector<PendingWrite> batch;
-    while (true) {
-        {
-            std::unique_lock lock(queueMutex);
-            queueChanged.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty())
-                return;
-            // Everything that arrived while the last batch was being synced goes together.
-            while (!queue.empty() && batch.size() < MAX_BATCH) {
-                batch.push_back(std::move(queue.front()));
-                queue.pop_front();
-            }
-        }
-        CommitBatch(batch);
-        batch.clear();
-    }
+    return Write(location, [this, &location, &child](TreeConnection&) { return ChildIndex::Create(*writer, location, child); });
 }
 
-void TreeStore::CommitBatch(std::vector<PendingWrite>& batch)
+void TreeStore::CommitBatch(std::vector<CommitQueue::PendingWrite>& batch)
 {
     std::vector<DatabasePath> locations;
     locations.reserve(batch.size());

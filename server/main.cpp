@@ -2,6 +2,7 @@
 
 #include "engine/cli/Parser.h"
 #include "server/PlayersServer.h"
+#include "server/DatabaseName.h"
 #include "server/rules/AccessRules.h"
 
 #include <sys/resource.h>
@@ -20,14 +21,14 @@ namespace {
 
 constexpr const char* DESCRIPTION = R"(Serves the Kelvara players table (any JSON tree) over the Firebase Realtime Database REST
 protocol: GET, PUT, PATCH, POST, DELETE, HEAD and OPTIONS on paths ending in .json, stored
-in SQLite.)";
+in SQLite or in PostgreSQL.)";
 
 constexpr const char* FOOTER = R"(The server prints "listening on URL" once it accepts requests, then one access-log line per
 request on standard output. SIGINT or SIGTERM stop it cleanly.)";
 
 // The texts of the options that take a value, checked and turned into numbers after the parse.
 struct Texts {
-    std::optional<std::string> host, port, db, maxBody, authSecret, threads, sync, rules;
+    std::optional<std::string> host, port, db, database, maxBody, authSecret, threads, sync, rules;
     bool quiet = false;
     bool help = false;
 };
@@ -48,6 +49,10 @@ void Describe(Cli::Parser& parser, Texts& texts)
         .Value("--host", "ADDRESS", texts.host, "address to listen on (default 127.0.0.1; 0.0.0.0 opens it to the network)")
         .Value("--port", "PORT", texts.port, "TCP port, 0 picks a free one (default 8787)")
         .Value("--db", "FILE", texts.db, "SQLite database file (default kelvara-players.db)")
+        .Value("--database", "URI|FILE", texts.database,
+            "postgresql://USER@HOST/DB: the table in PostgreSQL, which several servers may\n"
+            "share (libpq's URI; the password is best kept in PGPASSWORD or ~/.pgpass); any\n"
+            "other value is an SQLite file, as --db")
         .Value("--max-body", "BYTES", texts.maxBody, "largest request body accepted, larger ones get 413 (default 16777216)")
         .Value("--auth-secret", "TEXT", texts.authSecret,
             "writes must carry ?auth=TEXT; reads stay open. The environment variable\n"
@@ -142,6 +147,13 @@ int main(int argc, char** argv)
             return fail("--db needs a file name");
         options.databaseFile = *texts.db;
     }
+    if (texts.database) {
+        if (texts.db)
+            return fail("--db and --database name the same table; give one");
+        if (texts.database->empty())
+            return fail("--database needs a postgresql:// URI or a file name");
+        options.databaseFile = *texts.database;
+    }
     if (texts.maxBody) {
         auto bytes = ParseNumber(*texts.maxBody, 1ull << 32);
         if (!bytes || *bytes == 0)
@@ -200,7 +212,7 @@ int main(int argc, char** argv)
     bool loopback = options.host == "127.0.0.1" || options.host == "::1" || options.host == "localhost";
     if (!loopback && options.authSecret.empty())
         PrintLine(stderr, "warning: listening beyond loopback without --auth-secret; anyone who reaches the port can write");
-    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + options.databaseFile + ", " + rulesName + (options.authSecret.empty() ? ")" : ", writes need auth)"));
+    PrintLine(stdout, "kelvara-players-server listening on " + (*server)->BaseUrl() + " (database " + Server::DatabaseName::Loggable(options.databaseFile) + ", " + rulesName + (options.authSecret.empty() ? ")" : ", writes need auth)"));
 
     int received = 0;
     sigwait(&stopSignals, &received);

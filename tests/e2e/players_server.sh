@@ -4,25 +4,42 @@
 # and records written badly by others are left out, a new player registers under a name typed
 # with a combining mark, ten likes pressed in a row land on the server, and once the server is
 # gone the page and the registration say that it cannot be reached.
-# Usage: players_server.sh KELVARA PLAYERS_SERVER
+# Usage: players_server.sh KELVARA PLAYERS_SERVER [postgres]
+# With postgres, the server keeps the table in a PostgreSQL server that the script starts
+# (tests/e2e/shared/postgres.sh); otherwise in an SQLite file.
 set -euo pipefail
 kelvara=$1
 server=$2
+store=${3:-sqlite}
 root=$(mktemp -d)
+chmod 755 "$root"
 server_pid=
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/shared/postgres.sh
+. "$here/shared/postgres.sh"
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  stop_postgres
   rm -rf "$root"
 }
 trap cleanup EXIT
-here=$(cd "$(dirname "$0")" && pwd)
+
+database=$root/players.db
+if [ "$store" = postgres ]; then
+  start_postgres "$root/postgres"
+  database=$postgres_uri
+fi
 
 mkfifo "$root/out"
-"$server" --port 0 --db "$root/players.db" --auth-secret e2e-owner --quiet > "$root/out" &
+"$server" --port 0 --database "$database" --auth-secret e2e-owner --quiet > "$root/out" &
 server_pid=$!
 exec 3< "$root/out"
 read -r -t 10 line <&3
 url=$(grep -oE 'http://[^ ]+' <<< "$line")
+if [ "$store" = postgres ] && ! grep -q "(database postgresql://" <<< "$line"; then
+  echo "the server does not keep the table in PostgreSQL: $line"
+  exit 1
+fi
 hostport=${url#http://}
 host=${hostport%:*}
 port=${hostport##*:}

@@ -1,4 +1,3 @@
-#include "server/ChildIndex.h"
 #include "server/RequestOptions.h"
 #include "server/TreeStore.h"
 #include "server/TreeValue.h"
@@ -32,10 +31,10 @@ protected:
         store = std::move(TreeStore::Open(directory.File("players.db"), Durability::Normal, 1).Value());
         json table = TreeValue::Normalize(json::parse(TABLE)).Value();
         ASSERT_TRUE(store->Write(Path("players"), [&](TreeConnection& connection) -> Engine::Result<void> {
-            KELVARA_TRY_VOID(connection.Replace(Path("players"), table));
-            KELVARA_TRY_VOID(ChildIndex::Create(connection, Path("players"), Path("time")));
-            return ChildIndex::Create(connection, Path("players"), Path("stats/best"));
+            return connection.Replace(Path("players"), table);
         }));
+        ASSERT_TRUE(store->CreateIndex(Path("players"), Path("time")));
+        ASSERT_TRUE(store->CreateIndex(Path("players"), Path("stats/best")));
     }
 
     // The keys of the answer, in query order, through the index (none when it cannot tell)
@@ -51,7 +50,7 @@ protected:
         std::optional<std::vector<std::string>> indexed;
         std::vector<std::string> scanned;
         auto read = store->Read([&](TreeConnection& connection) -> Engine::Result<void> {
-            auto candidates = KELVARA_TRY(ChildIndex::Candidates(connection, Path("players"), query));
+            auto candidates = KELVARA_TRY(connection.IndexCandidates(Path("players"), query));
             if (candidates) {
                 indexed.emplace();
                 for (const auto& child : QueryFilter::Apply(*candidates, query))
@@ -140,13 +139,13 @@ TEST_F(ChildIndexTest, KeysWithQuotesStayInsideTheirLiterals)
 {
     ASSERT_TRUE(store->Write(Path("it's"), [](TreeConnection& connection) -> Engine::Result<void> {
         KELVARA_TRY_VOID(connection.Replace(Path("it's/a"), json::parse(R"({"o'k": 1})")));
-        KELVARA_TRY_VOID(connection.Replace(Path("it's/b"), json::parse(R"({"o'k": 2})")));
-        return ChildIndex::Create(connection, Path("it's"), Path("o'k"));
+        return connection.Replace(Path("it's/b"), json::parse(R"({"o'k": 2})"));
     }));
+    ASSERT_TRUE(store->CreateIndex(Path("it's"), Path("o'k")));
     Query query = *RequestOptions::Parse("orderBy=%22o'k%22&limitToLast=1").Value().query;
     std::optional<std::vector<QueryChild>> candidates;
     ASSERT_TRUE(store->Read([&](TreeConnection& connection) -> Engine::Result<void> {
-        candidates = KELVARA_TRY(ChildIndex::Candidates(connection, Path("it's"), query));
+        candidates = KELVARA_TRY(connection.IndexCandidates(Path("it's"), query));
         return {};
     }));
     ASSERT_TRUE(candidates.has_value());

@@ -2,6 +2,7 @@
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TemporaryDirectory.h"
 #include "tests/server/TestHttpClient.h"
+#include "tests/server/TestStores.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,31 @@ using nlohmann::json;
 using TestSupport::ServerProcess;
 using TestSupport::TestHttpClient;
 
-// The kelvara-players-server executable, run as a child process.
-class PlayersServerProcessTest : public ::testing::Test {
+// The kelvara-players-server executable, run as a child process, on each store.
+class PlayersServerProcessTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
 protected:
+    void SetUp() override
+    {
+        std::string skipReason;
+        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
+        if (database.empty())
+            GTEST_SKIP() << skipReason;
+    }
+
     // With the rules open, as the tests of the protocol need; the default rules have tests of
     // their own.
     std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments = {}, std::vector<std::string> environment = {})
     {
-        arguments.insert(arguments.begin(), { "--port", "0", "--db", directory.File("players.db"), "--rules", "open" });
+        arguments.insert(arguments.begin(), { "--port", "0", "--database", database, "--rules", "open" });
         return std::make_unique<ServerProcess>(arguments, environment);
     }
 
     TestSupport::TemporaryDirectory directory;
+    // An SQLite file in `directory` or a PostgreSQL URI.
+    std::string database;
 };
 
-TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
+TEST_P(PlayersServerProcessTest, HelpDescribesTheOptions)
 {
     ServerProcess process({ "--help" });
     auto status = process.Wait();
@@ -44,9 +55,9 @@ TEST_F(PlayersServerProcessTest, HelpDescribesTheOptions)
         EXPECT_NE(process.Output().find(option), std::string::npos) << option;
 }
 
-TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
+TEST_P(PlayersServerProcessTest, BadOptionsExitWithOneLine)
 {
-    std::string database = directory.File("players.db");
+    std::string database = directory.File("refused.db");
     std::string badRules = directory.File("bad.rules.json");
     std::ofstream(badRules) << "{\n  \"rules\": {\n    \".write\": \"now > nowt\"\n  }\n}\n";
     struct Case {
@@ -61,6 +72,8 @@ TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
         { { "players.db" }, "unknown option players.db" },
         { { "--port", "0", "stray" }, "unknown option stray" },
         { { "--db" }, "--db needs a value" },
+        { { "--port", "0", "--db", database, "--database", database }, "--db and --database name the same table; give one" },
+        { { "--port", "0", "--database", "" }, "--database needs a postgresql:// URI or a file name" },
         { { "--quiet=yes" }, "--quiet takes no value" },
         // Values that would start a server other than the one asked for: a temporary database,
         // a table open to writes, a server that refuses every write.
@@ -83,9 +96,9 @@ TEST_F(PlayersServerProcessTest, BadOptionsExitWithOneLine)
     EXPECT_FALSE(std::filesystem::exists(database)) << "a refused start opens no database";
 }
 
-TEST_F(PlayersServerProcessTest, ThePlayersTableRulesAreTheDefault)
+TEST_P(PlayersServerProcessTest, ThePlayersTableRulesAreTheDefault)
 {
-    ServerProcess process({ "--port", "0", "--db", directory.File("players.db") });
+    ServerProcess process({ "--port", "0", "--database", database });
     auto port = process.WaitForPort();
     ASSERT_TRUE(port.has_value()) << process.Output();
     EXPECT_NE(process.Output().find("players table rules"), std::string::npos) << process.Output();
@@ -97,7 +110,7 @@ TEST_F(PlayersServerProcessTest, ThePlayersTableRulesAreTheDefault)
     EXPECT_EQ(client.Get("/players/abcd/likes.json").body, "0");
 }
 
-TEST_F(PlayersServerProcessTest, RulesComeFromAFileOrAreOpen)
+TEST_P(PlayersServerProcessTest, RulesComeFromAFileOrAreOpen)
 {
     std::string rules = directory.File("readonly.rules.json");
     std::ofstream(rules) << R"j({"rules": {".read": true, "notes": {".write": "newData.isString()"}}})j";
@@ -116,7 +129,7 @@ TEST_F(PlayersServerProcessTest, RulesComeFromAFileOrAreOpen)
     EXPECT_NE(open->Output().find("rules open: every request allowed"), std::string::npos) << open->Output();
 }
 
-TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)
+TEST_P(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)
 {
     auto running = Launch();
     auto port = running->WaitForPort();
@@ -142,7 +155,7 @@ TEST_F(PlayersServerProcessTest, AFailedStartLeavesNoDatabaseBehind)
     }
 }
 
-TEST_F(PlayersServerProcessTest, SigtermStopsCleanlyAfterLoggingEveryRequestWithoutTheSecret)
+TEST_P(PlayersServerProcessTest, SigtermStopsCleanlyAfterLoggingEveryRequestWithoutTheSecret)
 {
     auto process = Launch({}, { "KELVARA_PLAYERS_SECRET=env-secret-42" });
     auto port = process->WaitForPort();
@@ -165,7 +178,7 @@ TEST_F(PlayersServerProcessTest, SigtermStopsCleanlyAfterLoggingEveryRequestWith
     EXPECT_EQ(output.find("\"name\""), std::string::npos) << output;
 }
 
-TEST_F(PlayersServerProcessTest, SigintStopsWhileAClientHoldsAConnection)
+TEST_P(PlayersServerProcessTest, SigintStopsWhileAClientHoldsAConnection)
 {
     auto process = Launch();
     auto port = process->WaitForPort();
@@ -179,7 +192,7 @@ TEST_F(PlayersServerProcessTest, SigintStopsWhileAClientHoldsAConnection)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << process->Output();
 }
 
-TEST_F(PlayersServerProcessTest, KillDuringWritesKeepsEveryAcknowledgedWrite)
+TEST_P(PlayersServerProcessTest, KillDuringWritesKeepsEveryAcknowledgedWrite)
 {
     auto process = Launch();
     auto port = process->WaitForPort();
@@ -225,7 +238,7 @@ TEST_F(PlayersServerProcessTest, KillDuringWritesKeepsEveryAcknowledgedWrite)
     ASSERT_GE(acknowledged.size(), 100u);
 
     PlayersServerOptions options;
-    options.databaseFile = directory.File("players.db");
+    options.databaseFile = database;
     auto restarted = PlayersServer::Start(options);
     ASSERT_TRUE(restarted.HasValue()) << restarted.GetError().message;
     TestHttpClient reader((*restarted)->Port());
@@ -245,5 +258,25 @@ TEST_F(PlayersServerProcessTest, KillDuringWritesKeepsEveryAcknowledgedWrite)
     for (const auto& [key, stored] : players.items())
         EXPECT_EQ(stored.size(), 4u) << key << ": " << stored;
 }
+
+TEST_P(PlayersServerProcessTest, APasswordInTheDatabaseUriNeverReachesTheLog)
+{
+    if (GetParam() != TestSupport::StoreKind::Postgres)
+        GTEST_SKIP() << "an SQLite file has no password";
+    // The test server trusts every local connection, so the password is carried, not checked.
+    std::string withPassword = "postgresql://kelvara:pa55-word-17@/postgres?host=" + database.substr(database.find("host=") + 5);
+    withPassword = withPassword.substr(0, withPassword.find('&'));
+    ServerProcess process({ "--port", "0", "--database", withPassword, "--rules", "open" });
+    auto port = process.WaitForPort();
+    ASSERT_TRUE(port.has_value()) << process.Output();
+    TestHttpClient client(*port);
+    EXPECT_EQ(client.Put("/notes.json", "1").status, 200);
+    process.Signal(SIGTERM);
+    ASSERT_TRUE(process.Wait().has_value());
+    EXPECT_NE(process.Output().find("database postgresql://kelvara:***@/postgres?host="), std::string::npos) << process.Output();
+    EXPECT_EQ(process.Output().find("pa55-word-17"), std::string::npos) << process.Output();
+}
+
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(PlayersServerProcessTest);
 
 }

@@ -2,6 +2,7 @@
 #include "tests/engine/core/ThreadNames.h"
 #include "tests/server/TemporaryDirectory.h"
 #include "tests/server/TestHttpClient.h"
+#include "tests/server/TestStores.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,9 +18,17 @@ using ::testing::IsSupersetOf;
 using TestSupport::TestHttpClient;
 using TestSupport::TestResponse;
 
-class PlayersServerTest : public ::testing::Test {
+// Every case runs against each store (KELVARA_INSTANTIATE_FOR_EVERY_STORE below).
+class PlayersServerTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
 protected:
-    void SetUp() override { Start(); }
+    void SetUp() override
+    {
+        std::string skipReason;
+        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
+        if (database.empty())
+            GTEST_SKIP() << skipReason;
+        Start();
+    }
 
     // The server logs from its own thread, so it stops before the log it writes to goes away.
     void TearDown() override
@@ -32,7 +41,7 @@ protected:
     {
         client.reset();
         server.reset();
-        options.databaseFile = directory.File("players.db");
+        options.databaseFile = database;
         options.workerThreads = 4;
         options.accessLog = [this](std::string_view line) {
             std::lock_guard lock(logMutex);
@@ -58,6 +67,8 @@ protected:
     }
 
     TestSupport::TemporaryDirectory directory;
+    // An SQLite file in `directory` or a PostgreSQL URI.
+    std::string database;
     std::mutex logMutex;
     std::vector<std::string> log;
     std::unique_ptr<PlayersServer> server;
@@ -70,7 +81,7 @@ const json ABCD = json::parse(R"({"name":"abcd","guid":"0f8fad5b-d9cb-469f-a165-
 
 }
 
-TEST_F(PlayersServerTest, ItsThreadsAreNamedForWhatTheyDo)
+TEST_P(PlayersServerTest, ItsThreadsAreNamedForWhatTheyDo)
 {
     PlayersServerOptions options;
     options.eventThreads = 2;
@@ -79,7 +90,7 @@ TEST_F(PlayersServerTest, ItsThreadsAreNamedForWhatTheyDo)
     EXPECT_THAT(::TestSupport::ThreadNamesOnceThere(expected), IsSupersetOf(expected));
 }
 
-TEST_F(PlayersServerTest, PutThenGetReturnsThePlayerRecord)
+TEST_P(PlayersServerTest, PutThenGetReturnsThePlayerRecord)
 {
     std::string body = R"({"name":"abcd","guid":"0f8fad5b-d9cb-469f-a165-70867728950e","likes":4,"time":12.300000190734863})";
     TestResponse put = client->Put("/players/abcd.json", body, { { "Content-Type", "application/json" } });
@@ -93,7 +104,7 @@ TEST_F(PlayersServerTest, PutThenGetReturnsThePlayerRecord)
     EXPECT_EQ(Read("/players.json"), json({ { "abcd", json::parse(body) } }));
 }
 
-TEST_F(PlayersServerTest, AbsentLocationsReadAsNull)
+TEST_P(PlayersServerTest, AbsentLocationsReadAsNull)
 {
     for (const char* target : { "/.json", "/players.json", "/players/none.json", "/players/none/likes.json" }) {
         TestResponse response = client->Get(target);
@@ -102,7 +113,7 @@ TEST_F(PlayersServerTest, AbsentLocationsReadAsNull)
     }
 }
 
-TEST_F(PlayersServerTest, ReadsWorkAtEveryDepthAndRepeatedSlashesAreOneSeparator)
+TEST_P(PlayersServerTest, ReadsWorkAtEveryDepthAndRepeatedSlashesAreOneSeparator)
 {
     Write("//players//abcd.json", ABCD);
     EXPECT_EQ(Read("/.json"), json({ { "players", { { "abcd", ABCD } } } }));
@@ -112,7 +123,7 @@ TEST_F(PlayersServerTest, ReadsWorkAtEveryDepthAndRepeatedSlashesAreOneSeparator
     EXPECT_EQ(Read("/players/abcd/.json"), ABCD);
 }
 
-TEST_F(PlayersServerTest, PutReplacesTheWholeLocation)
+TEST_P(PlayersServerTest, PutReplacesTheWholeLocation)
 {
     Write("/players/abcd.json", ABCD);
     Write("/players/abcd.json", json({ { "name", "abcd" } }));
@@ -126,7 +137,7 @@ TEST_F(PlayersServerTest, PutReplacesTheWholeLocation)
     EXPECT_EQ(Read("/a/b.json"), nullptr);
 }
 
-TEST_F(PlayersServerTest, NullAndDeleteRemoveAndEmptyParentsDisappear)
+TEST_P(PlayersServerTest, NullAndDeleteRemoveAndEmptyParentsDisappear)
 {
     Write("/players/abcd.json", ABCD);
     Write("/players/efgh.json", ABCD);
@@ -145,7 +156,7 @@ TEST_F(PlayersServerTest, NullAndDeleteRemoveAndEmptyParentsDisappear)
     EXPECT_EQ(Read("/.json"), nullptr);
 }
 
-TEST_F(PlayersServerTest, SiblingsWithSharedPrefixesStayApart)
+TEST_P(PlayersServerTest, SiblingsWithSharedPrefixesStayApart)
 {
     json value = json::parse(R"({"ab": {"x": 1, "y": {"z": 2}}, "ab0": 3, "ab-c": 4, "ab c": 5, "a": 6, "abc": 7})");
     Write("/t.json", value);
@@ -159,7 +170,7 @@ TEST_F(PlayersServerTest, SiblingsWithSharedPrefixesStayApart)
     EXPECT_EQ(Read("/t.json"), value);
 }
 
-TEST_F(PlayersServerTest, PatchUpdatesOnlyTheNamedChildren)
+TEST_P(PlayersServerTest, PatchUpdatesOnlyTheNamedChildren)
 {
     Write("/players/abcd.json", ABCD);
     TestResponse patched = client->Patch("/players/abcd.json", R"({"likes": 5})");
@@ -170,7 +181,7 @@ TEST_F(PlayersServerTest, PatchUpdatesOnlyTheNamedChildren)
     EXPECT_EQ(Read("/players/abcd.json"), expected);
 }
 
-TEST_F(PlayersServerTest, PatchAcceptsMultiPathKeys)
+TEST_P(PlayersServerTest, PatchAcceptsMultiPathKeys)
 {
     Write("/players/abcd.json", ABCD);
     EXPECT_EQ(client->Patch("/.json", R"({"players/abcd/likes": 7, "players/efgh/name": "efgh", "/meta//version/": 2})").status, 200);
@@ -180,7 +191,7 @@ TEST_F(PlayersServerTest, PatchAcceptsMultiPathKeys)
     EXPECT_EQ(Read("/meta.json"), json({ { "version", 2 } }));
 }
 
-TEST_F(PlayersServerTest, PostAddsChildrenUnderTimeOrderedKeys)
+TEST_P(PlayersServerTest, PostAddsChildrenUnderTimeOrderedKeys)
 {
     std::vector<std::string> keys;
     for (int i = 0; i < 5; ++i) {
@@ -198,7 +209,7 @@ TEST_F(PlayersServerTest, PostAddsChildrenUnderTimeOrderedKeys)
         EXPECT_EQ(log[keys[i]], json({ { "n", i } }));
 }
 
-TEST_F(PlayersServerTest, MethodOverrideTurnsPostIntoPutPatchOrDelete)
+TEST_P(PlayersServerTest, MethodOverrideTurnsPostIntoPutPatchOrDelete)
 {
     EXPECT_EQ(client->Post("/a.json", R"({"x": 1, "y": 2})", { { "X-HTTP-Method-Override", "PUT" } }).status, 200);
     EXPECT_EQ(Read("/a.json"), json({ { "x", 1 }, { "y", 2 } }));
@@ -209,7 +220,7 @@ TEST_F(PlayersServerTest, MethodOverrideTurnsPostIntoPutPatchOrDelete)
     EXPECT_EQ(client->Post("/a.json", "1", { { "X-HTTP-Method-Override", "GET" } }).status, 400);
 }
 
-TEST_F(PlayersServerTest, PrintPrettyIndentsAndPrintSilentAnswersNoContent)
+TEST_P(PlayersServerTest, PrintPrettyIndentsAndPrintSilentAnswersNoContent)
 {
     Write("/players/abcd.json", ABCD);
     TestResponse pretty = client->Get("/players/abcd.json?print=pretty");
@@ -223,7 +234,7 @@ TEST_F(PlayersServerTest, PrintPrettyIndentsAndPrintSilentAnswersNoContent)
     EXPECT_EQ(client->Get("/players.json?print=loud").status, 400);
 }
 
-TEST_F(PlayersServerTest, ShallowShowsObjectChildrenAsTrue)
+TEST_P(PlayersServerTest, ShallowShowsObjectChildrenAsTrue)
 {
     Write("/.json", json::parse(R"({"players": {"abcd": {"name": "abcd"}}, "count": 3, "title": "x"})"));
     EXPECT_EQ(Read("/.json?shallow=true"), json::parse(R"({"players": true, "count": 3, "title": "x"})"));
@@ -232,7 +243,7 @@ TEST_F(PlayersServerTest, ShallowShowsObjectChildrenAsTrue)
     EXPECT_EQ(client->Get("/.json?shallow=yes").status, 400);
 }
 
-TEST_F(PlayersServerTest, ValuesRoundTripAsTheHostedDatabaseKeepsThem)
+TEST_P(PlayersServerTest, ValuesRoundTripAsTheHostedDatabaseKeepsThem)
 {
     struct Case {
         const char* sent;
@@ -262,7 +273,7 @@ TEST_F(PlayersServerTest, ValuesRoundTripAsTheHostedDatabaseKeepsThem)
     EXPECT_EQ(client->Put("/value.json", "1e999").status, 400);
 }
 
-TEST_F(PlayersServerTest, ArraysAreStoredAsIndexedChildren)
+TEST_P(PlayersServerTest, ArraysAreStoredAsIndexedChildren)
 {
     Write("/list.json", json::parse("[10, 20, 30]"));
     EXPECT_EQ(Read("/list.json"), json::parse("[10, 20, 30]"));
@@ -273,7 +284,7 @@ TEST_F(PlayersServerTest, ArraysAreStoredAsIndexedChildren)
     EXPECT_EQ(Read("/sparse.json"), json({ { "7", "x" } }));
 }
 
-TEST_F(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
+TEST_P(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
 {
     struct Case {
         const char* method;
@@ -337,7 +348,7 @@ TEST_F(PlayersServerTest, BadInputIsRefusedWithAnErrorBodyAndNothingStored)
     EXPECT_EQ(client->Request("FROB", "/a.json").Header("allow"), "GET, PUT, PATCH, POST, DELETE, HEAD, OPTIONS");
 }
 
-TEST_F(PlayersServerTest, HeadAnswersAsGetWithoutTheBody)
+TEST_P(PlayersServerTest, HeadAnswersAsGetWithoutTheBody)
 {
     Write("/players/abcd.json", ABCD);
     struct Case {
@@ -372,7 +383,7 @@ TEST_F(PlayersServerTest, HeadAnswersAsGetWithoutTheBody)
     EXPECT_EQ(client->Get("/players/abcd.json").Json(), ABCD);
 }
 
-TEST_F(PlayersServerTest, OptionsListsTheAllowedMethodsAndChangesNothing)
+TEST_P(PlayersServerTest, OptionsListsTheAllowedMethodsAndChangesNothing)
 {
     Write("/players/abcd.json", ABCD);
     for (const char* target : { "/players/abcd.json", "/.json", "/players", "/players/abcd.json?auth=wrong" }) {
@@ -384,7 +395,7 @@ TEST_F(PlayersServerTest, OptionsListsTheAllowedMethodsAndChangesNothing)
     EXPECT_EQ(Read("/.json"), json({ { "players", { { "abcd", ABCD } } } }));
 }
 
-TEST_F(PlayersServerTest, LongestKeysAndDeepestValuesAreAccepted)
+TEST_P(PlayersServerTest, LongestKeysAndDeepestValuesAreAccepted)
 {
     std::string key(768, 'k');
     Write("/" + key + ".json", 1);
@@ -397,7 +408,7 @@ TEST_F(PlayersServerTest, LongestKeysAndDeepestValuesAreAccepted)
     EXPECT_EQ(client->Put("/a/b/c.json", body).status, 400);
 }
 
-TEST_F(PlayersServerTest, PercentEncodedKeysAreDecodedOnce)
+TEST_P(PlayersServerTest, PercentEncodedKeysAreDecodedOnce)
 {
     Write("/players/%D0%B8%D0%B2%D0%B0%D0%BD.json", ABCD);
     Write("/players/a%2541.json", 1);
@@ -410,7 +421,7 @@ TEST_F(PlayersServerTest, PercentEncodedKeysAreDecodedOnce)
     EXPECT_EQ(Read("/players/a%41.json"), nullptr);
 }
 
-TEST_F(PlayersServerTest, ETagsGuardConditionalWrites)
+TEST_P(PlayersServerTest, ETagsGuardConditionalWrites)
 {
     TestResponse absent = client->Get("/players/abcd.json", { { "X-Firebase-ETag", "true" } });
     EXPECT_EQ(absent.Header("etag"), "null_etag");
@@ -446,6 +457,8 @@ protected:
     void SetUp() override
     {
         PlayersServerTest::SetUp();
+        if (IsSkipped())
+            return;
         Write("/players.json", json::parse(R"({
             "anna": {"name": "anna", "time": 10, "likes": 3},
             "boris": {"name": "boris", "time": 30, "likes": 1},
@@ -469,7 +482,7 @@ protected:
     }
 };
 
-TEST_F(PlayersServerQueryTest, OrderByChildCutsAndLimitsAsTheHostedDatabase)
+TEST_P(PlayersServerQueryTest, OrderByChildCutsAndLimitsAsTheHostedDatabase)
 {
     using Keys = std::set<std::string>;
     EXPECT_EQ(Matching("orderBy=%22time%22&limitToLast=2"), (Keys { "egor", "fedor" }));
@@ -486,7 +499,7 @@ TEST_F(PlayersServerQueryTest, OrderByChildCutsAndLimitsAsTheHostedDatabase)
     EXPECT_EQ(client->Get("/players.json?orderBy=\"time\"&equalTo=999").body, "{}");
 }
 
-TEST_F(PlayersServerQueryTest, OrderByKeyAndValue)
+TEST_P(PlayersServerQueryTest, OrderByKeyAndValue)
 {
     using Keys = std::set<std::string>;
     EXPECT_EQ(Matching("orderBy=\"$key\"&limitToFirst=2"), (Keys { "anna", "boris" }));
@@ -500,7 +513,7 @@ TEST_F(PlayersServerQueryTest, OrderByKeyAndValue)
     EXPECT_EQ(Read("/scores.json?orderBy=\"$value\"&endAt=true"), json::parse(R"({"b": true})"));
 }
 
-TEST_F(PlayersServerQueryTest, BadQueryParametersAreRefused)
+TEST_P(PlayersServerQueryTest, BadQueryParametersAreRefused)
 {
     const char* refused[] = {
         "limitToFirst=1",
@@ -526,7 +539,7 @@ TEST_F(PlayersServerQueryTest, BadQueryParametersAreRefused)
     EXPECT_EQ(Read("/players/anna/time.json"), 10);
 }
 
-TEST_F(PlayersServerTest, BodiesOverTheLimitAreRefusedWith413)
+TEST_P(PlayersServerTest, BodiesOverTheLimitAreRefusedWith413)
 {
     PlayersServerOptions options;
     options.maxBodyBytes = 1024;
@@ -540,7 +553,7 @@ TEST_F(PlayersServerTest, BodiesOverTheLimitAreRefusedWith413)
     EXPECT_EQ(Read("/a.json"), nullptr);
 }
 
-TEST_F(PlayersServerTest, WritesSurviveARestart)
+TEST_P(PlayersServerTest, WritesSurviveARestart)
 {
     Write("/players/abcd.json", ABCD);
     EXPECT_EQ(client->Patch("/players/abcd.json", R"({"likes": 3})").status, 200);
@@ -550,7 +563,7 @@ TEST_F(PlayersServerTest, WritesSurviveARestart)
     EXPECT_EQ(Read("/players/abcd.json"), expected);
 }
 
-TEST_F(PlayersServerTest, AuthSecretGuardsWritesOnlyAndNeverReachesTheLog)
+TEST_P(PlayersServerTest, AuthSecretGuardsWritesOnlyAndNeverReachesTheLog)
 {
     PlayersServerOptions options;
     options.authSecret = "s3cret-value";
@@ -576,7 +589,7 @@ TEST_F(PlayersServerTest, AuthSecretGuardsWritesOnlyAndNeverReachesTheLog)
     EXPECT_TRUE(redacted);
 }
 
-TEST_F(PlayersServerTest, AccessLogHasOneLinePerRequestWithMethodPathStatusAndDuration)
+TEST_P(PlayersServerTest, AccessLogHasOneLinePerRequestWithMethodPathStatusAndDuration)
 {
     client->Put("/players/abcd.json", ABCD.dump());
     client->Get("/players/zzzz.json");
@@ -594,7 +607,7 @@ TEST_F(PlayersServerTest, AccessLogHasOneLinePerRequestWithMethodPathStatusAndDu
     }
 }
 
-TEST_F(PlayersServerTest, CrossOriginBrowserWritesAreRefused)
+TEST_P(PlayersServerTest, CrossOriginBrowserWritesAreRefused)
 {
     TestSupport::Headers foreign { { "Origin", "http://example.com" } };
     EXPECT_EQ(client->Post("/players.json", "1", foreign).status, 403);
@@ -604,7 +617,7 @@ TEST_F(PlayersServerTest, CrossOriginBrowserWritesAreRefused)
     EXPECT_EQ(Read("/players.json"), nullptr);
 }
 
-TEST_F(PlayersServerTest, ConcurrentClientsLoseNoWrite)
+TEST_P(PlayersServerTest, ConcurrentClientsLoseNoWrite)
 {
     constexpr int THREADS = 8;
     constexpr int WRITES = 20;
@@ -643,7 +656,7 @@ TEST_F(PlayersServerTest, ConcurrentClientsLoseNoWrite)
     EXPECT_EQ(Read("/shared.json"), shared);
 }
 
-TEST_F(PlayersServerTest, ReadsAfterAWriteSeeItAtTheLocationItsAncestorsAndItsDescendants)
+TEST_P(PlayersServerTest, ReadsAfterAWriteSeeItAtTheLocationItsAncestorsAndItsDescendants)
 {
     Write("/players/abcd.json", ABCD);
     Write("/players/efgh.json", ABCD);
@@ -694,8 +707,10 @@ TEST_F(PlayersServerTest, ReadsAfterAWriteSeeItAtTheLocationItsAncestorsAndItsDe
     EXPECT_EQ(Read("/players/abcd.json"), ABCD);
 }
 
-TEST_F(PlayersServerTest, ASecondServerOnTheSameFileIsRefused)
+TEST_P(PlayersServerTest, ASecondServerOnTheSameFileIsRefused)
 {
+    if (GetParam() == TestSupport::StoreKind::Postgres)
+        GTEST_SKIP() << "several servers share a PostgreSQL database (PostgresServersTest)";
     PlayersServerOptions options;
     options.databaseFile = directory.File("players.db");
     auto second = PlayersServer::Start(options);
@@ -704,7 +719,7 @@ TEST_F(PlayersServerTest, ASecondServerOnTheSameFileIsRefused)
     EXPECT_EQ(client->Put("/players/abcd.json", ABCD.dump()).status, 200);
 }
 
-TEST_F(PlayersServerTest, LargeTableAnswersOnePlayerAndATopList)
+TEST_P(PlayersServerTest, LargeTableAnswersOnePlayerAndATopList)
 {
     json table = json::object();
     for (int i = 0; i < 2000; ++i) {
@@ -717,5 +732,8 @@ TEST_F(PlayersServerTest, LargeTableAnswersOnePlayerAndATopList)
     EXPECT_EQ(top, json({ { "player1997", table["player1997"] }, { "player1998", table["player1998"] }, { "player1999", table["player1999"] } }));
     EXPECT_EQ(Read("/players.json"), table);
 }
+
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(PlayersServerTest);
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(PlayersServerQueryTest);
 
 }

@@ -1,5 +1,6 @@
 #include "server/TreeStore.h"
 #include "tests/server/TemporaryDirectory.h"
+#include "tests/server/TestStores.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace Server {
 
@@ -17,7 +19,7 @@ namespace {
 
 DatabasePath Path(const std::string& text) { return DatabasePath::FromRelative(text).Value(); }
 
-TreeStore::Work Put(const std::string& path, json value)
+TableStore::Work Put(const std::string& path, json value)
 {
     return [path, value](TreeConnection& connection) { return connection.Replace(Path(path), value); };
 }
@@ -25,12 +27,20 @@ TreeStore::Work Put(const std::string& path, json value)
 }
 
 // A store whose first commit waits for the test's go-ahead, so that the writes submitted
-// meanwhile queue up behind it.
-class TreeStoreTest : public ::testing::Test {
+// meanwhile queue up behind it; each store in turn.
+class TreeStoreTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
 protected:
-    std::unique_ptr<TreeStore> Open(bool holdFirstCommit)
+    void SetUp() override
     {
-        TreeStore::Observer observer;
+        std::string skipReason;
+        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
+        if (database.empty())
+            GTEST_SKIP() << skipReason;
+    }
+
+    std::unique_ptr<TableStore> Open(bool holdFirstCommit)
+    {
+        TableStore::Observer observer;
         if (holdFirstCommit) {
             observer.committing = [this](size_t writes) {
                 std::unique_lock lock(mutex);
@@ -39,7 +49,7 @@ protected:
                 changed.wait(lock, [this] { return released; });
             };
         }
-        auto opened = TreeStore::Open(directory.File("tree.db"), Durability::Full, 2, std::move(observer));
+        auto opened = TableStore::Open(database, Durability::Full, 2, std::move(observer));
         EXPECT_TRUE(opened.HasValue()) << opened.GetError().message;
         return opened ? std::move(opened.Value()) : nullptr;
     }
@@ -57,7 +67,7 @@ protected:
         changed.notify_all();
     }
 
-    json ReadAll(TreeStore& store)
+    json ReadAll(TableStore& store)
     {
         json value;
         EXPECT_TRUE(store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
@@ -68,13 +78,14 @@ protected:
     }
 
     TestSupport::TemporaryDirectory directory;
+    std::string database;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<size_t> batchSizes;
     bool released = false;
 };
 
-TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBeforeIt)
+TEST_P(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBeforeIt)
 {
     constexpr int WRITES = 50;
     auto store = Open(true);
@@ -84,7 +95,8 @@ TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
         EXPECT_TRUE(result) << result.GetError().message;
         ++answered;
     };
-    store->Submit(Path("first"), Put("first", 1), done);
+    // A write submitted while none is under way commits on the submitting thread.
+    std::thread first([&] { store->Submit(Path("first"), Put("first", 1), done); });
     WaitForFirstCommit();
     for (int i = 0; i < WRITES; ++i)
         store->Submit(Path("p/" + std::to_string(i)), Put("p/" + std::to_string(i), i), done);
@@ -93,6 +105,7 @@ TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
     EXPECT_EQ(store->Commits(), 0u);
 
     Release();
+    first.join();
     store.reset();
     EXPECT_EQ(answered, WRITES + 1);
     EXPECT_EQ(batchSizes, (std::vector<size_t> { 1, WRITES }));
@@ -106,11 +119,11 @@ TEST_F(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
         EXPECT_EQ(all["p"][std::to_string(i)], i);
 }
 
-TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
+TEST_P(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
 {
     auto store = Open(true);
     ASSERT_TRUE(store);
-    store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) {});
+    std::thread hold([&] { store->Submit(Path("hold"), Put("hold", true), [](Engine::Result<void>) {}); });
     WaitForFirstCommit();
     std::vector<Engine::Result<void>> results(3);
     store->Submit(Path("a"), Put("a", 1), [&](Engine::Result<void> result) { results[0] = result; });
@@ -120,6 +133,7 @@ TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
         return Engine::MakeError("refused halfway"); }, [&](Engine::Result<void> result) { results[1] = result; });
     store->Submit(Path("c"), Put("c", 3), [&](Engine::Result<void> result) { results[2] = result; });
     Release();
+    hold.join();
     store.reset();
     EXPECT_TRUE(results[0]);
     ASSERT_FALSE(results[1]);
@@ -131,15 +145,19 @@ TEST_F(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)
     EXPECT_EQ(ReadAll(*reopened), json({ { "a", 1 }, { "c", 3 }, { "hold", true } }));
 }
 
-TEST_F(TreeStoreTest, OneFileIsServedByOneStoreAtATime)
+TEST_P(TreeStoreTest, OneFileIsServedByOneStoreAtATime)
 {
+    if (GetParam() == TestSupport::StoreKind::Postgres)
+        GTEST_SKIP() << "several servers share a PostgreSQL database (PostgresServersTest)";
     auto store = Open(false);
     ASSERT_TRUE(store);
-    auto second = TreeStore::Open(directory.File("tree.db"), Durability::Full, 1);
+    auto second = TreeStore::Open(database, Durability::Full, 1);
     ASSERT_FALSE(second.HasValue());
-    EXPECT_EQ(second.GetError().message, directory.File("tree.db") + " is in use by another players server");
+    EXPECT_EQ(second.GetError().message, database + " is in use by another players server");
     store.reset();
-    EXPECT_TRUE(TreeStore::Open(directory.File("tree.db"), Durability::Full, 1).HasValue());
+    EXPECT_TRUE(TreeStore::Open(database, Durability::Full, 1).HasValue());
 }
+
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(TreeStoreTest);
 
 }

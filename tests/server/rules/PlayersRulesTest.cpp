@@ -2,6 +2,7 @@
 #include "server/rules/AccessRules.h"
 #include "tests/server/TemporaryDirectory.h"
 #include "tests/server/TestHttpClient.h"
+#include "tests/server/TestStores.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,24 @@ json Record(std::string name, int likes, double time, std::string guid = GUID)
 }
 
 // The players table's shipped rules, request by request, over HTTP against a server that
-// holds one player, abcd, with 5 likes and 100 s of training.
-class PlayersRulesTest : public ::testing::Test {
+// holds one player, abcd, with 5 likes and 100 s of training, on each store.
+class PlayersRulesTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
 protected:
-    void SetUp() override { Start(); }
+    void SetUp() override
+    {
+        std::string skipReason;
+        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
+        if (database.empty())
+            GTEST_SKIP() << skipReason;
+        Start();
+    }
 
     void Start()
     {
         client.reset();
         server.reset();
         PlayersServerOptions options;
-        options.databaseFile = directory.File("players.db");
+        options.databaseFile = database;
         options.rules = Rules::AccessRules::Players();
         options.authSecret = "owner-secret";
         auto started = PlayersServer::Start(options);
@@ -57,6 +65,7 @@ protected:
     json Stored(std::string_view target) { return client->Get(std::string(target) + "?auth=owner-secret").Json(); }
 
     TestSupport::TemporaryDirectory directory;
+    std::string database;
     std::unique_ptr<PlayersServer> server;
     std::unique_ptr<TestHttpClient> client;
 };
@@ -69,7 +78,7 @@ struct Request {
     int status;
 };
 
-TEST_F(PlayersRulesTest, AllowsWhatTheApplicationWrites)
+TEST_P(PlayersRulesTest, AllowsWhatTheApplicationWrites)
 {
     const Request allowed[] = {
         { "a new record with no likes", "PUT", "/players/efgh.json", Record("efgh", 0, 0).dump(), 200 },
@@ -92,7 +101,7 @@ TEST_F(PlayersRulesTest, AllowsWhatTheApplicationWrites)
     EXPECT_EQ(Stored("/players/efgh.json"), Record("efgh", 0, 5));
 }
 
-TEST_F(PlayersRulesTest, AllowsReadingThePlayersOnly)
+TEST_P(PlayersRulesTest, AllowsReadingThePlayersOnly)
 {
     EXPECT_EQ(client->Get("/players.json").status, 200);
     EXPECT_EQ(client->Get("/players/abcd.json").Json(), Record("abcd", 5, 100));
@@ -111,7 +120,7 @@ TEST_F(PlayersRulesTest, AllowsReadingThePlayersOnly)
     EXPECT_EQ(unindexed.Json()["error"], R"(Index not defined, add ".indexOn": "name", for path "/players", to the rules)");
 }
 
-TEST_F(PlayersRulesTest, RefusesEveryOtherWriteAndStoresNothing)
+TEST_P(PlayersRulesTest, RefusesEveryOtherWriteAndStoresNothing)
 {
     json other = Record("efgh", 0, 0);
     other["colour"] = "red";
@@ -160,7 +169,7 @@ TEST_F(PlayersRulesTest, RefusesEveryOtherWriteAndStoresNothing)
     EXPECT_EQ(Stored("/.json"), json::parse(R"({"players": {"abcd": {"name": "abcd", "guid": "0f8fad5b-d9cb-469f-a165-70867728950e", "likes": 5, "time": 100}}})"));
 }
 
-TEST_F(PlayersRulesTest, AConditionalCreateOfATakenKeyLearnsThatItIsTaken)
+TEST_P(PlayersRulesTest, AConditionalCreateOfATakenKeyLearnsThatItIsTaken)
 {
     Headers create { { "if-match", "null_etag" } };
     TestResponse taken = client->Put("/players/abcd.json", Record("abcd", 0, 0, OTHER_GUID).dump(), create);
@@ -170,7 +179,7 @@ TEST_F(PlayersRulesTest, AConditionalCreateOfATakenKeyLearnsThatItIsTaken)
     EXPECT_EQ(free.status, 200) << free.body;
 }
 
-TEST_F(PlayersRulesTest, AConditionalLikeWithinTheBoundLands)
+TEST_P(PlayersRulesTest, AConditionalLikeWithinTheBoundLands)
 {
     TestResponse read = client->Get("/players/abcd.json", { { "X-Firebase-ETag", "true" } });
     ASSERT_TRUE(read.HasHeader("etag"));
@@ -178,12 +187,14 @@ TEST_F(PlayersRulesTest, AConditionalLikeWithinTheBoundLands)
     EXPECT_EQ(like.status, 200) << like.body;
 }
 
-TEST_F(PlayersRulesTest, TheOwnersSecretIsAboveTheRules)
+TEST_P(PlayersRulesTest, TheOwnersSecretIsAboveTheRules)
 {
     EXPECT_EQ(client->Delete("/players/abcd.json?auth=owner-secret").status, 200);
     EXPECT_EQ(client->Put("/settings.json?auth=owner-secret", "1").status, 200);
     EXPECT_EQ(client->Get("/.json?auth=owner-secret").Json(), json::parse(R"({"settings": 1})"));
     EXPECT_EQ(client->Get("/.json?auth=wrong").status, 401);
 }
+
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(PlayersRulesTest);
 
 }

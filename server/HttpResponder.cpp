@@ -9,7 +9,16 @@ namespace Server {
 struct HttpResponder::Pending {
     std::shared_ptr<HttpMailbox> mailbox;
     uint64_t connectionId = 0;
+    std::function<void(HttpResponse)> deliver;
     std::atomic<bool> answered { false };
+
+    void Send(HttpResponse response) const
+    {
+        if (deliver)
+            deliver(std::move(response));
+        else
+            mailbox->Post(HttpMailbox::Reply { connectionId, std::move(response) });
+    }
 
     ~Pending()
     {
@@ -17,7 +26,7 @@ struct HttpResponder::Pending {
             return;
         HttpResponse failure = HttpResponse::Json(500, R"({"error":"Internal error: the request was dropped."})");
         failure.closeConnection = true;
-        mailbox->Post(HttpMailbox::Reply { connectionId, std::move(failure) });
+        Send(std::move(failure));
     }
 };
 
@@ -28,11 +37,17 @@ HttpResponder::HttpResponder(std::shared_ptr<HttpMailbox> mailbox, uint64_t conn
     pending->connectionId = connectionId;
 }
 
+HttpResponder::HttpResponder(std::function<void(HttpResponse)> deliver)
+    : pending(std::make_shared<Pending>())
+{
+    pending->deliver = std::move(deliver);
+}
+
 void HttpResponder::operator()(HttpResponse response) const
 {
     if (!pending || pending->answered.exchange(true))
         return;
-    pending->mailbox->Post(HttpMailbox::Reply { pending->connectionId, std::move(response) });
+    pending->Send(std::move(response));
 }
 
 }

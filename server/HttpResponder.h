@@ -3,6 +3,7 @@
 #include "server/HttpResponse.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Server {
@@ -16,6 +17,8 @@ class HttpResponder {
 public:
     HttpResponder() = default;
     HttpResponder(std::shared_ptr<HttpMailbox> mailbox, uint64_t connectionId);
+    // Hands the one answer to `deliver`, on the thread that answers.
+    explicit HttpResponder(std::function<void(HttpResponse)> deliver);
 
     void operator()(HttpResponse response) const;
 

@@ -2,6 +2,7 @@
 
 #include "server/HttpMailbox.h"
 #include "server/HttpRequestParser.h"
+#include "server/MicrohttpdServer.h"
 
 #include "engine/core/ThreadName.h"
 
@@ -179,6 +180,7 @@ struct HttpServer::Impl {
     struct EventLoop;
 
     HttpServerOptions options;
+    std::unique_ptr<MicrohttpdServer> library;
     HttpService service;
     AccessLog accessLog;
 
@@ -964,7 +966,10 @@ Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(HttpServerOptions
     impl->options = std::move(options);
     // One body of the largest allowed size must always fit.
     impl->options.maxBufferedBodyBytes = std::max(impl->options.maxBufferedBodyBytes, impl->options.maxBodyBytes);
-    KELVARA_TRY_VOID(impl->Listen());
+    if (impl->options.transport == HttpTransport::Microhttpd)
+        impl->library = KELVARA_TRY(MicrohttpdServer::Listen(impl->options));
+    else
+        KELVARA_TRY_VOID(impl->Listen());
     return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }
 
@@ -978,6 +983,8 @@ void HttpServer::Serve(Handler handler, AccessLog accessLog)
 void HttpServer::Serve(HttpService service, AccessLog accessLog)
 {
     Impl* state = impl.get();
+    if (state->library)
+        return state->library->Serve(std::move(service), std::move(accessLog));
     std::lock_guard lock(state->stopMutex);
     if (state->stopped || state->serving)
         return;
@@ -1005,11 +1012,15 @@ HttpServer::~HttpServer()
 
 uint16_t HttpServer::Port() const
 {
+    if (impl->library)
+        return impl->library->Port();
     return impl->port;
 }
 
 void HttpServer::Stop()
 {
+    if (impl->library)
+        return impl->library->Stop();
     std::lock_guard lock(impl->stopMutex);
     if (impl->stopped)
         return;

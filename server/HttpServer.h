@@ -14,16 +14,7 @@
 
 namespace Server {
 
-// Which code serves the connections.
-enum class HttpTransport {
-    // Our own event threads on epoll.
-    Builtin,
-    // libmicrohttpd's thread pool.
-    Microhttpd,
-};
-
 struct HttpServerOptions {
-    HttpTransport transport = HttpTransport::Builtin;
     // A numeric address or a name that resolves to one; the first address that binds is used.
     std::string host = "127.0.0.1";
     // 0 picks a free port; Port() tells which.

@@ -39,7 +39,6 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     int workers = std::max(1, options.workerThreads);
 
     HttpServerOptions http;
-    http.transport = options.transport;
     http.host = options.host;
     http.port = options.port;
     http.workerThreads = workers;

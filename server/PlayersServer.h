@@ -2,7 +2,6 @@
 
 #include "engine/core/Result.h"
 #include "server/Durability.h"
-#include "server/HttpServer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,8 +22,6 @@ class ReadCache;
 class TreeStore;
 
 struct PlayersServerOptions {
-    // The code that serves the connections.
-    HttpTransport transport = HttpTransport::Builtin;
     // The SQLite file of the tree; created with its folders when missing.
     std::string databaseFile;
     // Loopback unless told otherwise.

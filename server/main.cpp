@@ -27,7 +27,7 @@ request on standard output. SIGINT or SIGTERM stop it cleanly.)";
 
 // The texts of the options that take a value, checked and turned into numbers after the parse.
 struct Texts {
-    std::optional<std::string> host, port, db, maxBody, authSecret, threads, sync, rules, transport;
+    std::optional<std::string> host, port, db, maxBody, authSecret, threads, sync, rules;
     bool quiet = false;
     bool help = false;
 };
@@ -59,7 +59,6 @@ void Describe(Cli::Parser& parser, Texts& texts)
         .Value("--sync", "full|normal", texts.sync,
             "full: every write is on disk before it is answered (default);\n"
             "normal: writes survive a crash of the server but not a power cut")
-        .Value("--transport", "builtin|microhttpd", texts.transport, "the code that serves HTTP (default builtin)")
         .Flag("--quiet", texts.quiet, "no access log")
         .Flag("-h,--help", texts.help, "this text")
         .Footer(FOOTER);
@@ -164,11 +163,6 @@ int main(int argc, char** argv)
         if (*texts.sync != "full" && *texts.sync != "normal")
             return fail("--sync must be full or normal");
         options.durability = *texts.sync == "full" ? Server::Durability::Full : Server::Durability::Normal;
-    }
-    if (texts.transport) {
-        if (*texts.transport != "builtin" && *texts.transport != "microhttpd")
-            return fail("--transport must be builtin or microhttpd");
-        options.transport = *texts.transport == "builtin" ? Server::HttpTransport::Builtin : Server::HttpTransport::Microhttpd;
     }
     options.rules = Server::Rules::AccessRules::Players();
     std::string rulesName = "players table rules";

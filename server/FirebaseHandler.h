@@ -4,6 +4,7 @@
 #include "server/HttpRequest.h"
 #include "server/HttpResponder.h"
 #include "server/HttpResponse.h"
+#include "server/MemoryBudget.h"
 #include "server/PushIdGenerator.h"
 #include "server/RequestOptions.h"
 #include "server/rules/RuleOverlay.h"
@@ -51,6 +52,11 @@ public:
     // Answers `request` through `respond`: a read at once, a write once it is committed.
     void Handle(const HttpRequest& request, const HttpResponder& respond);
 
+    // Holds each write's parsed body and its copies in `budget` until the write is answered;
+    // a write whose trees do not fit beside what is held gets 503, one that could never fit 413.
+    // Without a budget writes are not counted.
+    void HoldWritesIn(std::shared_ptr<MemoryBudget> budget) { memory = std::move(budget); }
+
     // A request target fit for a log: the value of every auth parameter is hidden.
     static std::string LoggableTarget(std::string_view target);
 
@@ -81,8 +87,13 @@ private:
     // or the rules refuse it (401); then answers `success` or the failure.
     void Commit(const Call& call, DatabasePath location, std::vector<Rules::RuleUpdate> updates, HttpResponse success, const HttpResponder& respond);
 
+    // Reserves the memory that the write's trees will take until `respond` is done with; the
+    // refusal when it does not fit.
+    std::optional<HttpResponse> HoldWrite(const Call& call, const HttpResponder& respond);
+
     TreeStore& store;
     ReadCache& cache;
+    std::shared_ptr<MemoryBudget> memory;
     std::string authSecret;
     std::shared_ptr<const Rules::AccessRules> rules;
     // The locations and children with a ChildIndex in the store, encoded.

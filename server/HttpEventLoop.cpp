@@ -359,11 +359,17 @@ HttpEventLoop::Progress HttpEventLoop::TryDispatch(HttpConnection& connection, H
             RespondError(connection, 413, "The request body is larger than " + std::to_string(options.maxBodyBytes) + " bytes.", now);
             return Progress::Dispatched;
         }
-        if (!server.ReserveBody(head.contentLength)) {
+        if (head.contentLength > server.budget->Limit()) {
+            RespondError(connection, 413, "The request body is larger than the server can hold.", now);
+            return Progress::Dispatched;
+        }
+        if (!server.budget->TryReserve(head.contentLength)) {
             RespondError(connection, 503, "Too many large requests at once; try again later.", now);
             return Progress::Dispatched;
         }
         connection.reservedBodyBytes = head.contentLength;
+        // Grown by doubling, the buffer could take twice the bytes reserved for it.
+        connection.input.reserve(head.contentLength);
         if (head.expectsContinue && connection.request.versionMinor == 1 && connection.input.size() < head.contentLength) {
             connection.output += "HTTP/1.1 100 Continue\r\n\r\n";
             if (!Flush(connection, now))
@@ -413,7 +419,7 @@ void HttpEventLoop::RespondError(HttpConnection& connection, int status, const s
 // Queues the response for writing; the caller flushes it.
 void HttpEventLoop::Respond(HttpConnection& connection, HttpResponse response, HttpClock::time_point now)
 {
-    server.ReleaseBody(connection.reservedBodyBytes);
+    server.budget->Release(connection.reservedBodyBytes);
     connection.reservedBodyBytes = 0;
     bool closing = response.closeConnection || !connection.headParsed || !connection.keepAlive || shuttingDown;
     writer.Append(connection.output, response, closing, connection.method == "HEAD");
@@ -521,7 +527,7 @@ void HttpEventLoop::SetDeadline(HttpConnection& connection, HttpClock::time_poin
 
 void HttpEventLoop::Close(HttpConnection& connection)
 {
-    server.ReleaseBody(connection.reservedBodyBytes);
+    server.budget->Release(connection.reservedBodyBytes);
     if (!connection.abandoned)
         epoll_ctl(epollFd, EPOLL_CTL_DEL, connection.fd, nullptr);
     close(connection.fd);
@@ -614,16 +620,6 @@ void HttpEventLoop::BeginShutdown(HttpClock::time_point now)
     }
     for (uint64_t id : idle)
         Close(*connections.at(id));
-}
-
-bool HttpServerShared::ReserveBody(size_t bytes)
-{
-    size_t current = reservedBodyBytes.load();
-    do {
-        if (bytes > options.maxBufferedBodyBytes - std::min(current, options.maxBufferedBodyBytes))
-            return false;
-    } while (!reservedBodyBytes.compare_exchange_weak(current, current + bytes));
-    return true;
 }
 
 }

@@ -108,11 +108,8 @@ struct HttpServerShared {
     HttpWorkerPool workers;
     std::atomic<bool> stopRequested { false };
     std::atomic<size_t> openConnections { 0 };
-    std::atomic<size_t> reservedBodyBytes { 0 };
-
-    // Takes `bytes` of the shared body budget; false when they do not fit.
-    bool ReserveBody(size_t bytes);
-    void ReleaseBody(size_t bytes) { reservedBodyBytes -= bytes; }
+    // Where request bodies are held; never null once the server listens.
+    std::shared_ptr<MemoryBudget> budget;
 };
 
 }

@@ -9,16 +9,8 @@ namespace Server {
 struct HttpResponder::Pending {
     std::shared_ptr<HttpMailbox> mailbox;
     uint64_t connectionId = 0;
-    std::function<void(HttpResponse)> deliver;
     std::atomic<bool> answered { false };
-
-    void Send(HttpResponse response) const
-    {
-        if (deliver)
-            deliver(std::move(response));
-        else
-            mailbox->Post(HttpMailbox::Reply { connectionId, std::move(response) });
-    }
+    std::shared_ptr<void> kept;
 
     ~Pending()
     {
@@ -26,7 +18,7 @@ struct HttpResponder::Pending {
             return;
         HttpResponse failure = HttpResponse::Json(500, R"({"error":"Internal error: the request was dropped."})");
         failure.closeConnection = true;
-        Send(std::move(failure));
+        mailbox->Post(HttpMailbox::Reply { connectionId, std::move(failure) });
     }
 };
 
@@ -37,17 +29,17 @@ HttpResponder::HttpResponder(std::shared_ptr<HttpMailbox> mailbox, uint64_t conn
     pending->connectionId = connectionId;
 }
 
-HttpResponder::HttpResponder(std::function<void(HttpResponse)> deliver)
-    : pending(std::make_shared<Pending>())
+void HttpResponder::Keep(std::shared_ptr<void> resource) const
 {
-    pending->deliver = std::move(deliver);
+    if (pending)
+        pending->kept = std::move(resource);
 }
 
 void HttpResponder::operator()(HttpResponse response) const
 {
     if (!pending || pending->answered.exchange(true))
         return;
-    pending->Send(std::move(response));
+    pending->mailbox->Post(HttpMailbox::Reply { pending->connectionId, std::move(response) });
 }
 
 }

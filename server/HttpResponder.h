@@ -3,7 +3,6 @@
 #include "server/HttpResponse.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace Server {
@@ -17,10 +16,12 @@ class HttpResponder {
 public:
     HttpResponder() = default;
     HttpResponder(std::shared_ptr<HttpMailbox> mailbox, uint64_t connectionId);
-    // Hands the one answer to `deliver`, on the thread that answers.
-    explicit HttpResponder(std::function<void(HttpResponse)> deliver);
 
     void operator()(HttpResponse response) const;
+    // Keeps `resource` alive as long as the request may still be answered (until every copy of
+    // this responder is gone), e.g. the memory its handling holds. Call before handing copies to
+    // other threads.
+    void Keep(std::shared_ptr<void> resource) const;
 
 private:
     struct Pending;

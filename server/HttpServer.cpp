@@ -124,6 +124,7 @@ Engine::Result<std::unique_ptr<HttpServer>> HttpServer::Listen(HttpServerOptions
     impl->options = std::move(options);
     // One body of the largest allowed size must always fit.
     impl->options.maxBufferedBodyBytes = std::max(impl->options.maxBufferedBodyBytes, impl->options.maxBodyBytes);
+    impl->budget = impl->options.memoryBudget ? impl->options.memoryBudget : std::make_shared<MemoryBudget>(impl->options.maxBufferedBodyBytes);
     KELVARA_TRY_VOID(impl->Listen());
     return std::unique_ptr<HttpServer>(new HttpServer(std::move(impl)));
 }

@@ -15,8 +15,9 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
-# request heads, query options, players table, access rules, database name, WAV reader, text
-# layout) goes with every AddressSanitizer test run, FUZZ_SECONDS each.
+# request heads, request body memory estimate, query options, players table, access rules,
+# database name, WAV reader, text layout) goes with every AddressSanitizer test run, FUZZ_SECONDS
+# each.
 FUZZ_SECONDS ?= 20
 # A ctest label: only the tests that carry it are built and run (TESTS=threads: the tests that run
 # threads, for SANITIZE=thread). Empty: every test.

@@ -1,6 +1,7 @@
 #include "server/FirebaseHandler.h"
 
 #include "server/ETag.h"
+#include "server/JsonMemoryEstimate.h"
 #include "server/QueryFilter.h"
 #include "server/ReadCache.h"
 #include "server/TableStore.h"
@@ -20,6 +21,11 @@ using nlohmann::json;
 namespace {
 
 constexpr std::string_view JSON_SUFFIX = ".json";
+// A write keeps its parsed body, the body's stored form and the rendered answer until it is
+// committed.
+constexpr size_t WRITE_TREE_COPIES = 3;
+constexpr size_t SMALL_BODY = 1024;
+constexpr size_t SMALL_BODY_BYTES_PER_BYTE = 96;
 constexpr const char* ALLOWED_METHODS = "GET, PUT, PATCH, POST, DELETE, HEAD, OPTIONS";
 // Writes with larger bodies are parsed on a worker thread, never on the thread that reads
 // requests.
@@ -378,10 +384,32 @@ void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& re
     const Call& call = std::get<Call>(prepared);
     if (call.method == "GET")
         return respond(Get(call));
+    if (call.method != "DELETE") {
+        if (auto refused = HoldWrite(call, respond))
+            return respond(std::move(*refused));
+    }
     auto write = PrepareWrite(call);
     if (auto* refused = std::get_if<HttpResponse>(&write))
         return respond(std::move(*refused));
     Commit(call, std::move(std::get<Write>(write)), respond);
+}
+
+std::optional<HttpResponse> FirebaseHandler::HoldWrite(const Call& call, const HttpResponder& respond)
+{
+    if (!memory)
+        return std::nullopt;
+    // The parsed body, its stored form and the rendered answer live until the commit, with the
+    // answer's text beside them. A small body is not worth a pass of its own: no JSON text
+    // makes more than SMALL_BODY_BYTES_PER_BYTE of tree from one of its bytes.
+    const std::string& body = call.request.body;
+    size_t tree = body.size() <= SMALL_BODY ? body.size() * SMALL_BODY_BYTES_PER_BYTE : JsonMemoryEstimate::Of(body);
+    size_t bytes = WRITE_TREE_COPIES * tree + body.size();
+    if (bytes > memory->Limit())
+        return Error(413, "The request's data takes more memory than the server holds for requests.");
+    if (!memory->TryReserve(bytes))
+        return Error(503, "Too many large requests at once; try again later.");
+    respond.Keep(std::make_shared<MemoryReservation>(memory, bytes));
+    return std::nullopt;
 }
 
 HttpResponse FirebaseHandler::Get(const Call& call)

@@ -4,6 +4,7 @@
 #include "server/HttpRequest.h"
 #include "server/HttpResponder.h"
 #include "server/HttpResponse.h"
+#include "server/MemoryBudget.h"
 #include "server/PushIdGenerator.h"
 #include "server/RequestOptions.h"
 #include "server/TableStore.h"
@@ -53,6 +54,11 @@ public:
     // Answers `request` through `respond`: a read at once, a write once it is committed.
     void Handle(const HttpRequest& request, const HttpResponder& respond);
 
+    // Holds each write's parsed body and its copies in `budget` until the write is answered;
+    // a write whose trees do not fit beside what is held gets 503, one that could never fit 413.
+    // Without a budget writes are not counted.
+    void HoldWritesIn(std::shared_ptr<MemoryBudget> budget) { memory = std::move(budget); }
+
     // A request target fit for a log: the value of every auth parameter is hidden.
     static std::string LoggableTarget(std::string_view target);
 
@@ -100,8 +106,13 @@ private:
     // lone writer is answered without a hand-over between threads; none otherwise.
     std::optional<HttpResponse> WriteAtOnce(const Call& call);
 
+    // Reserves the memory that the write's trees will take until `respond` is done with; the
+    // refusal when it does not fit.
+    std::optional<HttpResponse> HoldWrite(const Call& call, const HttpResponder& respond);
+
     TableStore& store;
     ReadCache& cache;
+    std::shared_ptr<MemoryBudget> memory;
     std::string authSecret;
     std::shared_ptr<const Rules::AccessRules> rules;
     // The locations and children with a ChildIndex in the store, encoded.

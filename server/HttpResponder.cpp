@@ -10,6 +10,7 @@ struct HttpResponder::Pending {
     std::shared_ptr<HttpMailbox> mailbox;
     uint64_t connectionId = 0;
     std::atomic<bool> answered { false };
+    std::shared_ptr<void> kept;
 
     ~Pending()
     {
@@ -26,6 +27,12 @@ HttpResponder::HttpResponder(std::shared_ptr<HttpMailbox> mailbox, uint64_t conn
 {
     pending->mailbox = std::move(mailbox);
     pending->connectionId = connectionId;
+}
+
+void HttpResponder::Keep(std::shared_ptr<void> resource) const
+{
+    if (pending)
+        pending->kept = std::move(resource);
 }
 
 void HttpResponder::operator()(HttpResponse response) const

@@ -18,6 +18,10 @@ public:
     HttpResponder(std::shared_ptr<HttpMailbox> mailbox, uint64_t connectionId);
 
     void operator()(HttpResponse response) const;
+    // Keeps `resource` alive as long as the request may still be answered (until every copy of
+    // this responder is gone), e.g. the memory its handling holds. Call before handing copies to
+    // other threads.
+    void Keep(std::shared_ptr<void> resource) const;
 
 private:
     struct Pending;

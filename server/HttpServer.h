@@ -4,6 +4,7 @@
 #include "server/HttpRequest.h"
 #include "server/HttpResponder.h"
 #include "server/HttpResponse.h"
+#include "server/MemoryBudget.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,8 +31,12 @@ struct HttpServerOptions {
     // closed to make room; a newcomer gets 503 only when every connection is busy.
     size_t maxConnections = 0;
     // All request bodies being received or handled at one time; a request whose body would go
-    // beyond it is answered 503, so many large uploads at once cannot exhaust memory.
+    // beyond it is answered 503, so many large uploads at once cannot exhaust memory. Used when
+    // no `memoryBudget` is given.
     size_t maxBufferedBodyBytes = 256 * 1024 * 1024;
+    // The budget that bodies are held in, shared with what the handler holds (the trees parsed
+    // from them). A body larger than its whole limit is answered 413.
+    std::shared_ptr<MemoryBudget> memoryBudget;
     // Time allowed from the first byte of a request until the end of its head; then 408. Keeps
     // half-sent requests from holding connections.
     std::chrono::milliseconds headTimeout { 5000 };

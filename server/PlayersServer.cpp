@@ -2,6 +2,7 @@
 
 #include "server/FirebaseHandler.h"
 #include "server/HttpServer.h"
+#include "server/MemoryBudget.h"
 #include "server/ReadCache.h"
 #include "server/TableStore.h"
 #include "server/rules/AccessRules.h"
@@ -33,6 +34,8 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
 {
     if (options.databaseFile.empty())
         return Engine::MakeError("the players server needs a database file");
+    if (options.memoryLimitBytes <= options.cacheBytes)
+        return Engine::MakeError("the memory limit must be larger than the read cache (" + std::to_string(options.cacheBytes) + " bytes)");
     std::unique_ptr<PlayersServer> server(new PlayersServer());
     server->host = options.host;
     int workers = std::max(1, options.workerThreads);
@@ -47,6 +50,8 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
     http.headTimeout = options.headTimeout;
     http.requestTimeout = options.requestTimeout;
     http.idleTimeout = options.idleTimeout;
+    server->memory = std::make_shared<MemoryBudget>(options.memoryLimitBytes - options.cacheBytes);
+    http.memoryBudget = server->memory;
     // The port is claimed before the database is opened, so a start that cannot listen (the
     // port is taken, the address is not ours) leaves no database file behind.
     auto listening = KELVARA_TRY(HttpServer::Listen(http));
@@ -71,6 +76,7 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
             KELVARA_TRY_VOID(server->store->CreateIndex(index.location, index.child));
     }
     server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret, options.rules);
+    server->handler->HoldWritesIn(server->memory);
 
     HttpServer::AccessLog accessLog;
     if (options.accessLog) {

@@ -18,6 +18,7 @@ class HttpServer;
 namespace Rules {
 class AccessRules;
 }
+class MemoryBudget;
 class ReadCache;
 class TableStore;
 
@@ -52,6 +53,10 @@ struct PlayersServerOptions {
     size_t maxConnections = 0;
     // Bytes of read answers kept for reads of locations that did not change since.
     size_t cacheBytes = 64 * 1024 * 1024;
+    // The memory that requests and kept answers may take together: request bodies being
+    // received or handled, the trees parsed from them, and `cacheBytes`, which must be less.
+    // A request that does not fit beside the others gets 503, one that never could 413.
+    size_t memoryLimitBytes = 512 * 1024 * 1024;
     // One line per answered request: address, method, target (auth hidden), status, duration.
     // Called on the server's event threads, possibly on several at once; empty logs nothing.
     std::function<void(std::string_view line)> accessLog;
@@ -81,6 +86,7 @@ private:
     PlayersServer();
 
     std::string host;
+    std::shared_ptr<MemoryBudget> memory;
     std::unique_ptr<ReadCache> cache;
     std::unique_ptr<TableStore> store;
     std::unique_ptr<FirebaseHandler> handler;

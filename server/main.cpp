@@ -1,6 +1,7 @@
 // kelvara-players-server: the players table over the Firebase Realtime Database REST protocol.
 
 #include "engine/cli/Parser.h"
+#include "server/MemoryBudget.h"
 #include "server/PlayersServer.h"
 #include "server/DatabaseName.h"
 #include "server/rules/AccessRules.h"
@@ -23,12 +24,15 @@ constexpr const char* DESCRIPTION = R"(Serves the Kelvara players table (any JSO
 protocol: GET, PUT, PATCH, POST, DELETE, HEAD and OPTIONS on paths ending in .json, stored
 in SQLite or in PostgreSQL.)";
 
+constexpr unsigned long long MIN_MEMORY_LIMIT = 4ull << 20;
+constexpr unsigned long long MAX_MEMORY_LIMIT = 1ull << 40;
+
 constexpr const char* FOOTER = R"(The server prints "listening on URL" once it accepts requests, then one access-log line per
 request on standard output. SIGINT or SIGTERM stop it cleanly.)";
 
 // The texts of the options that take a value, checked and turned into numbers after the parse.
 struct Texts {
-    std::optional<std::string> host, port, db, database, maxBody, authSecret, threads, sync, rules;
+    std::optional<std::string> host, port, db, database, maxBody, authSecret, threads, sync, rules, memoryLimit;
     bool quiet = false;
     bool help = false;
 };
@@ -61,6 +65,9 @@ void Describe(Cli::Parser& parser, Texts& texts)
             "access rules in the hosted database's rules language (default: the players table's\n"
             "own, players.rules.json); open: every request is allowed, for tests and development")
         .Value("--threads", "N", texts.threads, "worker threads (default 4)")
+        .Value("--memory-limit", "BYTES", texts.memoryLimit,
+            "memory for request bodies, the data parsed from them and kept read answers (a quarter,\n"
+            "at most 64 MiB); requests beyond it get 503 (default 536870912)")
         .Value("--sync", "full|normal", texts.sync,
             "full: every write is on disk before it is answered (default);\n"
             "normal: writes survive a crash of the server but not a power cut")
@@ -171,6 +178,13 @@ int main(int argc, char** argv)
             return fail("--threads must be a number from 1 to 64");
         options.workerThreads = int(*threads);
     }
+    if (texts.memoryLimit) {
+        auto bytes = ParseNumber(*texts.memoryLimit, MAX_MEMORY_LIMIT);
+        if (!bytes || *bytes < MIN_MEMORY_LIMIT)
+            return fail("--memory-limit must be a number of bytes from " + std::to_string(MIN_MEMORY_LIMIT) + " to " + std::to_string(MAX_MEMORY_LIMIT));
+        options.memoryLimitBytes = size_t(*bytes);
+    }
+    options.cacheBytes = std::min(options.cacheBytes, options.memoryLimitBytes / 4);
     if (texts.sync) {
         if (*texts.sync != "full" && *texts.sync != "normal")
             return fail("--sync must be full or normal");
@@ -204,6 +218,7 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     RaiseDescriptorLimit();
+    Server::MemoryBudget::SetUpProcessAllocator();
     auto server = Server::PlayersServer::Start(options);
     if (!server) {
         PrintLine(stderr, "kelvara-players-server: " + server.GetError().message);

@@ -51,7 +51,7 @@ TEST_P(PlayersServerProcessTest, HelpDescribesTheOptions)
     auto status = process.Wait();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET", "--rules" })
+    for (const char* option : { "--host", "--port", "--db", "--max-body", "--auth-secret", "KELVARA_PLAYERS_SECRET", "--rules", "--memory-limit" })
         EXPECT_NE(process.Output().find(option), std::string::npos) << option;
 }
 
@@ -82,6 +82,7 @@ TEST_P(PlayersServerProcessTest, BadOptionsExitWithOneLine)
         { { "--port", "0", "--db", database, "--auth-secret", "" }, "--auth-secret must not be empty; leave it out for a table open to writes" },
         { { "--port", "0", "--db", database }, "KELVARA_PLAYERS_SECRET is empty; unset it for a table open to writes", { "KELVARA_PLAYERS_SECRET=" } },
         { { "--port", "0", "--db", database, "--max-body", "0" }, "--max-body must be a number of bytes from 1 to 4294967296" },
+        { { "--port", "0", "--db", database, "--memory-limit", "4194303" }, "--memory-limit must be a number of bytes from 4194304 to 1099511627776" },
         { { "--port", "0", "--db", database, "--rules", "" }, "--rules needs a file name, or open" },
         { { "--port", "0", "--db", database, "--rules", directory.File("missing.json") }, "cannot read the rules file " + directory.File("missing.json") },
         { { "--port", "0", "--db", database, "--rules", badRules }, badRules + ":3:15: .write: column 7: unknown variable 'nowt'" },

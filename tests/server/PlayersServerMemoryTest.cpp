@@ -1,0 +1,132 @@
+#include "server/PlayersServer.h"
+#include "tests/server/TemporaryDirectory.h"
+#include "tests/server/TestHttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Server {
+
+using TestSupport::TestHttpClient;
+
+namespace {
+
+constexpr size_t MIB = 1024 * 1024;
+
+// An object of `count` members with short keys: little text, many tree nodes.
+std::string Members(int count)
+{
+    std::string text = "{";
+    for (int i = 0; i < count; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(1000000 + i) + "\":1";
+    return text + "}";
+}
+
+// A string value of about `bytes` bytes: as much text as tree.
+std::string Text(size_t bytes)
+{
+    return "\"" + std::string(bytes, 'x') + "\"";
+}
+
+}
+
+// A server with 4 MiB for requests and kept answers: 1 MiB of read cache, 3 MiB for bodies and
+// the trees parsed from them.
+class PlayersServerMemoryTest : public ::testing::Test {
+protected:
+    static PlayersServerOptions Options()
+    {
+        PlayersServerOptions options;
+        options.cacheBytes = 1 * MIB;
+        options.memoryLimitBytes = 4 * MIB;
+        options.maxBodyBytes = 8 * MIB;
+        // One event thread sees the connections in the order they were made.
+        options.eventThreads = 1;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        PlayersServerOptions options = Options();
+        options.databaseFile = directory.File("players.db");
+        auto started = PlayersServer::Start(options);
+        ASSERT_TRUE(started.HasValue()) << started.GetError().message;
+        server = std::move(started.Value());
+    }
+
+    TestSupport::TemporaryDirectory directory;
+    std::unique_ptr<PlayersServer> server;
+};
+
+TEST_F(PlayersServerMemoryTest, WritesThatCouldNeverFitGet413AndStoreNothing)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        { "a body larger than the budget", Text(3 * MIB + MIB / 2), 413 },
+        { "a small body whose tree is larger than the budget", Members(20000), 413 },
+        { "a body and tree that fit", Members(2000), 200 },
+    };
+    TestHttpClient client(server->Port());
+    for (const auto& c : cases) {
+        auto written = client.Put("/data.json", c.body);
+        EXPECT_EQ(written.status, c.status) << c.what << ": " << written.body.substr(0, 200);
+        if (c.status != 200) {
+            EXPECT_TRUE(written.Json().contains("error")) << c.what;
+        }
+        auto read = client.Get("/data.json?shallow=true");
+        EXPECT_EQ(read.Json().is_null(), c.status != 200) << c.what;
+    }
+}
+
+TEST_F(PlayersServerMemoryTest, WhileABodyHoldsTheBudgetWritesThatDoNotFitBesideItGet503)
+{
+    // A client announces 2.5 MiB and sends it slowly; its body's share is held from the head on
+    // (the interim answer comes after the reservation).
+    TestHttpClient holder(server->Port());
+    size_t held = 2 * MIB + MIB / 2;
+    ASSERT_TRUE(holder.SendRaw("PUT /held.json HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(held) + "\r\n\r\n"));
+    auto interim = holder.ReadResponse();
+    ASSERT_TRUE(interim.has_value());
+    ASSERT_EQ(interim->status, 100);
+
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    } cases[] = {
+        { "a body that does not fit beside it", Text(MIB), 503 },
+        { "a small body whose tree does not fit beside it", Members(3000), 503 },
+        { "a write that fits beside it", Members(100), 200 },
+    };
+    TestHttpClient client(server->Port());
+    for (const auto& c : cases) {
+        auto written = client.Put("/data.json", c.body);
+        EXPECT_EQ(written.status, c.status) << c.what << ": " << written.body.substr(0, 200);
+    }
+
+    // The slow body fitted, but the trees of a 2.5 MiB string never could. Once it is answered
+    // its share is free for the write refused before.
+    ASSERT_TRUE(holder.SendRaw(Text(held - 2)));
+    auto answered = holder.ReadResponse();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->status, 413);
+    EXPECT_EQ(client.Put("/data.json", Members(3000)).status, 200);
+}
+
+TEST(PlayersServerMemoryOptionsTest, AMemoryLimitNoLargerThanTheReadCacheIsRefused)
+{
+    TestSupport::TemporaryDirectory directory;
+    PlayersServerOptions options;
+    options.databaseFile = directory.File("players.db");
+    options.cacheBytes = 4 * MIB;
+    options.memoryLimitBytes = 4 * MIB;
+    auto started = PlayersServer::Start(options);
+    ASSERT_FALSE(started.HasValue());
+    EXPECT_EQ(started.GetError().message, "the memory limit must be larger than the read cache (4194304 bytes)");
+}
+
+}

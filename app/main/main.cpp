@@ -1,5 +1,6 @@
 // The kelvara executable: options, settings and the services' folders, then the main scene in a
 // window or headless.
+#include "app/i18n/FocusSpeech.h"
 #include "app/i18n/TranslateController.h"
 #include "app/main/AppTypes.h"
 #include "app/main/CommandLine.h"
@@ -10,6 +11,7 @@
 #include "app/remind/RemindCommand.h"
 #include "app/remind/ReminderWatch.h"
 #include "app/shell/ShellModule.h"
+#include "app/shell/SpeechSetting.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -22,7 +24,9 @@
 #include "engine/services/DataDirectoryLock.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
+#include "engine/services/EspeakVoice.h"
 #include "engine/services/Preferences.h"
+#include "engine/services/Speech.h"
 #include "engine/services/ThreadPool.h"
 #include "engine/ui/EventSystem.h"
 
@@ -261,6 +265,9 @@ int main(int argc, char** argv)
     Main::RegisterAppTypes();
     ShellModule::SetUp(settings);
     OwnModule::SetUp(line.pattern);
+    // Self-voicing: the setting, or --speak for this run; headless runs only record what it says.
+    Engine::Speech::SetEnabled(line.speak || Core::SpeechSetting::Stored());
+    Model::FocusSpeech::Install();
     auto players = Main::PlayersSetup::Start(settings->playersUrl, dataDirectory);
 
 #ifdef KELVARA_HAS_SDL
@@ -323,7 +330,9 @@ int main(int argc, char** argv)
 #ifdef KELVARA_HAS_SDL
             // The window shows the reminders itself while it is open.
             auto reminders = Reminders::ReminderWatch::Start();
+            Engine::Speech::SetVoice(std::make_unique<Engine::EspeakVoice>());
             exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara", { *renderer, IconFile(content) });
+            Engine::Speech::SetVoice(nullptr);
 #endif
         }
         Engine::EventSystem::Reset();

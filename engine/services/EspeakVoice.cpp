@@ -1,0 +1,158 @@
+#include "engine/services/EspeakVoice.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/ThreadName.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace Engine {
+
+namespace {
+
+// The library's callback has no user pointer of its own; there is one voice at a time.
+std::atomic<EspeakVoice*> current { nullptr };
+std::atomic<bool> cutOff { false };
+
+// espeak-ng does not start again once terminated in a process (it hangs): it starts once, with
+// the first voice's data and output, and stays until the process ends.
+std::mutex startMutex;
+std::optional<bool> started;
+
+}
+
+EspeakVoice::EspeakVoice()
+    : EspeakVoice(Options {})
+{
+}
+
+EspeakVoice::EspeakVoice(Options chosen)
+    : options(std::move(chosen))
+{
+    current = this;
+    worker = std::thread([this] { Run(); });
+}
+
+EspeakVoice::~EspeakVoice()
+{
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        cutOff = true;
+    }
+    changed.notify_all();
+    worker.join();
+    current = nullptr;
+}
+
+void EspeakVoice::Say(const std::string& text, const std::string& language)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (failed)
+            return;
+        pending = Request { text, language };
+        // The utterance being said, if any, ends at its next block of samples.
+        cutOff = true;
+    }
+    changed.notify_all();
+}
+
+void EspeakVoice::WaitIdle()
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return (!pending && !busy) || stopping; });
+}
+
+bool EspeakVoice::Available() const
+{
+    std::lock_guard lock(mutex);
+    return !failed;
+}
+
+void EspeakVoice::Run()
+{
+    SetThreadName("speech");
+    bool running = false;
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return pending || stopping; });
+            if (stopping)
+                break;
+            request = std::move(*pending);
+            pending.reset();
+            busy = true;
+            cutOff = false;
+        }
+        if (!running && !failed) {
+            running = Start();
+            if (!running) {
+                std::lock_guard lock(mutex);
+                failed = true;
+            }
+        }
+        if (running)
+            Speak(request);
+        {
+            std::lock_guard lock(mutex);
+            busy = false;
+        }
+        changed.notify_all();
+    }
+    if (running)
+        espeak_Cancel();
+}
+
+bool EspeakVoice::LibraryStarted()
+{
+    std::lock_guard lock(startMutex);
+    return started.value_or(false);
+}
+
+bool EspeakVoice::Start()
+{
+    std::lock_guard lock(startMutex);
+    if (started)
+        return *started;
+    std::string path = options.dataPath ? options.dataPath->string() : std::string();
+    auto output = options.samples ? AUDIO_OUTPUT_SYNCHRONOUS : AUDIO_OUTPUT_PLAYBACK;
+    // Without DONT_EXIT the library ends the process when its data is missing.
+    int rate = espeak_Initialize(output, 0, path.empty() ? nullptr : path.c_str(), espeakINITIALIZE_DONT_EXIT);
+    started = rate > 0;
+    if (!*started) {
+        Log::Warning("speech: espeak-ng could not start (no voice data?); the interface stays silent");
+        return false;
+    }
+    if (options.samples)
+        espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) { return Retrieved(samples, count, events); });
+    return true;
+}
+
+void EspeakVoice::Speak(const Request& request)
+{
+    // Playback runs on the library's own audio thread: what it still plays is cut here.
+    espeak_Cancel();
+    if (request.language != voiceLanguage) {
+        if (espeak_SetVoiceByName(request.language.c_str()) != EE_OK)
+            Log::Warning("speech: espeak-ng has no voice for '" + request.language + "'");
+        voiceLanguage = request.language;
+    }
+    // With samples handed over (the synchronous mode) this returns once the text is said or cut.
+    espeak_Synth(request.text.c_str(), request.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+}
+
+int EspeakVoice::Retrieved(short* samples, int count, void*)
+{
+    EspeakVoice* voice = current;
+    if (voice && samples && count > 0)
+        voice->options.samples(std::span<const std::int16_t>(samples, std::size_t(count)));
+    // Non-zero stops the synthesis: a newer utterance is waiting.
+    return cutOff ? 1 : 0;
+}
+
+}

@@ -1,6 +1,8 @@
 #include "engine/services/EspeakVoice.h"
 
+#include "engine/assets/AudioOutput.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/ThreadName.h"
 
 #include <espeak-ng/speak_lib.h>
@@ -21,6 +23,7 @@ std::atomic<bool> cutOff { false };
 // the first voice's data and output, and stays until the process ends.
 std::mutex startMutex;
 std::optional<bool> started;
+int sampleRate = 0;
 
 }
 
@@ -55,10 +58,13 @@ void EspeakVoice::Say(const std::string& text, const std::string& language)
         if (failed)
             return;
         pending = Request { text, language };
-        // The utterance being said, if any, ends at its next block of samples.
+        // The utterance being synthesised, if any, ends at its next block of samples.
         cutOff = true;
     }
     changed.notify_all();
+    // And the one being played stops now, not when the next is ready.
+    if (!options.said)
+        AudioOutput::PlaySpeech({}, 0);
 }
 
 void EspeakVoice::WaitIdle()
@@ -104,8 +110,6 @@ void EspeakVoice::Run()
         }
         changed.notify_all();
     }
-    if (running)
-        espeak_Cancel();
 }
 
 bool EspeakVoice::LibraryStarted()
@@ -120,37 +124,46 @@ bool EspeakVoice::Start()
     if (started)
         return *started;
     std::string path = options.dataPath ? options.dataPath->string() : std::string();
-    auto output = options.samples ? AUDIO_OUTPUT_SYNCHRONOUS : AUDIO_OUTPUT_PLAYBACK;
+    // The samples come back here, to be played by the window's own sound device: the library's
+    // playback would open the device a second time (and print its failures on stderr).
     // Without DONT_EXIT the library ends the process when its data is missing.
-    int rate = espeak_Initialize(output, 0, path.empty() ? nullptr : path.c_str(), espeakINITIALIZE_DONT_EXIT);
-    started = rate > 0;
+    sampleRate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, path.empty() ? nullptr : path.c_str(), espeakINITIALIZE_DONT_EXIT);
+    started = sampleRate > 0;
     if (!*started) {
         Log::Warning("speech: espeak-ng could not start (no voice data?); the interface stays silent");
         return false;
     }
-    if (options.samples)
-        espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) { return Retrieved(samples, count, events); });
+    espeak_SetSynthCallback([](short* samples, int count, espeak_EVENT* events) { return Retrieved(samples, count, events); });
     return true;
 }
 
 void EspeakVoice::Speak(const Request& request)
 {
-    // Playback runs on the library's own audio thread: what it still plays is cut here.
-    espeak_Cancel();
     if (request.language != voiceLanguage) {
         if (espeak_SetVoiceByName(request.language.c_str()) != EE_OK)
             Log::Warning("speech: espeak-ng has no voice for '" + request.language + "'");
         voiceLanguage = request.language;
     }
-    // With samples handed over (the synchronous mode) this returns once the text is said or cut.
+    synthesised.clear();
+    // The synchronous mode returns once the text is synthesised or cut.
     espeak_Synth(request.text.c_str(), request.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    if (cutOff || synthesised.empty())
+        return;
+    if (options.said) {
+        options.said(std::move(synthesised), sampleRate);
+        return;
+    }
+    MainThread::Post([samples = std::move(synthesised), rate = sampleRate]() mutable { AudioOutput::PlaySpeech(std::move(samples), rate); });
 }
 
 int EspeakVoice::Retrieved(short* samples, int count, void*)
 {
     EspeakVoice* voice = current;
-    if (voice && samples && count > 0)
-        voice->options.samples(std::span<const std::int16_t>(samples, std::size_t(count)));
+    if (voice && samples && count > 0) {
+        voice->synthesised.insert(voice->synthesised.end(), samples, samples + count);
+        if (voice->options.samples)
+            voice->options.samples(std::span<const std::int16_t>(samples, std::size_t(count)));
+    }
     // Non-zero stops the synthesis: a newer utterance is waiting.
     return cutOff ? 1 : 0;
 }

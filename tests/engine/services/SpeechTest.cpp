@@ -118,8 +118,13 @@ struct Samples {
 TEST(EspeakVoiceTest, SynthesisesOnItsOwnThreadInBothLanguages)
 {
     Samples samples;
+    std::vector<int> rates;
     EspeakVoice::Options options;
     options.samples = [&](std::span<const std::int16_t> block) { samples.count += long(block.size()); };
+    options.said = [&](std::vector<std::int16_t> said, int rate) {
+        EXPECT_FALSE(said.empty());
+        rates.push_back(rate);
+    };
     EspeakVoice voice(options);
     voice.Say("Inhale", "en");
     voice.WaitIdle();
@@ -129,6 +134,9 @@ TEST(EspeakVoiceTest, SynthesisesOnItsOwnThreadInBothLanguages)
     voice.Say("Задержка", "ru");
     voice.WaitIdle();
     EXPECT_GT(samples.count - english, 1000);
+    // Each whole utterance is handed on once, with the library's rate.
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_GT(rates[0], 8000);
 }
 
 // A newer utterance cuts the one being said at its next block of samples.
@@ -139,12 +147,14 @@ TEST(EspeakVoiceTest, ANewerUtteranceCutsTheOneBeingSaid)
     Samples samples;
     EspeakVoice* self = nullptr;
     std::atomic<bool> interrupt { false };
+    std::vector<std::size_t> said;
     EspeakVoice::Options options;
     options.samples = [&](std::span<const std::int16_t> block) {
         samples.count += long(block.size());
         if (interrupt.exchange(false))
             self->Say("Hold", "en");
     };
+    options.said = [&](std::vector<std::int16_t> utterance, int) { said.push_back(utterance.size()); };
     EspeakVoice voice(options);
     self = &voice;
     voice.Say(longText, "en");
@@ -163,6 +173,9 @@ TEST(EspeakVoiceTest, ANewerUtteranceCutsTheOneBeingSaid)
     EXPECT_FALSE(interrupt);
     EXPECT_LT(samples.count, full / 2 + shortOnly);
     EXPECT_GT(samples.count, shortOnly);
+    // The cut text is never played: only "Hold" follows the two whole utterances before.
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_NEAR(double(said[2]), double(shortOnly), shortOnly * 0.05);
 }
 
 // No voice data: one log line, and every utterance after it is dropped quietly.
@@ -181,6 +194,7 @@ TEST(EspeakVoiceTest, WithoutVoiceDataLogsOnceAndStaysSilent)
         EspeakVoice::Options options;
         options.dataPath = empty.path;
         options.samples = [&](std::span<const std::int16_t> block) { samples.count += long(block.size()); };
+        options.said = [&](std::vector<std::int16_t>, int) { ADD_FAILURE() << "said without a voice"; };
         EspeakVoice voice(options);
         for (const char* text : { "Inhale", "Hold", "Exhale" }) {
             voice.Say(text, "en");

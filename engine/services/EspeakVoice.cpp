@@ -139,6 +139,9 @@ bool EspeakVoice::Start()
 
 void EspeakVoice::Speak(const Request& request)
 {
+    // An empty text only stopped what was being said.
+    if (request.text.empty())
+        return;
     if (request.language != voiceLanguage) {
         if (espeak_SetVoiceByName(request.language.c_str()) != EE_OK)
             Log::Warning("speech: espeak-ng has no voice for '" + request.language + "'");

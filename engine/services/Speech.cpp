@@ -18,7 +18,13 @@ constexpr std::size_t MAX_RECORDED = 100000;
 
 }
 
-void Speech::SetEnabled(bool value) { enabled = value; }
+void Speech::SetEnabled(bool value)
+{
+    // Turned off, the voice stops what it is saying: an empty utterance replaces it.
+    if (enabled && !value && voice)
+        voice->Say({}, language);
+    enabled = value;
+}
 bool Speech::Enabled() { return enabled; }
 void Speech::SetLanguage(std::string value) { language = std::move(value); }
 const std::string& Speech::Language() { return language; }

@@ -13,8 +13,8 @@ namespace Engine {
 class SpeechVoice {
 public:
     virtual ~SpeechVoice() = default;
-    // Starts saying `text` in `language` ("en", "ru"), cutting off what it is saying. Returns at
-    // once: synthesis runs elsewhere.
+    // Starts saying `text` in `language` ("en", "ru"), cutting off what it is saying; an empty
+    // text only stops it. Returns at once: synthesis runs elsewhere.
     virtual void Say(const std::string& text, const std::string& language) = 0;
 };
 
@@ -29,6 +29,7 @@ public:
         double time;
     };
 
+    // Turning it off silences the voice at once.
     static void SetEnabled(bool enabled);
     static bool Enabled();
     // The voice's language, as the interface shows its texts ("en" unless set).

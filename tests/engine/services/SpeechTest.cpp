@@ -94,15 +94,18 @@ TEST_F(SpeechTest, AFramesUtterancesReachTheVoiceJoinedAtItsEnd)
     EXPECT_EQ(Speech::Pending(), "");
 }
 
-// Turned off within a frame: what the frame said goes nowhere.
-TEST_F(SpeechTest, TurningOffBeforeTheFramesEndSilencesIt)
+// Turned off within a frame: what the frame said goes nowhere, and the voice is stopped.
+TEST_F(SpeechTest, TurningOffSilencesTheVoiceAndTheFramesSpeech)
 {
     Speech::SetEnabled(true);
     Speech::Say("Hold");
     Speech::SetEnabled(false);
     Speech::EndFrame();
-    EXPECT_TRUE(heard.empty());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, "");
     EXPECT_EQ(Recorded(), std::vector<std::string> { "Hold" });
+    Speech::SetEnabled(false);
+    EXPECT_EQ(heard.size(), 1u);
 }
 
 namespace {

@@ -246,9 +246,12 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "page's play control), `enter` (the focused widget, or ends editing a field), `backspace`, "
             "`tab` and `shift-tab` (the keyboard focus walks the widgets a pointer could press now, in "
             "reading order), `left`, `right`, `up`, `down` (the focus moves to the nearest widget that "
-            "way; `left` and `right` step a focused slider by a twentieth instead). When a press by "
-            "`enter` hides its widget (a dialog closes, the next tip shows), the focus goes to the nearest "
-            "widget a pointer could press",
+            "way, those in its row or column first; `left` and `right` step a focused slider by a "
+            "twentieth instead, `up` and `down` scroll the focused widget's list or reader while it can "
+            "scroll that way and nothing further lies that way in its view, and step a focused pattern "
+            "field). When the focused widget is hidden or covered (a dialog opens or closes, the next tip "
+            "shows), the focus goes at the frame's end to the nearest widget a pointer could press, in "
+            "what now lies where it was",
             &ScriptRunner::PressKey },
         { "wait", "wait SECONDS",
             "runs frames until that much simulated time has passed",

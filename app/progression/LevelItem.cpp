@@ -94,10 +94,13 @@ void LevelItem::Name(bool isSelected)
 {
     if (!training)
         return;
-    std::string state = this->state == LevelSate::Lock ? "texts/SpeakLocked" : isSelected ? "texts/SpeakChosen"
-                                                                                          : "";
+    const char* said = nullptr;
+    if (state == LevelSate::Lock)
+        said = "texts/SpeakLocked";
+    else if (isSelected)
+        said = "texts/SpeakChosen";
     Model::FocusSpeech::NameRow(*this, Model::FocusSpeech::Word("texts/SpeakLevel", std::to_string(training->level)),
-        state.empty() ? std::string() : Model::FocusSpeech::Word(state.c_str()));
+        said ? Model::FocusSpeech::Word(said) : std::string());
 }
 
 void LevelItem::UpdateBarValue(int needed, int current)

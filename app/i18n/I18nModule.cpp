@@ -1,5 +1,6 @@
 #include "app/i18n/I18nModule.h"
 
+#include "app/i18n/SpokenLabel.h"
 #include "app/i18n/TranslateData.h"
 #include "app/i18n/TranslateText.h"
 #include "app/i18n/TranslateTmp.h"
@@ -15,6 +16,7 @@ void RegisterTypes()
     TypeRegistry::RegisterComponent<Model::TranslateText>("TranslateText");
     TypeRegistry::RegisterComponent<Model::TranslateTmp>("TranslateTmp");
     TypeRegistry::RegisterComponent<Core::VisibleObjectByLocalization>("VisibleObjectByLocalization");
+    TypeRegistry::RegisterComponent<Model::SpokenLabel>("SpokenLabel");
 }
 
 }

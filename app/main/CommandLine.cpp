@@ -81,6 +81,8 @@ void Describe(Cli::Parser& parser, CommandLine& line, Texts& texts)
             "start with this breathing pattern chosen on the own-pattern page\n(a line that Copy in the pattern editor makes)")
         .Flag("--verbose", line.verbose,
             "echo every log line on the terminal (default: only the start-up line;\nthe rest goes to kelvara.log in the data directory)")
+        .Flag("--speak", line.speak,
+            "speak the interface with espeak-ng: the focused widget, dialogs, pages\nand the training's phases (also a setting; default: the setting)")
         .Flag("--no-analytics", line.noAnalytics,
             "record no custom events (default: one JSON line per event in\nanalytics.jsonl in the data directory)")
         .Flag("-h,--help", line.help, "this text")

@@ -22,6 +22,8 @@ struct CommandLine {
     bool verbose = false;
     // Custom events are not recorded (analytics.jsonl stays untouched).
     bool noAnalytics = false;
+    // Self-voicing on for this run, whatever the setting says.
+    bool speak = false;
     float fps = 60;
     long long frames = -1;
     double seconds = -1;

@@ -1,5 +1,6 @@
 // The kelvara executable: options, settings and the services' folders, then the main scene in a
 // window or headless.
+#include "app/i18n/FocusSpeech.h"
 #include "app/i18n/TranslateController.h"
 #include "app/main/AppTypes.h"
 #include "app/main/CommandLine.h"
@@ -12,6 +13,7 @@
 #include "app/shell/ShellModule.h"
 #include "app/sound/CueTimingReport.h"
 #include "app/sound/SoundManager.h"
+#include "app/shell/SpeechSetting.h"
 #include "app/store/SaveController.h"
 #include "engine/assets/Resources.h"
 #include "engine/backend/headless/HeadlessRunner.h"
@@ -25,7 +27,9 @@
 #include "engine/services/DataDirectoryLock.h"
 #include "engine/services/DateTime.h"
 #include "engine/services/Device.h"
+#include "engine/services/EspeakVoice.h"
 #include "engine/services/Preferences.h"
+#include "engine/services/Speech.h"
 #include "engine/services/ThreadPool.h"
 #include "engine/ui/EventSystem.h"
 
@@ -268,6 +272,9 @@ int main(int argc, char** argv)
     Main::RegisterAppTypes();
     ShellModule::SetUp(settings);
     OwnModule::SetUp(line.pattern);
+    // Self-voicing: the setting, or --speak for this run; headless runs only record what it says.
+    Engine::Speech::SetEnabled(line.speak || Core::SpeechSetting::Stored());
+    Model::FocusSpeech::Install();
     auto players = Main::PlayersSetup::Start(settings->playersUrl, dataDirectory);
 
 #ifdef KELVARA_HAS_SDL
@@ -348,7 +355,9 @@ int main(int argc, char** argv)
 #ifdef KELVARA_HAS_SDL
             // The window shows the reminders itself while it is open.
             auto reminders = Reminders::ReminderWatch::Start();
+            Engine::Speech::SetVoice(std::make_unique<Engine::EspeakVoice>());
             exitCode = Engine::Sdl::RunWindow(*scene, "Kelvara", { *renderer, IconFile(content), settings->scale });
+            Engine::Speech::SetVoice(nullptr);
 #endif
         }
         Engine::EventSystem::Reset();

@@ -1,5 +1,6 @@
 #include "app/own/OwnBreath.h"
 
+#include "app/training/PhaseSpeech.h"
 #include "app/own/OwnModule.h"
 #include "app/own/OwnPatterns.h"
 #include "app/progression/CountDownSwitcherController.h"
@@ -146,11 +147,16 @@ void OwnBreath::OnResume(SectorType type)
     if (!sector || sector == cued.get())
         return;
     cued = sector;
+    Model::PhaseSpeech::Say(type);
     if (Core::SoundManager::SET_INDEX != -1)
         Core::SoundManager::Instance().PlayCue(type);
 }
 
-void OwnBreath::OnPaused(Core::BreathState) { ShowCaption(Caption(4)); }
+void OwnBreath::OnPaused(Core::BreathState)
+{
+    Model::PhaseSpeech::Forget();
+    ShowCaption(Caption(4));
+}
 
 void OwnBreath::OnComplete(SectorType type)
 {
@@ -158,6 +164,7 @@ void OwnBreath::OnComplete(SectorType type)
     if (!pattern)
         return;
     cued = nullptr;
+    Model::PhaseSpeech::Forget();
     SectorType next = SectorType::Breath;
     switch (type) {
     case SectorType::Breath:
@@ -202,6 +209,7 @@ void OwnBreath::ResetPractice()
     SetLengths(true);
     currentSector = FirstSector(SectorType::Breath);
     cued = nullptr;
+    Model::PhaseSpeech::Forget();
     // Goes through click(false) to Pause: the inhale, not started, stands paused at full length.
     if (playManager)
         playManager->Reset();

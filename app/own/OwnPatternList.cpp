@@ -1,5 +1,6 @@
 #include "app/own/OwnPatternList.h"
 
+#include "app/i18n/FocusSpeech.h"
 #include "app/own/OwnBreath.h"
 #include "app/own/OwnPatterns.h"
 #include "app/own/PatternEditor.h"
@@ -64,6 +65,11 @@ void OwnPatternList::Bind(Engine::SceneObject& row, std::size_t index)
         phases->GetComponent<Engine::Text>()->SetText(pattern.PhasesText());
     if (auto* image = row.GetComponent<Engine::Image>())
         image->color = index == set.chosen ? chosenColor : rowColor;
+    // The self-voicing says which row is chosen and which pattern a row's Edit opens.
+    if (auto* button = row.GetComponent<Engine::Button>())
+        Model::FocusSpeech::NameRow(*button, pattern.name, index == set.chosen ? Model::FocusSpeech::Word("texts/SpeakChosen") : std::string());
+    if (auto* edit = row.Find("Edit"); edit && edit->GetComponent<Engine::Button>())
+        Model::FocusSpeech::NameRow(*edit->GetComponent<Engine::Button>(), Model::FocusSpeech::Word("texts/OwnEdit") + ", " + pattern.name, {});
 }
 
 void OwnPatternList::Made(Engine::SceneObject& row)

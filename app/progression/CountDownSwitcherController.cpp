@@ -1,5 +1,7 @@
 #include "app/progression/CountDownSwitcherController.h"
 
+#include "engine/services/Speech.h"
+#include "engine/ui/SpokenText.h"
 #include "app/progression/ChangeLevelComponent.h"
 #include "app/shell/ConfirmationDialog.h"
 #include "app/store/SaveTrainingController.h"
@@ -99,8 +101,13 @@ void CountDownSwitcherController::Select(bool state)
 {
     if (changeCounterConfirm)
         changeCounterConfirm->Close();
-    if (state && currentPage)
-        Switch(currentPage->Type());
+    if (!state || !currentPage)
+        return;
+    Switch(currentPage->Type());
+    // The self-voicing names the exercise page that opens by its tab's label.
+    auto index = static_cast<std::size_t>(currentPage->Type());
+    if (index < tabs.size() && tabs[index])
+        Engine::Speech::Say(Engine::SpokenText::FirstLabel(tabs[index]->Object()));
 }
 
 Interfaces::ICountDown* CountDownSwitcherController::PageOf(Core::CountDown type) const

@@ -1,6 +1,7 @@
 #include "app/progression/LevelItem.h"
 
 #include "app/core/TrainingData.h"
+#include "app/i18n/FocusSpeech.h"
 #include "app/progression/CountDownSwitcherController.h"
 #include "app/progression/TrainingController.h"
 #include "app/shell/NotificationManager.h"
@@ -86,6 +87,20 @@ void LevelItem::UpdateViewState()
     // A locked row cannot be tapped.
     if (button)
         button->enabled = shown;
+    Name(training->isSelected);
+}
+
+void LevelItem::Name(bool isSelected)
+{
+    if (!training)
+        return;
+    const char* said = nullptr;
+    if (state == LevelSate::Lock)
+        said = "texts/SpeakLocked";
+    else if (isSelected)
+        said = "texts/SpeakChosen";
+    Model::FocusSpeech::NameRow(*this, Model::FocusSpeech::Word("texts/SpeakLevel", std::to_string(training->level)),
+        said ? Model::FocusSpeech::Word(said) : std::string());
 }
 
 void LevelItem::UpdateBarValue(int needed, int current)
@@ -116,6 +131,7 @@ void LevelItem::ShowSelected(bool value)
 {
     if (selected)
         selected->Object().SetActive(value);
+    Name(value);
     if (notify)
         notify->UpdateNotification(false);
 }

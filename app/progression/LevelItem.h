@@ -79,6 +79,8 @@ private:
     // Shows the level again from the list's data, with an empty bar: the level just opened.
     void Unlock(LevelItem* previous);
     void OnClick();
+    // Names the row for the self-voicing: "Level 7", with "locked" or "chosen".
+    void Name(bool isSelected);
 
     Engine::Ref<Controller::TrainingController> list;
     std::size_t index = 0;

@@ -5,7 +5,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/services/Speech.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/SpokenText.h"
+
+#include <utility>
 
 namespace Core {
 
@@ -32,6 +36,11 @@ void Dialog::Open()
     UIVisibility::State(overlay.get(), true);
     if (overlayButton)
         overlayButton->enabled = isCancelable;
+    // Said in the frame it opens, before the widget the keyboard focus moves to in it.
+    std::string text = Engine::SpokenText::Of(Object(), Engine::SpokenText::Widgets::Skip);
+    if (!spokenAfter.empty())
+        text += (text.empty() ? "" : ". ") + std::exchange(spokenAfter, {});
+    Engine::Speech::Say(text);
 }
 
 void Dialog::BringToFront()

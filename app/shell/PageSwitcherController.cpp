@@ -1,5 +1,7 @@
 #include "app/shell/PageSwitcherController.h"
 
+#include "engine/services/Speech.h"
+#include "engine/ui/SpokenText.h"
 #include "app/shell/UIVisibility.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Fields.h"
@@ -21,6 +23,9 @@ void PageSwitcherController::SwitchPage(int index)
         Engine::Log::Warning("PageSwitcherController::SwitchPage(): no page " + std::to_string(index) + " among " + std::to_string(pages.size()));
         return;
     }
+    // A tab that opens another page says the page's name (its tab's label).
+    if (index != currentPage && pages[std::size_t(index)].button)
+        Engine::Speech::Say(Engine::SpokenText::FirstLabel(pages[std::size_t(index)].button->Object()));
     for (auto& page : pages) {
         Core::UIVisibility::State(page.element.get(), false);
         if (page.button)

@@ -17,6 +17,7 @@
 #include "app/shell/Shake.h"
 #include "app/shell/SignInController.h"
 #include "app/shell/SizeDelta.h"
+#include "app/shell/SpeechSetting.h"
 #include "app/shell/StorageNotice.h"
 #include "app/shell/TipController.h"
 #include "app/shell/WelcomeDialog.h"
@@ -58,6 +59,7 @@ void RegisterTypes()
     TypeRegistry::RegisterComponent<Animation::Shake>("Shake");
     TypeRegistry::RegisterComponent<Animation::SizeDelta>("SizeDelta");
     TypeRegistry::RegisterComponent<Fader>("Fader");
+    TypeRegistry::RegisterComponent<Core::SpeechSetting>("SpeechSetting");
 }
 
 void SetUp(std::shared_ptr<const Core::AppSettings> settings) { Current() = std::move(settings); }

@@ -6,7 +6,11 @@
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Speech.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/SpokenText.h"
+
+#include <utility>
 
 namespace Controller {
 
@@ -20,6 +24,19 @@ void TipController::Awake()
     }
     for (std::size_t i = 0; i < tips.size(); ++i)
         Core::UIVisibility::State(tips[i].get(), i == 0);
+    speakPending = true;
+}
+
+void TipController::Update()
+{
+    if (std::exchange(speakPending, false))
+        Say();
+}
+
+void TipController::Say() const
+{
+    if (index >= 0 && index < int(tips.size()) && tips[std::size_t(index)])
+        Engine::Speech::Say(Engine::SpokenText::Of(tips[std::size_t(index)]->Object(), Engine::SpokenText::Widgets::Skip));
 }
 
 void TipController::Click()
@@ -30,6 +47,7 @@ void TipController::Click()
     ++index;
     if (index < int(tips.size())) {
         Core::UIVisibility::State(tips[std::size_t(index)].get(), true);
+        Say();
         return;
     }
     if (welcomeDialog)

@@ -32,11 +32,17 @@ public:
     void Awake() override;
     // Hides the current tip and shows the next, or finishes after the last.
     void Click();
+    // Says the first tip in the first frame (its labels are filled by then).
+    void Update() override;
 
     static void Describe(Engine::Fields<TipController>& f);
 
 private:
     void RemoveSelf();
+    // Says the tip shown now, when self-voicing is on.
+    void Say() const;
+
+    bool speakPending = false;
 };
 
 }

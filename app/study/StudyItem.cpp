@@ -1,5 +1,7 @@
 #include "app/study/StudyItem.h"
 
+#include "app/i18n/FocusSpeech.h"
+
 #include "app/core/StudyData.h"
 #include "app/core/TrainingData.h"
 #include "app/shell/PageSwitcherController.h"
@@ -41,8 +43,10 @@ void StudyItem::UpdateItem(Controller::Save::Training& record)
         title->SetText(article ? StudyTexts::Title(*article) : std::string());
     if (level)
         level->SetText(record.data ? std::to_string(record.data->Level()) : std::string());
+    bool locked = !(article && article->IsOpen()) && !record.isOpen;
     if (lockImage)
-        lockImage->SetActive(!(article && article->IsOpen()) && !record.isOpen);
+        lockImage->SetActive(locked);
+    Model::FocusSpeech::NameRow(*this, article ? StudyTexts::Title(*article) : std::string(), locked ? Model::FocusSpeech::Word("texts/SpeakLocked") : std::string());
     training = &record;
 }
 

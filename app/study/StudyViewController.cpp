@@ -6,10 +6,12 @@
 #include "app/study/StudyTexts.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/services/Speech.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/SpokenText.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextHeightFitter.h"
 
@@ -39,6 +41,9 @@ void StudyViewController::UpdateView(const Model::StudyData& data)
     // Every article is read from its top, not from where the last one was left.
     if (auto* scroll = GetComponent<Engine::ScrollView>())
         scroll->SetOffset({ 0, 0 });
+    // The self-voicing reads the article that opens, title first; the next utterance cuts it.
+    if (title && description)
+        Engine::Speech::Say(Engine::SpokenText::Of(title->Object()) + ". " + Engine::SpokenText::Of(description->Object()));
 }
 
 void StudyViewController::SetVisibility(bool visible)

@@ -26,7 +26,8 @@ public:
     bool IsVisible = false;
 
     void Awake() override;
-    // Shows an article's title and text in the display language.
+    // Shows an article's title and text in the display language, from its top, and reads them
+    // aloud when self-voicing is on.
     void UpdateView(const Model::StudyData& data);
     void SetVisibility(bool visible);
     // Hides an open reader and lets the study tab be pressed again.

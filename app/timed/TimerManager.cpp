@@ -1,9 +1,12 @@
 #include "app/timed/TimerManager.h"
 
+#include "app/i18n/FocusSpeech.h"
 #include "app/shell/Dialog.h"
 #include "app/training/CountdownManager.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/Text.h"
+
+#include <cmath>
 
 namespace Managers {
 
@@ -36,14 +39,19 @@ void TimerManager::OnCompleted(Controller::Save::Training*)
     if (!countdownManager)
         return;
     countdownManager->SetIsRunning(false);
-    std::string result = GetResult(countdownManager->AmountTime());
+    float seconds = countdownManager->AmountTime();
+    std::string result = GetResult(seconds);
     if (resultText)
         resultText->SetText(result);
     if (ControlPauseStop.HasSubscribers())
         ControlPauseStop.Invoke(result, countdownManager->AmountTime());
     SetDefault();
-    if (dialogResult)
+    if (dialogResult) {
+        // The dialog shows the grade; the self-voicing says the whole seconds too.
+        auto whole = static_cast<long long>(std::floor(seconds));
+        dialogResult->spokenAfter = Model::FocusSpeech::Word("texts/SpeakSeconds", std::to_string(whole));
         dialogResult->Open();
+    }
 }
 
 void TimerManager::OnTime(float time)

@@ -1,5 +1,6 @@
 #include "app/training/BreathManager.h"
 
+#include "app/training/PhaseSpeech.h"
 #include "app/core/TrainingData.h"
 #include "app/shell/UIVisibility.h"
 #include "app/sound/SoundManager.h"
@@ -55,11 +56,14 @@ void BreathManager::SetToDefault()
 void BreathManager::UpdateActionText(SectorType type)
 {
     PlayCue(type);
+    Model::PhaseSpeech::Say(type);
     ShowCaption(Caption(static_cast<std::size_t>(type)));
 }
 
 void BreathManager::UpdateActionText(BreathState state)
 {
+    if (state != BreathState::Running)
+        Model::PhaseSpeech::Forget();
     switch (state) {
     case BreathState::Paused:
         ShowCaption(Caption(5));

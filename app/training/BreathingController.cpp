@@ -1,5 +1,6 @@
 #include "app/training/BreathingController.h"
 
+#include "app/training/PhaseSpeech.h"
 #include "app/core/TrainingData.h"
 #include "app/shell/UIVisibility.h"
 #include "app/store/SaveTrainingController.h"
@@ -52,6 +53,7 @@ void BreathingController::SetToDefault()
 
 void BreathingController::UpdateActionText(SectorType type)
 {
+    Model::PhaseSpeech::Say(type);
     switch (type) {
     case SectorType::Breath:
         ShowCaption(INHALE);
@@ -70,6 +72,8 @@ void BreathingController::UpdateActionText(SectorType type)
 
 void BreathingController::UpdateActionText(BreathState state)
 {
+    if (state != BreathState::Running)
+        Model::PhaseSpeech::Forget();
     if (state == BreathState::Paused)
         ShowCaption(PAUSED);
     else if (state == BreathState::Default)

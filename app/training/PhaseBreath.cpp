@@ -1,5 +1,6 @@
 #include "app/training/PhaseBreath.h"
 
+#include "app/training/PhaseSpeech.h"
 #include "engine/scene/Fields.h"
 
 namespace Controller {
@@ -24,6 +25,7 @@ void PhaseBreath::UpdateActionText(Core::SectorType type)
         return;
     }
     PlayCue(type);
+    Model::PhaseSpeech::Say(type);
     if (index < transactions.size() && transactions[index])
         ShowCaption(transactions[index]->Value().value_or(""));
     else

@@ -8,6 +8,7 @@ namespace Engine {
 namespace {
 
 AudioOutput::Player player;
+AudioOutput::SpeechPlayer speechPlayer;
 std::vector<AudioOutput::Play> recorded;
 constexpr std::size_t MAX_RECORDED = 100000;
 
@@ -25,5 +26,13 @@ void AudioOutput::PlayOneShot(const AudioClip& clip, float volume)
 
 const std::vector<AudioOutput::Play>& AudioOutput::Recorded() { return recorded; }
 void AudioOutput::ClearRecorded() { recorded.clear(); }
+
+void AudioOutput::SetSpeechPlayer(SpeechPlayer newPlayer) { speechPlayer = std::move(newPlayer); }
+
+void AudioOutput::PlaySpeech(std::vector<std::int16_t> samples, int rate)
+{
+    if (speechPlayer)
+        speechPlayer(std::move(samples), rate);
+}
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ public:
 
     static const std::vector<Play>& Recorded();
     static void ClearRecorded();
+
+    // Where the self-voicing's speech goes: 16-bit mono samples at `rate`, replacing the speech
+    // being played; no samples stop it. Set by a front end with a sound device; frame thread only.
+    using SpeechPlayer = std::function<void(std::vector<std::int16_t> samples, int rate)>;
+    static void SetSpeechPlayer(SpeechPlayer player);
+    static void PlaySpeech(std::vector<std::int16_t> samples, int rate);
 };
 
 }

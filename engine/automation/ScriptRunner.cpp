@@ -9,6 +9,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/RegularFile.h"
+#include "engine/services/Speech.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyboardFocus.h"
@@ -223,6 +224,10 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
         { "type", "type PATH TEXT",
             "presses the input field (focusing it) and types the UTF-8 text, then one frame",
             &ScriptRunner::TypeText },
+        { "text", "text TEXT",
+            "types the UTF-8 text as from a keyboard into the field being edited (`enter` on a focused "
+            "field starts editing it), then one frame. Fails when no field is being edited",
+            &ScriptRunner::TypeKeys },
         { "drag", "drag PATH DX DY",
             "a finger put down at the centre of the widget (with the checks of `press`), moved by DX, DY "
             "canvas pixels over eight frames and lifted, then one frame: it sets a slider (`drag "
@@ -241,7 +246,12 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "page's play control), `enter` (the focused widget, or ends editing a field), `backspace`, "
             "`tab` and `shift-tab` (the keyboard focus walks the widgets a pointer could press now, in "
             "reading order), `left`, `right`, `up`, `down` (the focus moves to the nearest widget that "
-            "way)",
+            "way, those in its row or column first; `left` and `right` step a focused slider by a "
+            "twentieth instead, `up` and `down` scroll the focused widget's list or reader while it can "
+            "scroll that way and nothing further lies that way in its view, and step a focused pattern "
+            "field). When the focused widget is hidden or covered (a dialog opens or closes, the next tip "
+            "shows), the focus goes at the frame's end to the nearest widget a pointer could press, in "
+            "what now lies where it was",
             &ScriptRunner::PressKey },
         { "wait", "wait SECONDS",
             "runs frames until that much simulated time has passed",
@@ -271,6 +281,13 @@ std::span<const ScriptRunner::StepRow> ScriptRunner::Steps()
             "the clip (a resource path such as `sounds/chimes/breath`) played since the last "
             "`expect-sound`",
             &ScriptRunner::ExpectSound },
+        { "expect-spoken", "expect-spoken TEXT",
+            "with self-voicing on (`--speak`, `//Settings/SpeakInterface`), the interface said exactly "
+            "TEXT (`Play, button`, `Inhale`) since what the last `expect-spoken` matched; what was said "
+            "after this utterance stays to be matched next, so a run of steps checks an order. Headless "
+            "runs record what the voice would say. Fails with what was said: `expected 'Hold' to be "
+            "spoken, got 'Inhale', 'Exhale'`",
+            &ScriptRunner::ExpectSpoken },
         { "expect-focus", "expect-focus PATH",
             "the keyboard focus is on the object (`none`: nothing has it; nothing does until the first "
             "`tab` or arrow)",
@@ -364,6 +381,15 @@ Result<void> ScriptRunner::TypeText(std::string_view argument)
     auto [path, text] = SplitFirst(argument);
     auto* target = KELVARA_TRY(scene.Find(path));
     KELVARA_TRY_VOID(EventSystem::Type(scene, *target, Unescape(text)));
+    loop.Step(frameDelta);
+    return {};
+}
+
+Result<void> ScriptRunner::TypeKeys(std::string_view argument)
+{
+    if (!EventSystem::Focused())
+        return MakeError("no field is being edited (press enter on a focused field first)");
+    EventSystem::TypeText(Unescape(argument));
     loop.Step(frameDelta);
     return {};
 }
@@ -497,6 +523,23 @@ Result<void> ScriptRunner::ExpectSound(std::string_view argument)
     for (auto& play : AudioOutput::Recorded())
         played += (played.empty() ? "" : ", ") + play.clip;
     return MakeError("expected the clip '" + std::string(argument) + "' to play, got " + (played.empty() ? "no sound" : played));
+}
+
+Result<void> ScriptRunner::ExpectSpoken(std::string_view argument)
+{
+    // Said since the last match; what was said after this one stays to be checked, in order.
+    std::string wanted = Unescape(argument);
+    const auto& recorded = Speech::Recorded();
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        if (recorded[i].text == wanted) {
+            Speech::ForgetFirst(i + 1);
+            return {};
+        }
+    }
+    std::string said;
+    for (auto& utterance : Speech::Recorded())
+        said += (said.empty() ? "" : ", ") + Quote(utterance.text);
+    return MakeError("expected " + Quote(wanted) + " to be spoken, got " + (said.empty() ? std::string("nothing") : said));
 }
 
 Result<void> ScriptRunner::ExpectFocus(std::string_view argument)

@@ -63,6 +63,8 @@ private:
     // The steps' handlers, one per row of Steps().
     Result<void> Press(std::string_view argument);
     Result<void> TypeText(std::string_view argument);
+    // text TEXT: typed into the field being edited, with no pointer.
+    Result<void> TypeKeys(std::string_view argument);
     Result<void> Drag(std::string_view argument);
     Result<void> Hold(std::string_view argument);
     // Lifts the finger a `hold` left down, where it was put down, then one frame.
@@ -75,6 +77,7 @@ private:
     Result<void> ExpectVisible(std::string_view argument);
     Result<void> ExpectHidden(std::string_view argument);
     Result<void> ExpectSound(std::string_view argument);
+    Result<void> ExpectSpoken(std::string_view argument);
     Result<void> ExpectFocus(std::string_view argument);
     Result<void> ExpectUrl(std::string_view argument);
     Result<void> SetClipboard(std::string_view argument);

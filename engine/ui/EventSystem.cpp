@@ -164,6 +164,9 @@ void EventSystem::KeyDown(Scene& scene, Key key)
     auto* stepping = Focused() ? Focused() : dynamic_cast<InputField*>(KeyboardFocus::Current());
     if ((key == Key::Up || key == Key::Down) && stepping && stepping->onStep.HasSubscribers()) {
         stepping->onStep.Invoke(key == Key::Up ? 1 : -1);
+        // The field the keyboard stepped says its new value.
+        if (stepping == KeyboardFocus::Current())
+            KeyboardFocus::Announce();
         return;
     }
     if (auto* field = Focused()) {
@@ -174,10 +177,14 @@ void EventSystem::KeyDown(Scene& scene, Key key)
         return;
     }
     switch (key) {
-    case Key::Tab:
-    case Key::BackTab:
     case Key::Left:
     case Key::Right:
+        if (KeyboardFocus::StepSlider(scene, key))
+            return;
+        KeyboardFocus::Move(scene, key);
+        return;
+    case Key::Tab:
+    case Key::BackTab:
     case Key::Up:
     case Key::Down:
         KeyboardFocus::Move(scene, key);

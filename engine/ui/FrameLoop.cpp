@@ -1,5 +1,8 @@
 #include "engine/ui/FrameLoop.h"
 
+#include "engine/services/Speech.h"
+#include "engine/ui/KeyboardFocus.h"
+
 #include "engine/scene/FrameRequest.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -36,6 +39,8 @@ void FrameLoop::Step(float deltaTime)
     FrameRequest::Take();
     scene.Step(deltaTime);
     LayoutRebuilder::RebuildAll(scene.Root());
+    KeyboardFocus::EndFrame(scene);
+    Speech::EndFrame();
     Input::EndFrame();
     nextFrameRequested = FrameRequest::Take();
     ++frames;

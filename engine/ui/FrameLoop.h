@@ -5,7 +5,8 @@ namespace Engine {
 class Scene;
 
 // Drives one scene frame by frame: the scene's step (starts, updates, tweens, HTTP completions,
-// routines, destroys, continuations), then the layouts, then the end of the frame's key state.
+// routines, destroys, continuations), then the layouts, the keyboard focus's check, the frame's
+// speech, then the end of the frame's key state.
 // Input for a frame is fed through the EventSystem before Step.
 class FrameLoop {
 public:

@@ -15,7 +15,7 @@ namespace Engine {
 
 void Selectable::Describe(Fields<Selectable>& f)
 {
-    f.Field("interactable", &Selectable::interactable);
+    f.Field("interactable", &Selectable::interactable).Field("focusWhenDisabled", &Selectable::focusWhenDisabled);
 }
 
 bool Selectable::IsInteractable() const

@@ -9,6 +9,9 @@ namespace Engine {
 class Selectable : public Component {
 public:
     bool interactable = true;
+    // The keyboard focus reaches the widget while it cannot be pressed, so that its state is
+    // heard (a locked level); Enter then does nothing.
+    bool focusWhenDisabled = false;
 
     // Enabled, interactable, active, and every canvas group above allows interaction.
     bool IsInteractable() const;

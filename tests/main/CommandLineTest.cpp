@@ -70,6 +70,8 @@ TEST(CommandLineTest, AcceptsTheDocumentedForms)
     EXPECT_TRUE(parsed->verbose);
     EXPECT_TRUE(parsed->noAnalytics);
     EXPECT_FALSE(CommandLine::Parse({ "--headless" })->noAnalytics);
+    EXPECT_TRUE(CommandLine::Parse({ "--speak" })->speak);
+    EXPECT_FALSE(CommandLine::Parse({ "--headless" })->speak);
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "embedded" }));
     EXPECT_TRUE(CommandLine::Parse({ "--players-url", "https://kelvara.example.firebaseio.com/" }));
     EXPECT_TRUE(CommandLine::Parse({ "--script", "journey.kvs", "--fps", "30" }));

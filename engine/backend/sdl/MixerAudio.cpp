@@ -54,12 +54,15 @@ Result<std::unique_ptr<MixerAudio>> MixerAudio::Open()
     std::unique_ptr<MixerAudio> audio(new MixerAudio());
     MixerAudio* raw = audio.get();
     AudioOutput::SetPlayer([raw](const AudioClip& clip, float volume) { raw->Play(clip, volume); });
+    AudioOutput::SetSpeechPlayer([raw](std::vector<std::int16_t> samples, int rate) { raw->Speak(std::move(samples), rate); });
     return audio;
 }
 
 MixerAudio::~MixerAudio()
 {
     AudioOutput::SetPlayer(nullptr);
+    AudioOutput::SetSpeechPlayer(nullptr);
+    Speak({}, 0);
     Mix_HaltChannel(-1);
     for (auto& [clip, chunk] : chunks) {
         if (chunk)
@@ -76,6 +79,45 @@ const char* MixerAudio::DriverName() const
 }
 
 int MixerAudio::PlayingCount() const { return Mix_Playing(-1); }
+
+void MixerAudio::Speak(std::vector<std::int16_t> samples, int rate)
+{
+    if (speech) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(speech);
+        speech = nullptr;
+    }
+    speechWav.clear();
+    if (samples.empty() || rate <= 0)
+        return;
+    // A WAV file in memory: the mixer converts it to the device's rate and channels itself.
+    auto put = [this](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            speechWav.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    auto tag = [this](const char* four) { speechWav.insert(speechWav.end(), four, four + 4); };
+    auto data = std::uint32_t(samples.size() * 2);
+    tag("RIFF");
+    put(36 + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);
+    put(1, 2);
+    put(std::uint32_t(rate), 4);
+    put(std::uint32_t(rate) * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(data, 4);
+    for (std::int16_t sample : samples)
+        put(std::uint16_t(sample), 2);
+    speech = Mix_LoadMUS_RW(SDL_RWFromConstMem(speechWav.data(), int(speechWav.size())), 1);
+    if ((!speech || Mix_PlayMusic(speech, 0) != 0) && !failedSpeechReported) {
+        failedSpeechReported = true;
+        Log::Warning(std::string("speech: cannot play: ") + Mix_GetError());
+    }
+}
 
 Mix_Chunk* MixerAudio::ChunkFor(const AudioClip& clip)
 {

@@ -2,10 +2,13 @@
 
 #include "engine/core/Result.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace Engine {
 class AudioClip;
@@ -29,6 +32,9 @@ public:
     ~MixerAudio();
 
     void Play(const AudioClip& clip, float volume);
+    // Plays the self-voicing's speech on the mixer's music stream, apart from the cues' channels,
+    // stopping the speech before it; no samples only stop it.
+    void Speak(std::vector<std::int16_t> samples, int rate);
     // The name of the driver in use ("pulseaudio", "alsa", "dummy").
     const char* DriverName() const;
     int PlayingCount() const;
@@ -38,6 +44,10 @@ private:
     Mix_Chunk* ChunkFor(const AudioClip& clip);
 
     std::map<const AudioClip*, Mix_Chunk*> chunks;
+    // The speech playing and the WAV bytes it is read from, kept until the next utterance.
+    Mix_Music* speech = nullptr;
+    std::vector<std::uint8_t> speechWav;
+    bool failedSpeechReported = false;
     bool failedClipReported = false;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/Clipboard.h"
 #include "engine/services/Device.h"
+#include "engine/services/Speech.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EngineTypes.h"
@@ -85,6 +86,41 @@ TEST_F(ScriptRunnerTest, ExpectUrlChecksTheLastOpenedLinkWithoutOpeningIt)
     EXPECT_NE(wrong.GetError().message.find("expected the last opened URL 'mailto:someone@example.org?subject=a%20b', got 'https://example.org/app'"), std::string::npos)
         << wrong.GetError().message;
     Device::SetURLOpener({});
+}
+
+// expect-spoken matches one utterance exactly and keeps what was said after it for the next
+// step, so that a run of steps checks an order; a miss lists what was said.
+TEST_F(ScriptRunnerTest, ExpectSpokenChecksUtterancesInTheOrderSaid)
+{
+    Speech::SetEnabled(true);
+    Speech::ClearRecorded();
+    Speech::Say("Inhale");
+    Speech::Say("Pause, button");
+    Speech::Say("Hold");
+    EXPECT_TRUE(runner.RunText("expect-spoken Pause, button\nexpect-spoken Hold\n", "s.kvs"));
+    Speech::Say("Inhale");
+    Speech::Say("Exhale");
+    auto late = runner.RunText("expect-spoken Exhale\nexpect-spoken Inhale\n", "s.kvs");
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.GetError().message, "s.kvs:2: expect-spoken Inhale\n  expected 'Inhale' to be spoken, got nothing");
+    Speech::Say("Hold after inhaling");
+    auto partial = runner.RunText("expect-spoken Hold\n", "s.kvs");
+    ASSERT_FALSE(partial);
+    EXPECT_NE(partial.GetError().message.find("got 'Hold after inhaling'"), std::string::npos) << partial.GetError().message;
+    Speech::SetEnabled(false);
+    Speech::ClearRecorded();
+}
+
+// text types into the field being edited, as a keyboard does, and refuses when none is.
+TEST_F(ScriptRunnerTest, TheTextStepTypesOnlyIntoAFieldBeingEdited)
+{
+    auto none = runner.RunText("text Evening\n", "t.kvs");
+    ASSERT_FALSE(none);
+    EXPECT_NE(none.GetError().message.find("no field is being edited"), std::string::npos) << none.GetError().message;
+    auto field = SceneLoader::LoadObject(scene, scene.Root(), Json::parse(R"({ "name": "Name", "rect": { "size": [400, 100] },
+        "components": { "Image": {}, "InputField": { "textComponent": "Text" } }, "children": [ { "name": "Text", "components": { "Text": {} } } ] })"));
+    ASSERT_TRUE(field) << field.GetError().message;
+    EXPECT_TRUE(runner.RunText("key tab\nkey enter\ntext Evening calm\nkey enter\nexpect-text //Name Evening calm\n", "t.kvs"));
 }
 
 TEST_F(ScriptRunnerTest, TheClipboardStepsPutTextThereAndCheckWhatItHolds)

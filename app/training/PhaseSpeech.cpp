@@ -1,6 +1,7 @@
 #include "app/training/PhaseSpeech.h"
 
 #include "app/i18n/TranslateData.h"
+#include "app/sound/SoundManager.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/MainThread.h"
 #include "engine/services/Speech.h"
@@ -36,6 +37,9 @@ void PhaseSpeech::Forget()
 void PhaseSpeech::Say(Core::SectorType type)
 {
     if (!Engine::Speech::Enabled() || last == type)
+        return;
+    // A spoken cue set says the phase's name already; twice would talk over itself.
+    if (const auto* sound = Core::SoundManager::Live(); sound && sound->ChosenSet() && sound->ChosenSet()->Spoken())
         return;
     last = type;
     // Said at the end of the frame's updates: the last phase of a training starts the next

@@ -1,5 +1,6 @@
 #include "server/PostgresTreeConnection.h"
 
+#include "server/PostgresChildIndex.h"
 #include "server/TableStore.h"
 
 #include <libpq-fe.h>
@@ -30,8 +31,6 @@ constexpr const char* CONNECT_TIMEOUT = "5";
 
 // The table and its statements. Paths order by their bytes, as the range scans need.
 constexpr const char* CREATE_TABLE = "CREATE TABLE IF NOT EXISTS kelvara_nodes(path text COLLATE \"C\" PRIMARY KEY, kind smallint NOT NULL, value bytea NOT NULL)";
-// Serialises the creation of the table by servers that start together.
-constexpr const char* CREATE_LOCK = "SELECT pg_advisory_xact_lock(7306596151417418017)";
 
 struct Prepared {
     const char* name;
@@ -95,7 +94,7 @@ Engine::Result<std::unique_ptr<PostgresTreeConnection>> PostgresTreeConnection::
     std::unique_ptr<PostgresTreeConnection> opened(new PostgresTreeConnection(uri, durability));
     KELVARA_TRY_VOID(opened->Connect());
     KELVARA_TRY_VOID(opened->Execute("BEGIN"));
-    auto created = opened->Execute(CREATE_LOCK);
+    auto created = opened->Execute(SCHEMA_LOCK);
     if (created)
         created = opened->Execute(CREATE_TABLE);
     if (created)
@@ -207,6 +206,49 @@ Engine::Result<void> PostgresTreeConnection::Execute(const std::string& sql, con
     return {};
 }
 
+Engine::Result<std::shared_ptr<const pg_result>> PostgresTreeConnection::Select(const std::string& sql, const std::vector<std::string>& parameters)
+{
+    if (Broken())
+        return TableStore::Unavailable("the connection to PostgreSQL is lost");
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const auto& parameter : parameters) {
+        values.push_back(parameter.c_str());
+        lengths.push_back(int(parameter.size()));
+    }
+    std::shared_ptr<const pg_result> result(PQexecParams(connection, sql.c_str(), int(values.size()), nullptr, values.data(), lengths.data(), nullptr, 1),
+        [](const pg_result* done) { PQclear(const_cast<pg_result*>(done)); });
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return Failure("cannot run a query", result.get());
+    return result;
+}
+
+namespace {
+
+using Escape = char* (*)(pg_conn*, const char*, size_t);
+
+Engine::Result<std::string> Quote(pg_conn* connection, const std::string& text, Escape escape)
+{
+    char* escaped = connection ? escape(connection, text.data(), text.size()) : nullptr;
+    if (!escaped)
+        return TableStore::Unavailable("cannot quote a name for PostgreSQL");
+    std::string quoted = escaped;
+    PQfreemem(escaped);
+    return quoted;
+}
+
+}
+
+Engine::Result<std::string> PostgresTreeConnection::QuoteLiteral(const std::string& text) const
+{
+    return Quote(connection, text, PQescapeLiteral);
+}
+
+Engine::Result<std::string> PostgresTreeConnection::QuoteIdentifier(const std::string& text) const
+{
+    return Quote(connection, text, PQescapeIdentifier);
+}
+
 void PostgresTreeConnection::Rollback()
 {
     if (Broken() || PQtransactionStatus(connection) == PQTRANS_IDLE)
@@ -289,6 +331,11 @@ Engine::Result<void> PostgresTreeConnection::Scan(const DatabasePath& path, cons
         KELVARA_TRY_VOID(visitor(Row(relative, result.get(), row, DecodeLeaf)));
     }
     return {};
+}
+
+Engine::Result<std::optional<std::vector<QueryChild>>> PostgresTreeConnection::IndexCandidates(const DatabasePath& location, const Query& query)
+{
+    return PostgresChildIndex::Candidates(*this, location, query);
 }
 
 Engine::Result<void> PostgresTreeConnection::Remove(const DatabasePath& path)

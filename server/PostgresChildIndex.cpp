@@ -151,8 +151,10 @@ PostgresChildIndex::Statement ValuesOf(const IndexSql& sql, const Range& range)
     PostgresChildIndex::Statement statement;
     std::string& text = statement.sql;
     text = "SELECT path, kind, value FROM kelvara_nodes WHERE " + sql.valuesWhere;
-    if (range.low)
-        text += " AND " + KeyColumns() + " >= " + KeyParameters(*KeyOf(*range.low), statement.parameters);
+    // Without a lower bound, one below every key: the planner, which cannot estimate the
+    // index's predicate, then sees a range of the index and reads it instead of every row.
+    std::vector<std::string> lowest { "1", "-Infinity", "\\x" };
+    text += " AND " + KeyColumns() + " >= " + KeyParameters(range.low ? *KeyOf(*range.low) : lowest, statement.parameters);
     if (range.high)
         text += " AND " + KeyColumns() + " <= " + KeyParameters(*KeyOf(*range.high), statement.parameters);
     const char* direction = range.descending ? " DESC" : "";

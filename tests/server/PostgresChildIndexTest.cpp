@@ -231,14 +231,12 @@ TEST_F(PostgresChildIndexTest, OrderedQueriesReadTheIndexNotTheTable)
 {
     ASSERT_TRUE(postgres->Write(Path("players"), [](TreeConnection& connection) -> Engine::Result<void> {
         json many = json::object();
-        for (int i = 0; i < 5000; ++i)
-            many["p" + std::to_string(i)] = { { "name", "p" + std::to_string(i) }, { "likes", i % 7 }, { "time", (i * 7919) % 5000 } };
+        for (int i = 0; i < 50000; ++i)
+            many["p" + std::to_string(i)] = { { "name", "p" + std::to_string(i) }, { "likes", i % 7 }, { "time", (i * 7919) % 50000 } };
         return connection.Replace(Path("players"), many);
     }));
-    ASSERT_TRUE(postgres->Write(Path("players"), [](TreeConnection& connection) -> Engine::Result<void> {
-        auto& postgresConnection = static_cast<PostgresTreeConnection&>(connection);
-        return postgresConnection.Execute("ANALYZE kelvara_nodes");
-    }));
+    // An index made over a full table, as a server that starts on one makes it.
+    ASSERT_TRUE(postgres->CreateIndex(Path("players"), Path("likes")));
     struct Case {
         const char* query;
         // A limited query reads the index in its order and stops; a range may gather its few
@@ -251,19 +249,23 @@ TEST_F(PostgresChildIndexTest, OrderedQueriesReadTheIndexNotTheTable)
         { "orderBy=%22time%22&endAt=2000&limitToLast=10", true },
         { "orderBy=%22time%22&startAt=100&endAt=120", false },
         { "orderBy=%22time%22&equalTo=4000", false },
+        { "orderBy=%22likes%22&limitToLast=5", true },
+        { "orderBy=%22likes%22&startAt=3&limitToFirst=5", true },
     };
-    for (const auto& one : cases) {
-        std::string plan = Plan(one.query);
-        EXPECT_NE(plan.find("Index Scan"), std::string::npos) << one.query << "\n"
-                                                              << plan;
-        EXPECT_NE(plan.find("kelvara_values_"), std::string::npos) << one.query << "\n"
-                                                                   << plan;
-        EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << one.query << "\n"
-                                                            << plan;
-        if (one.inIndexOrder) {
-            EXPECT_EQ(plan.find("Sort"), std::string::npos) << one.query << "\n"
-                                                            << plan;
+    // Right after a large write the planner has no statistics of the table yet; then it has.
+    for (const std::string when : { "before ANALYZE: ", "after ANALYZE: " }) {
+        for (const auto& one : cases) {
+            std::string plan = when + one.query + "\n" + Plan(one.query);
+            EXPECT_NE(plan.find("Index Scan"), std::string::npos) << plan;
+            EXPECT_NE(plan.find("kelvara_values_"), std::string::npos) << plan;
+            EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
+            if (one.inIndexOrder) {
+                EXPECT_EQ(plan.find("Sort"), std::string::npos) << plan;
+            }
         }
+        ASSERT_TRUE(postgres->Write(Path("players"), [](TreeConnection& connection) -> Engine::Result<void> {
+            return static_cast<PostgresTreeConnection&>(connection).Execute("ANALYZE kelvara_nodes");
+        }));
     }
 }
 

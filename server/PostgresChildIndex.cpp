@@ -20,10 +20,11 @@ using PgResult = std::shared_ptr<const pg_result>;
 // The sort key of a primitive, as three columns of the index: its rank (false 1, true 2,
 // numbers 3, strings 4, as QueryFilter ranks them), its number as a double and its string's
 // bytes, which bytea orders as QueryFilter does. Columns that do not apply hold a constant, so
-// that the key compares as a row. The stored kinds are those of PostgresTreeConnection.
-constexpr const char* RANK = "(CASE kind WHEN 1 THEN (CASE WHEN value = '\\x31'::bytea THEN 2 ELSE 1 END) WHEN 4 THEN 4 ELSE 3 END)";
+// that the key compares as a row; the byte literals read alike whatever standard_conforming_strings
+// says. The stored kinds are those of PostgresTreeConnection.
+constexpr const char* RANK = "(CASE kind WHEN 1 THEN (CASE WHEN value = '1'::bytea THEN 2 ELSE 1 END) WHEN 4 THEN 4 ELSE 3 END)";
 constexpr const char* NUMBER = "(CASE WHEN kind IN (2, 3) THEN encode(value, 'escape')::float8 ELSE 0 END)";
-constexpr const char* STRING = "(CASE WHEN kind = 4 THEN value ELSE '\\x'::bytea END)";
+constexpr const char* STRING = "(CASE WHEN kind = 4 THEN value ELSE ''::bytea END)";
 
 // 64-bit FNV-1a: index names are limited to 63 bytes, so a location and child name them by hash.
 std::string Hash(std::string_view text)

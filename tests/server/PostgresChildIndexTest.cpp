@@ -9,6 +9,8 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include <thread>
+
 namespace Server {
 
 using nlohmann::json;
@@ -134,6 +136,7 @@ protected:
         std::string uri = TestSupport::TestDatabase(TestSupport::StoreKind::Postgres, directory, skipReason);
         if (uri.empty())
             GTEST_SKIP() << skipReason;
+        this->uri = uri;
         auto opened = TableStore::Open(uri, Durability::Normal, 1);
         ASSERT_TRUE(opened) << opened.GetError().message;
         postgres = std::move(opened.Value());
@@ -180,6 +183,7 @@ protected:
     }
 
     TestSupport::TemporaryDirectory directory;
+    std::string uri;
     std::unique_ptr<TableStore> sqlite;
     std::unique_ptr<TableStore> postgres;
 };
@@ -207,6 +211,44 @@ TEST_F(PostgresChildIndexTest, FollowsEveryWrite)
     auto answer = Ask(*postgres, Path("players"), "orderBy=%22time%22&limitToLast=4");
     ASSERT_TRUE(answer.indexed.has_value());
     EXPECT_EQ(Join(*answer.indexed), "q o p d");
+}
+
+TEST_F(PostgresChildIndexTest, ServersOnOneDatabaseShareTheIndexAndMakeItOnce)
+{
+    // Two more servers start together on the same database and make the same indexes.
+    std::unique_ptr<TableStore> others[2];
+    std::thread starting[2];
+    Engine::Result<void> created[2];
+    for (int i = 0; i < 2; ++i) {
+        starting[i] = std::thread([&, i] {
+            auto opened = TableStore::Open(uri, Durability::Normal, 1);
+            if (!opened) {
+                created[i] = opened.GetError();
+                return;
+            }
+            others[i] = std::move(opened.Value());
+            created[i] = others[i]->CreateIndex(Path("players"), Path("time"));
+            if (created[i])
+                created[i] = others[i]->CreateIndex(Path("players"), Path("score"));
+        });
+    }
+    for (auto& thread : starting)
+        thread.join();
+    for (const auto& result : created)
+        ASSERT_TRUE(result) << result.GetError().message;
+    // A write through one server is in the index that the others read.
+    ASSERT_TRUE(others[0]->Write(Path("players/new"), [](TreeConnection& connection) -> Engine::Result<void> {
+        return connection.Replace(Path("players/new"), json::parse(R"({"time": 2e301, "score": 1})"));
+    }));
+    for (TableStore* store : { postgres.get(), others[1].get() }) {
+        auto answer = Ask(*store, Path("players"), "orderBy=%22time%22&startAt=1e301");
+        ASSERT_TRUE(answer.indexed.has_value());
+        EXPECT_EQ(Join(*answer.indexed), "new x k q d o p h w");
+        EXPECT_EQ(Join(*answer.indexed), Join(answer.scanned));
+    }
+    auto answer = Ask(*postgres, Path("players"), "orderBy=%22score%22&startAt=0");
+    ASSERT_TRUE(answer.indexed.has_value());
+    EXPECT_EQ(Join(*answer.indexed), "new");
 }
 
 TEST_F(PostgresChildIndexTest, KeysWithQuotesStayInsideTheirLiterals)

@@ -39,6 +39,11 @@ struct Prepared {
 };
 constexpr Prepared STATEMENTS[] = {
     { "scan_range", "SELECT path, kind, value FROM kelvara_nodes WHERE path >= $1 AND path < $2 ORDER BY path", 2 },
+    // The rows of several locations, each range in its order: a ChildRowVisitor's visit.
+    { "scan_ranges",
+        "SELECT n.path, n.kind, n.value, r.i::int4 FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS r(low, high, i) CROSS JOIN LATERAL "
+        "(SELECT path, kind, value FROM kelvara_nodes WHERE path >= r.low AND path < r.high) n ORDER BY r.i, n.path",
+        2 },
     { "scan_all", "SELECT path, kind, value FROM kelvara_nodes ORDER BY path", 0 },
     // What a replaced location held, except the paths that its new value writes again: those
     // are updated in place below, so that writes of one record in one transaction leave no
@@ -336,6 +341,51 @@ Engine::Result<void> PostgresTreeConnection::Scan(const DatabasePath& path, cons
 Engine::Result<std::optional<std::vector<QueryChild>>> PostgresTreeConnection::IndexCandidates(const DatabasePath& location, const Query& query)
 {
     return PostgresChildIndex::Candidates(*this, location, query);
+}
+
+Engine::Result<void> PostgresTreeConnection::ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor)
+{
+    if (Broken())
+        return TableStore::Unavailable("the connection to PostgreSQL is lost");
+    if (keys.empty())
+        return {};
+    std::vector<std::string> encoded;
+    std::string lows = "{";
+    std::string highs = "{";
+    for (const auto& key : keys) {
+        encoded.push_back(location.Child(key).Encoded());
+        AppendArrayElement(lows, encoded.back());
+        AppendArrayElement(highs, encoded.back() + '0');
+    }
+    lows += "}";
+    highs += "}";
+    const char* values[] = { lows.c_str(), highs.c_str() };
+    int lengths[] = { int(lows.size()), int(highs.size()) };
+    auto result = Wrap(PQexecPrepared(connection, "scan_ranges", 2, values, lengths, nullptr, 1));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return Failure("cannot read " + location.ToString(), result.get());
+    int rows = PQntuples(result.get());
+    for (int row = 0; row < rows; ++row) {
+        uint32_t ordinal = 0;
+        if (PQgetlength(result.get(), row, 3) != 4)
+            return Engine::MakeError("unreadable row of " + location.ToString());
+        std::memcpy(&ordinal, PQgetvalue(result.get(), row, 3), 4);
+        size_t child = size_t(ntohl(ordinal)) - 1;
+        if (child >= keys.size())
+            return Engine::MakeError("unreadable row of " + location.ToString());
+        const std::string& at = encoded[child];
+        std::string_view rowPath(PQgetvalue(result.get(), row, 0), size_t(PQgetlength(result.get(), row, 0)));
+        // As in Scan: the range holds the rows of siblings whose keys begin with this key.
+        std::string_view relative;
+        if (rowPath.size() == at.size())
+            relative = {};
+        else if (rowPath.size() > at.size() + 1 && rowPath[at.size()] == '/')
+            relative = rowPath.substr(at.size() + 1);
+        else
+            continue;
+        KELVARA_TRY_VOID(visitor(child, Row(relative, result.get(), row, DecodeLeaf)));
+    }
+    return {};
 }
 
 Engine::Result<void> PostgresTreeConnection::Remove(const DatabasePath& path)

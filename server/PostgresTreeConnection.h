@@ -29,6 +29,8 @@ public:
     ~PostgresTreeConnection() override;
 
     Engine::Result<void> Scan(const DatabasePath& path, const RowVisitor& visitor) override;
+    // In one statement: an answer of many records costs one round trip, not one each.
+    Engine::Result<void> ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor) override;
     Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored) override;
     Engine::Result<void> Remove(const DatabasePath& path) override;
     // Through the PostgresChildIndex of the location and the query's child.

@@ -28,8 +28,8 @@ double Seconds(std::chrono::steady_clock::duration duration) { return std::chron
 
 json Player(int i, int time) { return { { "name", "p" + std::to_string(i) }, { "likes", i % 13 }, { "time", time } }; }
 
-// The keys of the answer, read as the handler reads it without an index: one pass over every
-// row for the ordering values, then the chosen children.
+// The keys of the answer, read as the handler read it before the PostgreSQL index: one pass over
+// every row for the ordering values, then the chosen children one by one.
 Engine::Result<size_t> Scanned(TreeConnection& connection, const DatabasePath& location, const Query& query)
 {
     std::string orderChild = query.child.Encoded();
@@ -57,9 +57,13 @@ Engine::Result<size_t> Indexed(TreeConnection& connection, const DatabasePath& l
     auto candidates = KELVARA_TRY(connection.IndexCandidates(location, query));
     if (!candidates)
         return Engine::MakeError("the index does not serve this query");
+    std::vector<std::string> keys;
+    for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
+        keys.push_back(std::move(child.key));
     size_t read = 0;
-    for (const auto& child : QueryFilter::Apply(std::move(*candidates), query))
-        read += KELVARA_TRY(connection.Read(location.Child(child.key))).size();
+    // All records at once, as the handler reads them.
+    for (const auto& value : KELVARA_TRY(connection.ReadChildren(location, keys)))
+        read += value.size();
     return read;
 }
 

@@ -154,10 +154,31 @@ PostgresChildIndex::Statement ValuesOf(const IndexSql& sql, const Range& range)
     text = "SELECT path, kind, value FROM kelvara_nodes WHERE " + sql.valuesWhere;
     // Without a lower bound, one below every key: the planner, which cannot estimate the
     // index's predicate, then sees a range of the index and reads it instead of every row.
-    std::vector<std::string> lowest { "1", "-Infinity", "\\x" };
-    text += " AND " + KeyColumns() + " >= " + KeyParameters(range.low ? *KeyOf(*range.low) : lowest, statement.parameters);
-    if (range.high)
-        text += " AND " + KeyColumns() + " <= " + KeyParameters(*KeyOf(*range.high), statement.parameters);
+    std::vector<std::string> lowKey = range.low ? *KeyOf(*range.low) : std::vector<std::string> { "1", "-Infinity", "\\x" };
+    auto highKey = range.high ? KeyOf(*range.high) : std::nullopt;
+    auto& parameters = statement.parameters;
+    if (highKey && (*highKey)[0] == lowKey[0]) {
+        // Within one rank (equalTo, or startAt and endAt of one kind) the bounds go column by
+        // column: PostgreSQL ends a scan bounded by a row comparison only at the end of the
+        // rank, after reading every entry up to it.
+        const std::string& rank = lowKey[0];
+        text += std::string(" AND ") + RANK + " = " + rank;
+        size_t column = rank == "3" ? 1 : 2;
+        if (rank == "4")
+            text += std::string(" AND ") + NUMBER + " = 0";
+        if (rank == "3" || rank == "4") {
+            const char* expression = rank == "3" ? NUMBER : STRING;
+            const char* type = rank == "3" ? "::float8" : "::bytea";
+            parameters.push_back(lowKey[column]);
+            text += std::string(" AND ") + expression + " >= $" + std::to_string(parameters.size()) + type;
+            parameters.push_back((*highKey)[column]);
+            text += std::string(" AND ") + expression + " <= $" + std::to_string(parameters.size()) + type;
+        }
+    } else {
+        text += " AND " + KeyColumns() + " >= " + KeyParameters(lowKey, parameters);
+        if (highKey)
+            text += " AND " + KeyColumns() + " <= " + KeyParameters(*highKey, parameters);
+    }
     const char* direction = range.descending ? " DESC" : "";
     text += std::string(" ORDER BY ") + RANK + direction + ", " + NUMBER + direction + ", " + STRING + direction;
     if (range.limit)

@@ -131,7 +131,10 @@ Engine::Result<void> PostgresTreeConnection::Connect()
     }
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
-    return Execute(durability == Durability::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off");
+    KELVARA_TRY_VOID(Execute(durability == Durability::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off"));
+    // Each statement reads a few rows, but the planner's estimate for reading many locations at
+    // once (ScanChildren) is high enough to compile it first, which took longer than the read.
+    return Execute("SET jit = off");
 }
 
 Engine::Result<void> PostgresTreeConnection::Prepare()

@@ -150,9 +150,13 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
     if (indexed) {
         auto candidates = KELVARA_TRY(connection.IndexCandidates(path, query));
         if (candidates) {
-            json result = json::object();
+            std::vector<std::string> keys;
             for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
-                result[child.key] = KELVARA_TRY(connection.Read(path.Child(child.key)));
+                keys.push_back(std::move(child.key));
+            auto values = KELVARA_TRY(connection.ReadChildren(path, keys));
+            json result = json::object();
+            for (size_t i = 0; i < keys.size(); ++i)
+                result[keys[i]] = std::move(values[i]);
             return result;
         }
     }
@@ -193,8 +197,12 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
             result[child.key] = std::move(whole[child.key]);
         return result;
     }
+    std::vector<std::string> keys;
     for (auto& child : selected)
-        result[child.key] = KELVARA_TRY(connection.Read(path.Child(child.key)));
+        keys.push_back(std::move(child.key));
+    auto values = KELVARA_TRY(connection.ReadChildren(path, keys));
+    for (size_t i = 0; i < keys.size(); ++i)
+        result[keys[i]] = std::move(values[i]);
     return result;
 }
 

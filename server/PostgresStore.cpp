@@ -1,5 +1,6 @@
 #include "server/PostgresStore.h"
 
+#include "server/PostgresChildIndex.h"
 #include "server/PostgresTreeConnection.h"
 
 #include "engine/core/ThreadName.h"
@@ -154,9 +155,14 @@ void PostgresStore::Submit(DatabasePath location, Work work, Done done)
     pending->Submit({ std::move(location), std::move(work), std::move(done) });
 }
 
-Engine::Result<void> PostgresStore::CreateIndex(const DatabasePath&, const DatabasePath&)
+Engine::Result<void> PostgresStore::CreateIndex(const DatabasePath& location, const DatabasePath& child)
 {
-    return {};
+    // A write of the location, so that it commits in turn with the others; the schema lock
+    // keeps servers that start together from creating one index twice.
+    return Write(location, [this, &location, &child](TreeConnection&) -> Engine::Result<void> {
+        KELVARA_TRY_VOID(writer->Execute(PostgresTreeConnection::SCHEMA_LOCK));
+        return PostgresChildIndex::Create(*writer, location, child);
+    });
 }
 
 Engine::Result<void> PostgresStore::Lock(const CommitQueue::Batch& batch)

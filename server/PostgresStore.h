@@ -38,7 +38,7 @@ public:
     // Commits at once on the calling thread when no commit is under way; `done` runs on the
     // thread that commits.
     void Submit(DatabasePath location, Work work, Done done) override;
-    // Ordered queries are answered by scanning the location's rows.
+    // A PostgresChildIndex in the database; a database that has it keeps it as it is.
     Engine::Result<void> CreateIndex(const DatabasePath& location, const DatabasePath& child) override;
     uint64_t Commits() const override { return commits; }
     bool SharedWithOtherServers() const override { return true; }

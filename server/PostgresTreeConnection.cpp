@@ -1,5 +1,6 @@
 #include "server/PostgresTreeConnection.h"
 
+#include "server/PostgresChildIndex.h"
 #include "server/TableStore.h"
 
 #include <libpq-fe.h>
@@ -30,8 +31,6 @@ constexpr const char* CONNECT_TIMEOUT = "5";
 
 // The table and its statements. Paths order by their bytes, as the range scans need.
 constexpr const char* CREATE_TABLE = "CREATE TABLE IF NOT EXISTS kelvara_nodes(path text COLLATE \"C\" PRIMARY KEY, kind smallint NOT NULL, value bytea NOT NULL)";
-// Serialises the creation of the table by servers that start together.
-constexpr const char* CREATE_LOCK = "SELECT pg_advisory_xact_lock(7306596151417418017)";
 
 struct Prepared {
     const char* name;
@@ -40,6 +39,11 @@ struct Prepared {
 };
 constexpr Prepared STATEMENTS[] = {
     { "scan_range", "SELECT path, kind, value FROM kelvara_nodes WHERE path >= $1 AND path < $2 ORDER BY path", 2 },
+    // The rows of several locations, each range in its order: a ChildRowVisitor's visit.
+    { "scan_ranges",
+        "SELECT n.path, n.kind, n.value, r.i::int4 FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS r(low, high, i) CROSS JOIN LATERAL "
+        "(SELECT path, kind, value FROM kelvara_nodes WHERE path >= r.low AND path < r.high) n ORDER BY r.i, n.path",
+        2 },
     { "scan_all", "SELECT path, kind, value FROM kelvara_nodes ORDER BY path", 0 },
     // What a replaced location held, except the paths that its new value writes again: those
     // are updated in place below, so that writes of one record in one transaction leave no
@@ -95,7 +99,7 @@ Engine::Result<std::unique_ptr<PostgresTreeConnection>> PostgresTreeConnection::
     std::unique_ptr<PostgresTreeConnection> opened(new PostgresTreeConnection(uri, durability));
     KELVARA_TRY_VOID(opened->Connect());
     KELVARA_TRY_VOID(opened->Execute("BEGIN"));
-    auto created = opened->Execute(CREATE_LOCK);
+    auto created = opened->Execute(SCHEMA_LOCK);
     if (created)
         created = opened->Execute(CREATE_TABLE);
     if (created)
@@ -127,7 +131,10 @@ Engine::Result<void> PostgresTreeConnection::Connect()
     }
     PQsetNoticeProcessor(
         connection, [](void*, const char*) {}, nullptr);
-    return Execute(durability == Durability::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off");
+    KELVARA_TRY_VOID(Execute(durability == Durability::Full ? "SET synchronous_commit = on" : "SET synchronous_commit = off"));
+    // Each statement reads a few rows, but the planner's estimate for reading many locations at
+    // once (ScanChildren) is high enough to compile it first, which took longer than the read.
+    return Execute("SET jit = off");
 }
 
 Engine::Result<void> PostgresTreeConnection::Prepare()
@@ -205,6 +212,49 @@ Engine::Result<void> PostgresTreeConnection::Execute(const std::string& sql, con
     if (!Succeeded(result.get()))
         return Failure("cannot run a statement", result.get());
     return {};
+}
+
+Engine::Result<std::shared_ptr<const pg_result>> PostgresTreeConnection::Select(const std::string& sql, const std::vector<std::string>& parameters)
+{
+    if (Broken())
+        return TableStore::Unavailable("the connection to PostgreSQL is lost");
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const auto& parameter : parameters) {
+        values.push_back(parameter.c_str());
+        lengths.push_back(int(parameter.size()));
+    }
+    std::shared_ptr<const pg_result> result(PQexecParams(connection, sql.c_str(), int(values.size()), nullptr, values.data(), lengths.data(), nullptr, 1),
+        [](const pg_result* done) { PQclear(const_cast<pg_result*>(done)); });
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return Failure("cannot run a query", result.get());
+    return result;
+}
+
+namespace {
+
+using Escape = char* (*)(pg_conn*, const char*, size_t);
+
+Engine::Result<std::string> Quote(pg_conn* connection, const std::string& text, Escape escape)
+{
+    char* escaped = connection ? escape(connection, text.data(), text.size()) : nullptr;
+    if (!escaped)
+        return TableStore::Unavailable("cannot quote a name for PostgreSQL");
+    std::string quoted = escaped;
+    PQfreemem(escaped);
+    return quoted;
+}
+
+}
+
+Engine::Result<std::string> PostgresTreeConnection::QuoteLiteral(const std::string& text) const
+{
+    return Quote(connection, text, PQescapeLiteral);
+}
+
+Engine::Result<std::string> PostgresTreeConnection::QuoteIdentifier(const std::string& text) const
+{
+    return Quote(connection, text, PQescapeIdentifier);
 }
 
 void PostgresTreeConnection::Rollback()
@@ -287,6 +337,56 @@ Engine::Result<void> PostgresTreeConnection::Scan(const DatabasePath& path, cons
             relative = rowPath;
         }
         KELVARA_TRY_VOID(visitor(Row(relative, result.get(), row, DecodeLeaf)));
+    }
+    return {};
+}
+
+Engine::Result<std::optional<std::vector<QueryChild>>> PostgresTreeConnection::IndexCandidates(const DatabasePath& location, const Query& query)
+{
+    return PostgresChildIndex::Candidates(*this, location, query);
+}
+
+Engine::Result<void> PostgresTreeConnection::ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor)
+{
+    if (Broken())
+        return TableStore::Unavailable("the connection to PostgreSQL is lost");
+    if (keys.empty())
+        return {};
+    std::vector<std::string> encoded;
+    std::string lows = "{";
+    std::string highs = "{";
+    for (const auto& key : keys) {
+        encoded.push_back(location.Child(key).Encoded());
+        AppendArrayElement(lows, encoded.back());
+        AppendArrayElement(highs, encoded.back() + '0');
+    }
+    lows += "}";
+    highs += "}";
+    const char* values[] = { lows.c_str(), highs.c_str() };
+    int lengths[] = { int(lows.size()), int(highs.size()) };
+    auto result = Wrap(PQexecPrepared(connection, "scan_ranges", 2, values, lengths, nullptr, 1));
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        return Failure("cannot read " + location.ToString(), result.get());
+    int rows = PQntuples(result.get());
+    for (int row = 0; row < rows; ++row) {
+        uint32_t ordinal = 0;
+        if (PQgetlength(result.get(), row, 3) != 4)
+            return Engine::MakeError("unreadable row of " + location.ToString());
+        std::memcpy(&ordinal, PQgetvalue(result.get(), row, 3), 4);
+        size_t child = size_t(ntohl(ordinal)) - 1;
+        if (child >= keys.size())
+            return Engine::MakeError("unreadable row of " + location.ToString());
+        const std::string& at = encoded[child];
+        std::string_view rowPath(PQgetvalue(result.get(), row, 0), size_t(PQgetlength(result.get(), row, 0)));
+        // As in Scan: the range holds the rows of siblings whose keys begin with this key.
+        std::string_view relative;
+        if (rowPath.size() == at.size())
+            relative = {};
+        else if (rowPath.size() > at.size() + 1 && rowPath[at.size()] == '/')
+            relative = rowPath.substr(at.size() + 1);
+        else
+            continue;
+        KELVARA_TRY_VOID(visitor(child, Row(relative, result.get(), row, DecodeLeaf)));
     }
     return {};
 }

@@ -29,8 +29,12 @@ public:
     ~PostgresTreeConnection() override;
 
     Engine::Result<void> Scan(const DatabasePath& path, const RowVisitor& visitor) override;
+    // In one statement: an answer of many records costs one round trip, not one each.
+    Engine::Result<void> ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor) override;
     Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored) override;
     Engine::Result<void> Remove(const DatabasePath& path) override;
+    // Through the PostgresChildIndex of the location and the query's child.
+    Engine::Result<std::optional<std::vector<QueryChild>>> IndexCandidates(const DatabasePath& location, const Query& query) override;
 
     // Connects again when the connection was lost.
     Engine::Result<void> Ready();
@@ -49,6 +53,17 @@ public:
     // what the socket holds first. Fails when the connection is lost.
     Engine::Result<std::vector<std::string>> TakeNotifications();
 
+    // Runs one query with text parameters; its rows come back in binary, as DecodeLeaf reads
+    // the kind and value columns at 1 and 2.
+    Engine::Result<std::shared_ptr<const pg_result>> Select(const std::string& sql, const std::vector<std::string>& parameters);
+    // `text` as an SQL string literal or a quoted identifier, by libpq's quoting.
+    Engine::Result<std::string> QuoteLiteral(const std::string& text) const;
+    Engine::Result<std::string> QuoteIdentifier(const std::string& text) const;
+    // The value of a row of a result whose columns 1 and 2 are kind and value, in binary.
+    static Engine::Result<nlohmann::json> DecodeLeaf(const void* source, int row);
+    // Serialises changes of the schema by servers that start together; inside a transaction.
+    static constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(7306596151417418017)";
+
 private:
     PostgresTreeConnection(std::string uri, Durability durability)
         : uri(std::move(uri)), durability(durability) { }
@@ -65,7 +80,6 @@ private:
     static Engine::Result<void> CollectLeaves(const std::string& encodedPath, const nlohmann::json& value, std::vector<Leaf>& leaves);
     // Inserts the leaves, or updates the rows of their paths.
     Engine::Result<void> WriteLeaves(const std::vector<Leaf>& leaves);
-    static Engine::Result<nlohmann::json> DecodeLeaf(const void* source, int row);
 
     std::string uri;
     Durability durability;

@@ -68,6 +68,27 @@ Engine::Result<json> TreeConnection::Read(const DatabasePath& path)
     return builder.Take();
 }
 
+Engine::Result<void> TreeConnection::ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor)
+{
+    for (size_t i = 0; i < keys.size(); ++i)
+        KELVARA_TRY_VOID(Scan(location.Child(keys[i]), [&](const Row& row) { return visitor(i, row); }));
+    return {};
+}
+
+Engine::Result<std::vector<json>> TreeConnection::ReadChildren(const DatabasePath& location, const std::vector<std::string>& keys)
+{
+    std::vector<TreeBuilder> builders(keys.size());
+    KELVARA_TRY_VOID(ScanChildren(location, keys, [&](size_t child, const Row& row) -> Engine::Result<void> {
+        builders[child].Add(row.relativePath, KELVARA_TRY(row.Value()));
+        return {};
+    }));
+    std::vector<json> values;
+    values.reserve(keys.size());
+    for (auto& builder : builders)
+        values.push_back(builder.Take());
+    return values;
+}
+
 Engine::Result<std::optional<std::vector<QueryChild>>> TreeConnection::IndexCandidates(const DatabasePath&, const Query&)
 {
     return std::optional<std::vector<QueryChild>>();

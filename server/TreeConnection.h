@@ -44,8 +44,16 @@ public:
     using RowVisitor = std::function<Engine::Result<void>(const Row& row)>;
     virtual Engine::Result<void> Scan(const DatabasePath& path, const RowVisitor& visitor) = 0;
 
+    // Visits the rows of each of the children `keys` of `location` (which may not exist), as Scan
+    // visits them, with the index of the child in `keys`; children in that order. Stores that
+    // can read them all at once override it.
+    using ChildRowVisitor = std::function<Engine::Result<void>(size_t child, const Row& row)>;
+    virtual Engine::Result<void> ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor);
+
     // The stored value at a location (objects and primitives only), null when nothing is there.
     Engine::Result<nlohmann::json> Read(const DatabasePath& path);
+    // The values of the children `keys` of `location`, by key; an absent child is null.
+    Engine::Result<std::vector<nlohmann::json>> ReadChildren(const DatabasePath& location, const std::vector<std::string>& keys);
     // Makes the location hold `stored`, a value in TreeValue::Normalize form; null removes it.
     // A primitive held by an ancestor gives way to the object that now holds the location.
     virtual Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored) = 0;

@@ -158,6 +158,39 @@ TEST_P(TreeStoreTest, OneFileIsServedByOneStoreAtATime)
     EXPECT_TRUE(TreeStore::Open(database, Durability::Full, 1).HasValue());
 }
 
+TEST_P(TreeStoreTest, ReadChildrenReadsEachChildAsReadDoes)
+{
+    auto store = Open(false);
+    ASSERT_TRUE(store);
+    // Keys that begin other keys, a primitive child, nested objects, a key beyond ASCII, keys
+    // out of order, a child twice and children that do not exist.
+    json table = json::parse(R"({"t": {"abc": {"x": 1, "y": {"z": "deep"}}, "abc-d": {"x": 2}, "abc0": 3, "ab": true, "é": {"s": "text"}}, "u": 4})");
+    ASSERT_TRUE(store->Write(DatabasePath(), Put("", table)));
+    const std::vector<std::vector<std::string>> cases = {
+        { "abc", "abc-d", "abc0", "ab", "é" },
+        { "é", "abc0", "nobody", "abc", "abc" },
+        { "nobody" },
+        {},
+    };
+    for (const auto& keys : cases) {
+        std::vector<json> values;
+        std::vector<json> expected;
+        ASSERT_TRUE(store->Read([&](TreeConnection& connection) -> Engine::Result<void> {
+            values = KELVARA_TRY(connection.ReadChildren(Path("t"), keys));
+            for (const auto& key : keys)
+                expected.push_back(KELVARA_TRY(connection.Read(Path("t/" + key))));
+            return {};
+        }));
+        EXPECT_EQ(json(values), json(expected)) << json(keys);
+    }
+    std::vector<json> top;
+    ASSERT_TRUE(store->Read([&](TreeConnection& connection) -> Engine::Result<void> {
+        top = KELVARA_TRY(connection.ReadChildren(DatabasePath(), { "u", "t" }));
+        return {};
+    }));
+    EXPECT_EQ(json(top), json::array({ 4, table["t"] }));
+}
+
 KELVARA_INSTANTIATE_FOR_EVERY_STORE(TreeStoreTest);
 
 }

@@ -3,6 +3,9 @@
 #include "app/own/OwnBreath.h"
 #include "app/own/OwnPatterns.h"
 #include "app/own/PatternLine.h"
+#include "app/i18n/FocusSpeech.h"
+#include "engine/services/Speech.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/services/Clipboard.h"
@@ -131,6 +134,7 @@ void PatternEditor::Step(int field, int direction)
         auto value = ParseCount(input->GetText());
         int next = value ? std::clamp(*value + direction, low, high) : low;
         input->SetText(std::to_string(next));
+        SayStepped(*input);
         return;
     }
     bool hold = field == 1 || field == 3;
@@ -139,6 +143,15 @@ void PatternEditor::Step(int field, int direction)
     auto value = PatternRules::ParseHalves(input->GetText());
     int next = value ? std::clamp(*value + direction, low, high) : low;
     input->SetText(PatternRules::FormatHalves(next));
+    SayStepped(*input);
+}
+
+void PatternEditor::SayStepped(const Engine::InputField& input)
+{
+    // A step button leaves the focus on itself, so the value it set is said here; a field
+    // stepped by its arrow keys says its own.
+    if (Engine::KeyboardFocus::Current() != &input)
+        Engine::Speech::Say(Model::FocusSpeech::Describe(input));
 }
 
 void PatternEditor::ToggleUnit()

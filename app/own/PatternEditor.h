@@ -71,6 +71,8 @@ public:
     static void Describe(Engine::Fields<PatternEditor>& f);
 
 private:
+    // With the self-voicing on, says a field's new value after a step button set it.
+    void SayStepped(const Engine::InputField& input);
     // Field 0..3 a phase in SectorType order, 4 the length.
     Engine::InputField* FieldAt(int field) const;
     void Open(const BreathPattern& pattern, std::optional<std::size_t> index);

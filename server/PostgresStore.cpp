@@ -71,8 +71,7 @@ Engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::st
     store->serverId = RandomId();
     for (int i = 0; i < std::max(readers, 1); ++i) {
         auto connection = KELVARA_TRY(PostgresTreeConnection::Open(uri, durability));
-        store->idle.push_back(connection.get());
-        store->connections.push_back(std::move(connection));
+        store->readers.Add(std::move(connection));
     }
     store->writer = KELVARA_TRY(PostgresTreeConnection::Open(uri, durability));
     // Listening starts before the first read, so that no write of another server made after
@@ -117,27 +116,9 @@ Engine::Result<void> PostgresStore::CatchUp()
     return TableStore::Unavailable("not listening to the other servers' writes");
 }
 
-PostgresTreeConnection& PostgresStore::Acquire()
-{
-    std::unique_lock lock(poolMutex);
-    poolChanged.wait(lock, [this] { return !idle.empty(); });
-    PostgresTreeConnection* connection = idle.back();
-    idle.pop_back();
-    return *connection;
-}
-
-void PostgresStore::Release(PostgresTreeConnection& connection)
-{
-    {
-        std::lock_guard lock(poolMutex);
-        idle.push_back(&connection);
-    }
-    poolChanged.notify_one();
-}
-
 Engine::Result<void> PostgresStore::Read(const Work& work)
 {
-    PostgresTreeConnection& connection = Acquire();
+    PostgresTreeConnection& connection = readers.Acquire();
     Engine::Result<void> result = connection.Ready();
     if (result)
         result = connection.Execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
@@ -146,7 +127,7 @@ Engine::Result<void> PostgresStore::Read(const Work& work)
     if (result)
         result = connection.Execute("COMMIT");
     connection.Rollback();
-    Release(connection);
+    readers.Release(connection);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "server/ConnectionPool.h"
 #include "server/CommitQueue.h"
 #include "server/TableStore.h"
 
@@ -48,8 +49,6 @@ public:
 
 private:
     PostgresStore() = default;
-    PostgresTreeConnection& Acquire();
-    void Release(PostgresTreeConnection& connection);
     void CommitBatch(CommitQueue::Batch& batch);
     Engine::Result<void> Lock(const CommitQueue::Batch& batch);
     Engine::Result<void> Notify(const CommitQueue::Batch& batch);
@@ -62,10 +61,7 @@ private:
     // Tells this server's notifications from the others'.
     std::string serverId;
 
-    std::vector<std::unique_ptr<PostgresTreeConnection>> connections;
-    std::vector<PostgresTreeConnection*> idle;
-    std::mutex poolMutex;
-    std::condition_variable poolChanged;
+    ConnectionPool<PostgresTreeConnection> readers;
 
     std::unique_ptr<PostgresTreeConnection> writer;
     std::atomic<uint64_t> commits { 0 };

@@ -43,8 +43,7 @@ Engine::Result<std::unique_ptr<TreeStore>> TreeStore::Open(const std::string& fi
     store->observer = std::move(observer);
     for (int i = 0; i < std::max(readers, 1); ++i) {
         auto connection = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
-        store->idle.push_back(connection.get());
-        store->connections.push_back(std::move(connection));
+        store->readers.Add(std::move(connection));
     }
     store->writer = KELVARA_TRY(SqliteTreeConnection::Open(file, durability));
     store->pending = std::make_unique<CommitQueue>([raw = store.get()](CommitQueue::Batch& batch) { raw->CommitBatch(batch); }, MAX_BATCH);
@@ -57,34 +56,16 @@ TreeStore::~TreeStore()
     pending.reset();
 }
 
-SqliteTreeConnection& TreeStore::Acquire()
-{
-    std::unique_lock lock(poolMutex);
-    poolChanged.wait(lock, [this] { return !idle.empty(); });
-    SqliteTreeConnection* connection = idle.back();
-    idle.pop_back();
-    return *connection;
-}
-
-void TreeStore::Release(SqliteTreeConnection& connection)
-{
-    {
-        std::lock_guard lock(poolMutex);
-        idle.push_back(&connection);
-    }
-    poolChanged.notify_one();
-}
-
 Engine::Result<void> TreeStore::Read(const Work& work)
 {
-    SqliteTreeConnection& connection = Acquire();
+    SqliteTreeConnection& connection = readers.Acquire();
     Engine::Result<void> result = connection.Begin(false);
     if (result)
         result = RunGuarded(work, connection);
     if (result)
         result = connection.Commit();
     connection.Rollback();
-    Release(connection);
+    readers.Release(connection);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "server/ConnectionPool.h"
 #include "server/DatabasePath.h"
 #include "server/CommitQueue.h"
 #include "server/TableStore.h"
@@ -44,16 +45,11 @@ public:
 
 private:
     TreeStore() = default;
-    SqliteTreeConnection& Acquire();
-    void Release(SqliteTreeConnection& connection);
     void CommitBatch(std::vector<CommitQueue::PendingWrite>& batch);
 
     std::unique_ptr<FileLock> fileLock;
     Observer observer;
-    std::vector<std::unique_ptr<SqliteTreeConnection>> connections;
-    std::vector<SqliteTreeConnection*> idle;
-    std::mutex poolMutex;
-    std::condition_variable poolChanged;
+    ConnectionPool<SqliteTreeConnection> readers;
 
     std::unique_ptr<SqliteTreeConnection> writer;
     std::atomic<uint64_t> commits { 0 };

@@ -15,28 +15,12 @@ cleanup() {
 }
 trap cleanup EXIT
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/shared/players_server.sh
+. "$here/shared/players_server.sh"
 
-mkfifo "$root/out"
-"$server" --port 0 --db "$root/players.db" --auth-secret e2e-owner > "$root/out" &
-server_pid=$!
-exec 3< "$root/out"
-read -r -t 10 line <&3
-url=$(grep -oE 'http://[^ ]+' <<< "$line")
-hostport=${url#http://}
-host=${hostport%:*}
-port=${hostport##*:}
-port=${port%%/*}
+start_players_server "$server" --db "$root/players.db" --auth-secret e2e-owner
 # The access log, one line per request, for the check of the queries below.
 cat <&3 > "$root/access.log" &
-
-request() {
-  local method=$1 path=$2 body=${3:-}
-  exec 4<>"/dev/tcp/$host/$port"
-  printf '%s %s HTTP/1.1\r\nHost: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$method" "$path" "$host" "$(printf '%s' "$body" | wc -c)" "$body" >&4
-  cat <&4
-  exec 4>&-
-}
 
 # p000 has the most training time, p119 the least (still more than a new player's none).
 table='{'

@@ -16,26 +16,10 @@ cleanup() {
 }
 trap cleanup EXIT
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/shared/players_server.sh
+. "$here/shared/players_server.sh"
 
-mkfifo "$root/out"
-"$server" --port 0 --db "$root/players.db" --auth-secret e2e-owner --quiet > "$root/out" &
-server_pid=$!
-exec 3< "$root/out"
-read -r -t 10 line <&3
-url=$(grep -oE 'http://[^ ]+' <<< "$line")
-hostport=${url#http://}
-host=${hostport%:*}
-port=${hostport##*:}
-port=${port%%/*}
-
-request() {
-  local method=$1 path=$2 body=${3:-}
-  exec 4<>"/dev/tcp/$host/$port"
-  printf '%s %s HTTP/1.1\r\nHost: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$method" "$path" "$host" "$(printf '%s' "$body" | wc -c)" "$body" >&4
-  cat <&4
-  exec 4>&-
-}
+start_players_server "$server" --db "$root/players.db" --auth-secret e2e-owner --quiet
 
 # Keys in ASCII, names in their scripts; the first has the most training time.
 table='{'

@@ -15,6 +15,8 @@ root=$(mktemp -d)
 chmod 755 "$root"
 server_pid=
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/shared/players_server.sh
+. "$here/shared/players_server.sh"
 # shellcheck source=tests/e2e/shared/postgres.sh
 . "$here/shared/postgres.sh"
 cleanup() {
@@ -30,30 +32,11 @@ if [ "$store" = postgres ]; then
   database=$postgres_uri
 fi
 
-mkfifo "$root/out"
-"$server" --port 0 --database "$database" --auth-secret e2e-owner --quiet > "$root/out" &
-server_pid=$!
-exec 3< "$root/out"
-read -r -t 10 line <&3
-url=$(grep -oE 'http://[^ ]+' <<< "$line")
-if [ "$store" = postgres ] && ! grep -q "(database postgresql://" <<< "$line"; then
-  echo "the server does not keep the table in PostgreSQL: $line"
+start_players_server "$server" --database "$database" --auth-secret e2e-owner --quiet
+if [ "$store" = postgres ] && ! grep -q "(database postgresql://" <<< "$server_line"; then
+  echo "the server does not keep the table in PostgreSQL: $server_line"
   exit 1
 fi
-hostport=${url#http://}
-host=${hostport%:*}
-port=${hostport##*:}
-port=${port%%/*}
-
-# One HTTP/1.1 request over bash's own TCP device; prints the response.
-request() {
-  local method=$1 path=$2 body=${3:-}
-  exec 4<>"/dev/tcp/$host/$port"
-  printf '%s %s HTTP/1.1\r\nHost: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
-    "$method" "$path" "$host" "$(printf '%s' "$body" | wc -c)" "$body" >&4
-  cat <&4
-  exec 4>&-
-}
 
 # The server keeps its default rules, as a shared table would: a record starts with no likes,
 # and the likes come in a write of their own.

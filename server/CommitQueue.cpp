@@ -92,4 +92,17 @@ void CommitQueue::Loop()
     }
 }
 
+void CommitQueue::Answer(Batch& batch, std::vector<Engine::Result<void>>& results, const Engine::Result<void>& committed)
+{
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (!committed && results[i])
+            results[i] = committed.GetError();
+        try {
+            batch[i].done(std::move(results[i]));
+        } catch (...) {
+            // One failing answer must not keep the others from theirs.
+        }
+    }
+}
+
 }

@@ -41,6 +41,11 @@ public:
     // Whether TryRun() would run a write now; it may have changed by the time it is called.
     bool Alone();
 
+    // Answers every write of a committed or failed batch with its result (`results[i]` for
+    // `batch[i]`), those that succeeded taking the commit's failure when it failed. One answer
+    // that throws does not keep the others from theirs.
+    static void Answer(Batch& batch, std::vector<Engine::Result<void>>& results, const Engine::Result<void>& committed);
+
 private:
     void Loop();
     // Moves the next batch out of the queue; the lock is held.

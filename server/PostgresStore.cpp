@@ -250,8 +250,9 @@ void PostgresStore::CommitBatch(CommitQueue::Batch& batch)
         }
         begun = begin();
     }
+    Engine::Result<void> committed;
     if (begun) {
-        Engine::Result<void> committed = Notify(batch);
+        committed = Notify(batch);
         if (committed && observer.committing)
             observer.committing(batch.size());
         // A transaction in error would end in a rollback that COMMIT reports as done.
@@ -259,26 +260,14 @@ void PostgresStore::CommitBatch(CommitQueue::Batch& batch)
             committed = Engine::MakeError("cannot commit: the transaction failed");
         if (committed)
             committed = writer->Execute("COMMIT");
-        if (committed) {
+        if (committed)
             ++commits;
-        } else {
-            for (auto& result : results) {
-                if (result)
-                    result = committed.GetError();
-            }
-        }
     }
     writer->Rollback();
 
     if (observer.writesFinished)
         observer.writesFinished(locations);
-    for (size_t i = 0; i < batch.size(); ++i) {
-        try {
-            batch[i].done(std::move(results[i]));
-        } catch (...) {
-            // One failing answer must not keep the others from theirs.
-        }
-    }
+    CommitQueue::Answer(batch, results, committed);
 }
 
 void PostgresStore::Announce(const std::vector<std::string>& payloads)

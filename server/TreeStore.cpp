@@ -130,30 +130,19 @@ void TreeStore::CommitBatch(std::vector<CommitQueue::PendingWrite>& batch)
         }
         begun = writer->Begin(true);
     }
+    Engine::Result<void> committed;
     if (begun) {
         if (observer.committing)
             observer.committing(batch.size());
-        Engine::Result<void> committed = writer->Commit();
-        if (committed) {
+        committed = writer->Commit();
+        if (committed)
             ++commits;
-        } else {
-            for (auto& result : results) {
-                if (result)
-                    result = committed.GetError();
-            }
-        }
     }
     writer->Rollback();
 
     if (observer.writesFinished)
         observer.writesFinished(locations);
-    for (size_t i = 0; i < batch.size(); ++i) {
-        try {
-            batch[i].done(std::move(results[i]));
-        } catch (...) {
-            // One failing answer must not keep the others from theirs.
-        }
-    }
+    CommitQueue::Answer(batch, results, committed);
 }
 
 }

@@ -19,6 +19,19 @@ using nlohmann::json;
 
 namespace {
 
+// Text parameters as libpq takes them: their bytes and lengths, alive while the strings are.
+struct Bound {
+    explicit Bound(const std::vector<std::string>& parameters)
+    {
+        for (const auto& parameter : parameters) {
+            values.push_back(parameter.c_str());
+            lengths.push_back(int(parameter.size()));
+        }
+    }
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+};
+
 enum class LeafKind { Boolean = 1,
     Integer = 2,
     Float = 3,
@@ -202,13 +215,8 @@ Engine::Result<void> PostgresTreeConnection::Execute(const std::string& sql, con
 {
     if (Broken())
         return TableStore::Unavailable("the connection to PostgreSQL is lost");
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    for (const auto& parameter : parameters) {
-        values.push_back(parameter.c_str());
-        lengths.push_back(int(parameter.size()));
-    }
-    auto result = Wrap(PQexecParams(connection, sql.c_str(), int(values.size()), nullptr, values.data(), lengths.data(), nullptr, 0));
+    Bound bound(parameters);
+    auto result = Wrap(PQexecParams(connection, sql.c_str(), int(bound.values.size()), nullptr, bound.values.data(), bound.lengths.data(), nullptr, 0));
     if (!Succeeded(result.get()))
         return Failure("cannot run a statement", result.get());
     return {};
@@ -218,13 +226,8 @@ Engine::Result<std::shared_ptr<const pg_result>> PostgresTreeConnection::Select(
 {
     if (Broken())
         return TableStore::Unavailable("the connection to PostgreSQL is lost");
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    for (const auto& parameter : parameters) {
-        values.push_back(parameter.c_str());
-        lengths.push_back(int(parameter.size()));
-    }
-    std::shared_ptr<const pg_result> result(PQexecParams(connection, sql.c_str(), int(values.size()), nullptr, values.data(), lengths.data(), nullptr, 1),
+    Bound bound(parameters);
+    std::shared_ptr<const pg_result> result(PQexecParams(connection, sql.c_str(), int(bound.values.size()), nullptr, bound.values.data(), bound.lengths.data(), nullptr, 1),
         [](const pg_result* done) { PQclear(const_cast<pg_result*>(done)); });
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         return Failure("cannot run a query", result.get());

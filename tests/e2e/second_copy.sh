@@ -42,7 +42,16 @@ done
 grep -q '^trained$' "$root/first.out" || fail "the first copy did not rate its training"
 
 # The second copy, as a desktop menu would start it again: refused before anything is written.
-before=$(cd "$data" && find . -type f -exec md5sum {} + | sort)
+# The first copy's last record writes and log lines after the rating may still be landing (a
+# slow build): the directory is compared once it has stood still for half a second.
+snapshot() { (cd "$data" && find . -type f -exec md5sum {} + | sort); }
+before=$(snapshot)
+for _ in $(seq 40); do
+  sleep 0.5
+  now=$(snapshot)
+  [ "$now" = "$before" ] && break
+  before=$now
+done
 set +e
 "$kelvara" --headless --frames 60 --data-dir "$data" > "$root/second.out" 2> "$root/second.err"
 code=$?
@@ -51,7 +60,7 @@ set -e
 [ "$(cat "$root/second.err")" = "kelvara: Kelvara is already running with the data directory $data" ] \
   || fail "the second copy did not say in one line that Kelvara is already running"
 [ ! -s "$root/second.out" ] || fail "the second copy printed on its standard output"
-after=$(cd "$data" && find . -type f -exec md5sum {} + | sort)
+after=$(snapshot)
 [ "$before" = "$after" ] || fail "the second copy changed the data directory"
 
 # The first copy ends; its training is in the records.

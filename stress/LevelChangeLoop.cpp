@@ -9,6 +9,7 @@
 // so that a parent that kills it knows which change was under way. An error logged ends it with
 // exit code 1.
 #include "app/core/TrainingData.h"
+#include "app/i18n/I18nModule.h"
 #include "app/progression/LevelItem.h"
 #include "app/progression/ProgressionModule.h"
 #include "app/progression/TrainingController.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
             std::_Exit(1);
     });
     Engine::RegisterEngineTypes();
+    // The level rows read their spoken states from text assets, as in the application.
+    I18nModule::RegisterTypes();
     ShellModule::RegisterTypes();
     ProgressionModule::RegisterTypes();
 

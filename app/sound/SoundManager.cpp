@@ -14,6 +14,23 @@ namespace Core {
 
 namespace {
 
+// A set's or a voice's clip of `phase`: both name their clips after the phases.
+template<typename Clips>
+const Engine::AudioClip* ClipOf(const Clips& clips, SectorType phase)
+{
+    switch (phase) {
+    case SectorType::Breath:
+        return clips.breath;
+    case SectorType::HoldIn:
+        return clips.holdIn;
+    case SectorType::Exhale:
+        return clips.exhale;
+    case SectorType::HoldOut:
+        return clips.holdOut;
+    }
+    return nullptr;
+}
+
 // A float as the pattern "##" prints it: a whole number, rounded half away from zero, without
 // leading zeros, and nothing at all when it rounds to 0. Like .NET, the float is first reduced
 // to 7 significant digits, so 24.4999996 (0.245f * 100) prints 25.
@@ -80,17 +97,7 @@ void SoundManager::Voice::Describe(Engine::Fields<Voice>& f)
 
 const Engine::AudioClip* SoundManager::Voice::Name(SectorType phase) const
 {
-    switch (phase) {
-    case SectorType::Breath:
-        return breath;
-    case SectorType::HoldIn:
-        return holdIn;
-    case SectorType::Exhale:
-        return exhale;
-    case SectorType::HoldOut:
-        return holdOut;
-    }
-    return nullptr;
+    return ClipOf(*this, phase);
 }
 
 const SoundManager::Voice* SoundManager::AudioSet::VoiceFor(Engine::SystemLanguage language) const
@@ -104,17 +111,7 @@ const SoundManager::Voice* SoundManager::AudioSet::VoiceFor(Engine::SystemLangua
 
 const Engine::AudioClip* SoundManager::AudioSet::Clip(SectorType phase) const
 {
-    switch (phase) {
-    case SectorType::Breath:
-        return breath;
-    case SectorType::HoldIn:
-        return holdIn;
-    case SectorType::Exhale:
-        return exhale;
-    case SectorType::HoldOut:
-        return holdOut;
-    }
-    return nullptr;
+    return ClipOf(*this, phase);
 }
 
 const SoundManager::AudioSet* SoundManager::ChosenSet() const

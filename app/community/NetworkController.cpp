@@ -54,6 +54,16 @@ void NetworkController::UpdateList()
     LoadList();
 }
 
+std::function<void(const PlayersFailure&)> NetworkController::PageFailed(Engine::Ref<NetworkController> self, int load)
+{
+    return [self, load](const PlayersFailure& failure) {
+        if (!self || load != self->generation)
+            return;
+        self->loadingPage = false;
+        self->Tell(failure);
+    };
+}
+
 void NetworkController::LoadList()
 {
     Engine::Ref<NetworkController> self(this);
@@ -77,12 +87,7 @@ void NetworkController::LoadList()
             self->Show(std::move(page));
             self->FindOwnPlace();
         },
-        [self, load](const PlayersFailure& failure) {
-            if (!self || load != self->generation)
-                return;
-            self->loadingPage = false;
-            self->Tell(failure);
-        });
+        PageFailed(self, load));
 }
 
 void NetworkController::LoadMore()
@@ -118,12 +123,7 @@ void NetworkController::LoadMore()
             if (!page.empty())
                 self->ShowRows();
         },
-        [self, load](const PlayersFailure& failure) {
-            if (!self || load != self->generation)
-                return;
-            self->loadingPage = false;
-            self->Tell(failure);
-        });
+        PageFailed(self, load));
 }
 
 void NetworkController::FindOwnPlace()

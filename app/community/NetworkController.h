@@ -8,6 +8,7 @@
 #include "engine/scene/Math.h"
 #include "engine/scene/Ref.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -92,6 +93,8 @@ private:
     void ShowAcknowledged(const UserData& record);
     void LogSkipped(const std::vector<PlayersTable::Skipped>& skipped);
     void Tell(const PlayersFailure& failure);
+    // What a failed page read begun as `load` does, unless a later load has begun since.
+    static std::function<void(const PlayersFailure&)> PageFailed(Engine::Ref<NetworkController> self, int load);
     void BindRow(Model::UserItem& row, std::size_t index) const;
     // The row of the player at `index` while it exists.
     Model::UserItem* RowOf(std::size_t index) const;

@@ -6,8 +6,10 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace Server {
 
@@ -25,6 +27,17 @@ using PgResult = std::shared_ptr<const pg_result>;
 constexpr const char* RANK = "(CASE kind WHEN 1 THEN (CASE WHEN value = '1'::bytea THEN 2 ELSE 1 END) WHEN 4 THEN 4 ELSE 3 END)";
 constexpr const char* NUMBER = "(CASE WHEN kind IN (2, 3) THEN encode(value, 'escape')::float8 ELSE 0 END)";
 constexpr const char* STRING = "(CASE WHEN kind = 4 THEN value ELSE ''::bytea END)";
+
+// The session lock under which a server builds its indexes, apart from the schema's.
+constexpr const char* INDEX_LOCK = "7306596151417418018";
+
+// The first value of a result in binary form, a boolean; none when there is no row.
+std::optional<bool> FirstBoolean(const PgResult& result)
+{
+    if (PQntuples(result.get()) < 1 || PQgetlength(result.get(), 0, 0) != 1)
+        return std::nullopt;
+    return PQgetvalue(result.get(), 0, 0)[0] != 0;
+}
 
 // 64-bit FNV-1a: index names are limited to 63 bytes, so a location and child name them by hash.
 std::string Hash(std::string_view text)
@@ -76,6 +89,7 @@ std::optional<std::vector<std::string>> KeyOf(const json& value)
 // come from a rules file: they enter the SQL only through libpq's quoting.
 struct IndexSql {
     std::string prefix;
+    // The indexes' names, quoted as identifiers.
     std::string values;
     std::string objects;
     std::string valuesWhere;
@@ -199,8 +213,26 @@ Engine::Result<void> PostgresChildIndex::Create(PostgresTreeConnection& connecti
     if (location.IsRoot() || child.IsRoot())
         return Engine::MakeError("an index needs a location below the root and a child");
     IndexSql sql = KELVARA_TRY(IndexSql::Make(connection, location, child));
-    KELVARA_TRY_VOID(connection.Execute("CREATE INDEX IF NOT EXISTS " + sql.values + " ON kelvara_nodes(" + RANK + ", " + NUMBER + ", " + STRING + ") WHERE " + sql.valuesWhere));
-    return connection.Execute("CREATE INDEX IF NOT EXISTS " + sql.objects + " ON kelvara_nodes(path) WHERE " + sql.objectsWhere);
+    // A session lock taken by polling: a statement waiting for the lock would hold a snapshot,
+    // and the other server's concurrent build waits for every older snapshot to end.
+    for (;;) {
+        PgResult locked = KELVARA_TRY(connection.Select(std::string("SELECT pg_try_advisory_lock(") + INDEX_LOCK + ")", {}));
+        if (FirstBoolean(locked) == true)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto build = [&](const std::string& name, const std::string& columns, const std::string& where) -> Engine::Result<void> {
+        PgResult valid = KELVARA_TRY(connection.Select("SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass($1)", { name }));
+        if (FirstBoolean(valid) == false)
+            KELVARA_TRY_VOID(connection.Execute("DROP INDEX CONCURRENTLY IF EXISTS " + name));
+        return connection.Execute("CREATE INDEX CONCURRENTLY IF NOT EXISTS " + name + " ON kelvara_nodes(" + columns + ") WHERE " + where);
+    };
+    auto built = build(sql.values, std::string(RANK) + ", " + NUMBER + ", " + STRING, sql.valuesWhere);
+    if (built)
+        built = build(sql.objects, "path", sql.objectsWhere);
+    auto unlocked = connection.Execute(std::string("SELECT pg_advisory_unlock(") + INDEX_LOCK + ")");
+    KELVARA_TRY_VOID(built);
+    return unlocked;
 }
 
 Engine::Result<std::optional<PostgresChildIndex::Statement>> PostgresChildIndex::ValuesStatement(PostgresTreeConnection& connection, const DatabasePath& location, const Query& query)

@@ -29,7 +29,10 @@ public:
         std::vector<std::string> parameters;
     };
 
-    // Creates the index when the database has none yet; run inside a write transaction.
+    // Creates the index when the database has none yet, without holding the table's writes
+    // while it is built (CREATE INDEX CONCURRENTLY), and makes again an index that a build cut
+    // short left invalid. Servers that start together take turns. Run on a connection of its
+    // own, outside a transaction: the build waits for every transaction that uses the table.
     static Engine::Result<void> Create(PostgresTreeConnection& connection, const DatabasePath& location, const DatabasePath& child);
     // The children that can be in the answer to `query` (ordered by the indexed child), with
     // their ordering values, for QueryFilter::Apply to order and cut: a superset of the answer.

@@ -67,6 +67,7 @@ Engine::Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::st
 {
     std::unique_ptr<PostgresStore> store(new PostgresStore());
     store->uri = uri;
+    store->durability = durability;
     store->observer = std::move(observer);
     store->serverId = RandomId();
     for (int i = 0; i < std::max(readers, 1); ++i) {
@@ -138,12 +139,10 @@ void PostgresStore::Submit(DatabasePath location, Work work, Done done)
 
 Engine::Result<void> PostgresStore::CreateIndex(const DatabasePath& location, const DatabasePath& child)
 {
-    // A write of the location, so that it commits in turn with the others; the schema lock
-    // keeps servers that start together from creating one index twice.
-    return Write(location, [this, &location, &child](TreeConnection&) -> Engine::Result<void> {
-        KELVARA_TRY_VOID(writer->Execute(PostgresTreeConnection::SCHEMA_LOCK));
-        return PostgresChildIndex::Create(*writer, location, child);
-    });
+    // Built outside the commit queue on a connection of its own, so that this server's writes
+    // and the other servers' go on while it is built.
+    auto connection = KELVARA_TRY(PostgresTreeConnection::Open(uri, durability));
+    return PostgresChildIndex::Create(*connection, location, child);
 }
 
 Engine::Result<void> PostgresStore::Lock(const CommitQueue::Batch& batch)

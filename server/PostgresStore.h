@@ -57,6 +57,7 @@ private:
     void Announce(const std::vector<std::string>& payloads);
 
     std::string uri;
+    Durability durability = Durability::Full;
     Observer observer;
     // Tells this server's notifications from the others'.
     std::string serverId;

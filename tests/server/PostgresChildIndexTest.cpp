@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include <future>
 #include <thread>
 
 namespace Server {
@@ -249,6 +250,64 @@ TEST_F(PostgresChildIndexTest, ServersOnOneDatabaseShareTheIndexAndMakeItOnce)
     auto answer = Ask(*postgres, Path("players"), "orderBy=%22score%22&startAt=0");
     ASSERT_TRUE(answer.indexed.has_value());
     EXPECT_EQ(Join(*answer.indexed), "new");
+}
+
+namespace {
+
+// One statement on a connection of the test's own, outside the stores; its first value.
+std::string RunSql(PGconn* connection, const std::string& sql)
+{
+    PGresult* result = PQexec(connection, sql.c_str());
+    EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(connection);
+    std::string value = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+    PQclear(result);
+    return value;
+}
+
+}
+
+TEST_F(PostgresChildIndexTest, WritesGoOnWhileAnIndexIsBuilt)
+{
+    // Another client's write transaction stays open, so the build has to wait for it to end.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(uri.c_str()), &PQfinish);
+    ASSERT_EQ(PQstatus(other.get()), CONNECTION_OK) << PQerrorMessage(other.get());
+    RunSql(other.get(), "BEGIN");
+    RunSql(other.get(), "UPDATE kelvara_nodes SET value = value WHERE path = 'players/a/name'");
+    Engine::Result<void> created;
+    std::thread building([&] { created = postgres->CreateIndex(Path("players"), Path("name")); });
+    std::unique_ptr<PGconn, decltype(&PQfinish)> watcher(PQconnectdb(uri.c_str()), &PQfinish);
+    while (RunSql(watcher.get(), "SELECT count(*) FROM pg_stat_activity WHERE query LIKE 'CREATE INDEX%' AND wait_event_type = 'Lock'") != "1")
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // While the build waits, writes of this server still commit: a build that held the table
+    // would keep them waiting until the other transaction ends.
+    auto written = std::async(std::launch::async, [&] {
+        return postgres->Write(Path("players/t"), [](TreeConnection& connection) -> Engine::Result<void> {
+            return connection.Replace(Path("players/t/name"), json("written during the build"));
+        });
+    });
+    bool writtenInTime = written.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    RunSql(other.get(), "COMMIT");
+    building.join();
+    ASSERT_TRUE(writtenInTime);
+    EXPECT_TRUE(written.get());
+    ASSERT_TRUE(created) << created.GetError().message;
+    auto answer = Ask(*postgres, Path("players"), "orderBy=%22name%22&limitToLast=1");
+    ASSERT_TRUE(answer.indexed.has_value());
+    EXPECT_EQ(Join(*answer.indexed), "t");
+}
+
+TEST_F(PostgresChildIndexTest, AnIndexLeftInvalidIsMadeAgain)
+{
+    // What a build cut short (a server killed in the middle) leaves behind.
+    std::unique_ptr<PGconn, decltype(&PQfinish)> other(PQconnectdb(uri.c_str()), &PQfinish);
+    ASSERT_EQ(PQstatus(other.get()), CONNECTION_OK) << PQerrorMessage(other.get());
+    const std::string ours = "(SELECT oid FROM pg_class WHERE relname ~ '^kelvara_(values|objects)_' AND relkind = 'i')";
+    ASSERT_EQ(RunSql(other.get(), "SELECT count(*) FROM pg_index WHERE indexrelid IN " + ours), "4");
+    RunSql(other.get(), "UPDATE pg_index SET indisvalid = false WHERE indexrelid IN " + ours);
+    ASSERT_TRUE(postgres->CreateIndex(Path("players"), Path("time")));
+    ASSERT_TRUE(postgres->CreateIndex(Path("players"), Path("stats/best")));
+    EXPECT_EQ(RunSql(other.get(), "SELECT count(*) FROM pg_index WHERE indisvalid AND indexrelid IN " + ours), "4");
+    ExpectAgreement("made again: ");
 }
 
 TEST_F(PostgresChildIndexTest, KeysWithQuotesStayInsideTheirLiterals)

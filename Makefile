@@ -16,7 +16,7 @@ export CCACHE_NOHASHDIR := true
 ARGS ?=
 # A short run of every fuzz target (scripts/fuzz: record reader, backup reader, scene loader,
 # request heads, request body memory estimate, query options, players table, access rules,
-# database name, WAV reader, text layout) goes with every AddressSanitizer test run, FUZZ_SECONDS
+# database name, sign-in tokens, WAV reader, text layout) goes with every AddressSanitizer test run, FUZZ_SECONDS
 # each.
 FUZZ_SECONDS ?= 20
 # A ctest label: only the tests that carry it are built and run (TESTS=threads: the tests that run

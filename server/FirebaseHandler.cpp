@@ -1,5 +1,6 @@
 #include "server/FirebaseHandler.h"
 
+#include "server/AuthToken.h"
 #include "server/ETag.h"
 #include "server/JsonMemoryEstimate.h"
 #include "server/QueryFilter.h"
@@ -274,16 +275,29 @@ std::string FirebaseHandler::LoggableTarget(std::string_view target)
     return std::string(target.substr(0, question + 1)) + RequestOptions::Redact(target.substr(question + 1));
 }
 
-bool FirebaseHandler::CarriesSecret(const Call& call) const
+std::optional<HttpResponse> FirebaseHandler::SignIn(Call& call) const
 {
-    return !authSecret.empty() && call.options.auth && SameSecret(*call.options.auth, authSecret);
+    if (!call.options.auth)
+        return std::nullopt;
+    if (!authSecret.empty() && SameSecret(*call.options.auth, authSecret)) {
+        call.owner = true;
+        return std::nullopt;
+    }
+    // The reason a token fails stays here: the answer tells a client no more than that, and the
+    // access log shows the target with its auth hidden.
+    auto token = AuthToken::Verify(*call.options.auth, authSecret, call.asking.now / 1000);
+    if (!token)
+        return Error(401, "Could not parse auth token.");
+    call.owner = token->admin;
+    call.asking.auth = std::move(token->auth);
+    return std::nullopt;
 }
 
 bool FirebaseHandler::Authorized(const Call& call) const
 {
-    // Without rules the secret is the only guard of writes; with rules it lets its holder past
-    // them, and every other request is theirs to decide.
-    return call.method == "GET" || authSecret.empty() || rules || CarriesSecret(call);
+    // Without rules the owner's keys are the only guard of writes; with rules they let their
+    // holder past them, and every other request is theirs to decide.
+    return call.method == "GET" || authSecret.empty() || rules || call.owner;
 }
 
 std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const HttpRequest& request)
@@ -325,6 +339,11 @@ std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const
     if (!path)
         return Error(400, path.GetError().message);
     Call call { request, method, std::move(path.Value()), std::move(options.Value()) };
+    call.asking = Rules::RuleRequest::Anonymous();
+    if (rules && call.options.query)
+        call.asking.query = Rules::RuleRequest::QueryVariable(call.options.query);
+    if (auto refused = SignIn(call))
+        return std::move(*refused);
 
     if (!Authorized(call))
         return Error(401, "Permission denied");
@@ -339,10 +358,11 @@ std::variant<HttpResponse, FirebaseHandler::Call> FirebaseHandler::Prepare(const
     if (request.Header("if-match") && method != "PUT" && method != "DELETE")
         return Error(400, "if-match can only be used with PUT and DELETE requests.");
 
-    // The secret is the table owner's key, above the rules, as a hosted database's secret is.
-    call.ruled = rules && !CarriesSecret(call);
+    // The secret and admin tokens are the table owner's keys, above the rules, as a hosted
+    // database's secret is.
+    call.ruled = rules && !call.owner;
     if (call.ruled && method == "GET") {
-        auto decision = rules->ReadWithoutData(call.path, Rules::RuleRequest::Anonymous());
+        auto decision = rules->ReadWithoutData(call.path, call.asking);
         if (decision == Rules::AccessRules::Decision::Denied)
             return Refused();
         call.readNeedsData = decision == Rules::AccessRules::Decision::NeedsData;
@@ -436,7 +456,7 @@ HttpResponse FirebaseHandler::Get(const Call& call)
     auto result = store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
         if (call.readNeedsData) {
             Rules::RuleCache current([&connection](const DatabasePath& path) { return connection.Read(path); });
-            refused = !rules->CanRead(call.path, current, Rules::RuleRequest::Anonymous());
+            refused = !rules->CanRead(call.path, current, call.asking);
             if (refused)
                 return {};
         }
@@ -478,7 +498,7 @@ TableStore::Work FirebaseHandler::WriteWork(const Call& call, std::vector<Rules:
     // The precondition and the rules are checked inside the write's own transaction, so that
     // what they see is what the write replaces. A stale if-match is answered 412 before the
     // rules look, so that a conditional create of a taken key learns that it was taken.
-    return [path = call.path, ifMatch, ruling, outcome, updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
+    return [path = call.path, ifMatch, ruling, asking = call.asking, outcome, updates = std::move(updates)](TreeConnection& connection) -> Engine::Result<void> {
         if (ifMatch) {
             json current = TreeValue::Render(KELVARA_TRY(connection.Read(path)));
             if (!ETag::Matches(*ifMatch, ETag::Of(Dump(current)))) {
@@ -488,7 +508,7 @@ TableStore::Work FirebaseHandler::WriteWork(const Call& call, std::vector<Rules:
         }
         if (ruling) {
             Rules::RuleCache current([&connection](const DatabasePath& at) { return connection.Read(at); });
-            if (!ruling->CanWrite(updates, current, Rules::RuleRequest::Anonymous())) {
+            if (!ruling->CanWrite(updates, current, asking)) {
                 outcome->refused = true;
                 return {};
             }

@@ -8,6 +8,7 @@
 #include "server/PushIdGenerator.h"
 #include "server/RequestOptions.h"
 #include "server/TableStore.h"
+#include "server/rules/AccessRules.h"
 #include "server/rules/RuleOverlay.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -26,10 +27,6 @@ class ReadCache;
 class TableStore;
 class TreeConnection;
 
-namespace Rules {
-class AccessRules;
-}
-
 // Answers the Firebase Realtime Database REST protocol over a TableStore: GET, PUT, PATCH,
 // POST and DELETE on any location addressed by a path ending in ".json" (HEAD as GET, OPTIONS
 // with the list of methods), with the query parameters, ETags, method override and error
@@ -40,9 +37,10 @@ class AccessRules;
 // several threads.
 class FirebaseHandler {
 public:
-    // A request that carries ?auth=<secret> of a non-empty `authSecret` is not held to the
-    // rules. Without `rules`, writes must carry the secret when there is one, and every other
-    // request is allowed. Ordered queries by a child that the rules index use the store's
+    // A request that carries ?auth=<secret> of a non-empty `authSecret`, or an admin token
+    // signed with it, is not held to the rules; the rules see a sign-in token's auth data (see
+    // AuthToken), and any other auth value is refused 401. Without `rules`, writes must carry the
+    // secret or an admin token when there is a secret, and every other request is allowed. Ordered queries by a child that the rules index use the store's
     // index (TableStore::CreateIndex), which PlayersServer creates.
     FirebaseHandler(TableStore& store, ReadCache& cache, std::string authSecret, std::shared_ptr<const Rules::AccessRules> rules = nullptr);
 
@@ -68,7 +66,11 @@ private:
         std::string method;
         DatabasePath path;
         RequestOptions options;
-        // Whether the access rules decide this request (not when it carries the secret).
+        // Whether the request carries the secret or an admin token: the table owner's keys.
+        bool owner = false;
+        // Who asks, as the rules see it: the auth of a sign-in token, the time, the query.
+        Rules::RuleRequest asking {};
+        // Whether the access rules decide this request (not the owner's).
         bool ruled = false;
         // A read whose rules look at stored data, decided beside the read itself.
         bool readNeedsData = false;
@@ -95,7 +97,9 @@ private:
     std::variant<HttpResponse, Write> Post(const Call& call);
     std::variant<HttpResponse, Write> Delete(const Call& call);
     bool Authorized(const Call& call) const;
-    bool CarriesSecret(const Call& call) const;
+    // Reads the request's credentials (?auth=: the secret or a sign-in token) into `call`; the
+    // refusal of a token that does not verify.
+    std::optional<HttpResponse> SignIn(Call& call) const;
     // The store's work for the updates: applied unless the request's if-match names another
     // version of the location (412 with the current value) or the rules refuse them (401).
     TableStore::Work WriteWork(const Call& call, std::vector<Rules::RuleUpdate> updates, std::shared_ptr<WriteOutcome> outcome) const;

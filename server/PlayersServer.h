@@ -32,8 +32,9 @@ struct PlayersServerOptions {
     uint16_t port = 0;
     // Larger request bodies are answered 413.
     size_t maxBodyBytes = 16 * 1024 * 1024;
-    // A request with ?auth=<secret> is not held to the rules. Without rules, writes need the
-    // secret when it is set; reads stay open.
+    // A request with ?auth=<secret> or an admin token is not held to the rules; sign-in tokens
+    // (AuthToken) are checked with it. Without rules, writes need the secret or an admin token
+    // when it is set; reads stay open to requests without an auth value.
     std::string authSecret;
     // The access rules every other request is held to; null leaves the table open, as a
     // development table. Rules::AccessRules::Players() are the players table's own.

@@ -1,6 +1,7 @@
 // kelvara-players-server: the players table over the Firebase Realtime Database REST protocol.
 
 #include "engine/cli/Parser.h"
+#include "server/AuthToken.h"
 #include "server/MemoryBudget.h"
 #include "server/PlayersServer.h"
 #include "server/DatabaseName.h"
@@ -28,7 +29,15 @@ constexpr unsigned long long MIN_MEMORY_LIMIT = 4ull << 20;
 constexpr unsigned long long MAX_MEMORY_LIMIT = 1ull << 40;
 
 constexpr const char* FOOTER = R"(The server prints "listening on URL" once it accepts requests, then one access-log line per
-request on standard output. SIGINT or SIGTERM stop it cleanly.)";
+request on standard output. SIGINT or SIGTERM stop it cleanly.
+
+kelvara-players-server token --uid ID [...] prints a sign-in token for ?auth=; token --help
+tells its options.)";
+
+constexpr const char* TOKEN_DESCRIPTION = R"(Prints a sign-in token signed with the server's auth secret (KELVARA_PLAYERS_SECRET or
+--auth-secret) on standard output. A request that carries it as ?auth=TOKEN is decided by the
+access rules with auth.uid, auth.provider ("custom"), the claims as auth.NAME and as
+auth.token.NAME; an --admin token is above the rules, as the secret is.)";
 
 // The texts of the options that take a value, checked and turned into numbers after the parse.
 struct Texts {
@@ -59,8 +68,9 @@ void Describe(Cli::Parser& parser, Texts& texts)
             "other value is an SQLite file, as --db")
         .Value("--max-body", "BYTES", texts.maxBody, "largest request body accepted, larger ones get 413 (default 16777216)")
         .Value("--auth-secret", "TEXT", texts.authSecret,
-            "writes must carry ?auth=TEXT; reads stay open. The environment variable\n"
-            "KELVARA_PLAYERS_SECRET sets it without showing it in the process list.")
+            "the owner's key: ?auth=TEXT is above the rules, and signs the tokens of the token\n"
+            "subcommand. The environment variable KELVARA_PLAYERS_SECRET sets it without\n"
+            "showing it in the process list.")
         .Value("--rules", "FILE|open", texts.rules,
             "access rules in the hosted database's rules language (default: the players table's\n"
             "own, players.rules.json); open: every request is allowed, for tests and development")
@@ -74,6 +84,76 @@ void Describe(Cli::Parser& parser, Texts& texts)
         .Flag("--quiet", texts.quiet, "no access log")
         .Flag("-h,--help", texts.help, "this text")
         .Footer(FOOTER);
+}
+
+// The options of the token subcommand, as texts.
+struct TokenTexts {
+    std::optional<std::string> uid, claims, expiresIn, authSecret;
+    bool admin = false;
+    bool help = false;
+};
+
+void DescribeToken(Cli::Parser& parser, TokenTexts& texts)
+{
+    parser.Description(TOKEN_DESCRIPTION)
+        .Value("--uid", "ID", texts.uid, "the user the token signs in (auth.uid); required")
+        .Value("--claims", "JSON", texts.claims, "a JSON object of further claims, e.g. '{\"team\": \"blue\"}'")
+        .Value("--expires-in", "SECONDS", texts.expiresIn, "the token expires this long after now (default: never)")
+        .Flag("--admin", texts.admin, "the token's holder is not held to the rules")
+        .Value("--auth-secret", "TEXT", texts.authSecret, "the secret to sign with, instead of KELVARA_PLAYERS_SECRET")
+        .Flag("-h,--help", texts.help, "this text");
+}
+
+std::optional<unsigned long long> ParseNumber(std::string_view text, unsigned long long largest);
+
+// kelvara-players-server token ...: prints a sign-in token; 2 for a wrong use.
+int MakeToken(const std::vector<std::string>& arguments)
+{
+    TokenTexts texts;
+    Cli::Parser parser("kelvara-players-server token", "kelvara-players-server token --uid ID [options]", Wording());
+    DescribeToken(parser, texts);
+    auto fail = [&](const std::string& message) {
+        std::fputs(parser.ErrorLine(message).c_str(), stderr);
+        return 2;
+    };
+    if (auto parsed = parser.Parse(arguments); !parsed)
+        return fail(parsed.GetError().message);
+    if (texts.help) {
+        std::fputs(parser.Help().c_str(), stdout);
+        return 0;
+    }
+    std::string secret;
+    if (const char* fromEnvironment = std::getenv("KELVARA_PLAYERS_SECRET"))
+        secret = fromEnvironment;
+    if (texts.authSecret)
+        secret = *texts.authSecret;
+    if (secret.empty())
+        return fail("no auth secret to sign with: set KELVARA_PLAYERS_SECRET or give --auth-secret");
+    if (!texts.uid || texts.uid->empty())
+        return fail("--uid needs the user's id");
+    Server::AuthToken::Claims claims;
+    claims.data = nlohmann::json::object();
+    if (texts.claims) {
+        claims.data = nlohmann::json::parse(*texts.claims, nullptr, false);
+        if (!claims.data.is_object())
+            return fail("--claims must be a JSON object");
+        if (claims.data.contains("uid"))
+            return fail("--claims must not name uid; --uid gives it");
+    }
+    claims.data["uid"] = *texts.uid;
+    claims.issuedAt = int64_t(std::time(nullptr));
+    if (texts.expiresIn) {
+        auto seconds = ParseNumber(*texts.expiresIn, 1ull << 40);
+        if (!seconds || *seconds == 0)
+            return fail("--expires-in must be a positive number of seconds");
+        claims.expires = claims.issuedAt + int64_t(*seconds);
+    }
+    claims.admin = texts.admin;
+    auto token = Server::AuthToken::Make(claims, secret);
+    if (!token)
+        return fail(token.GetError().message);
+    std::fputs((*token + "\n").c_str(), stdout);
+    return 0;
 }
 
 std::mutex outputMutex;
@@ -115,6 +195,8 @@ void RaiseDescriptorLimit()
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "token")
+        return MakeToken(std::vector<std::string>(argv + 2, argv + argc));
     Texts texts;
     Cli::Parser parser("kelvara-players-server", "kelvara-players-server [options]", Wording());
     Describe(parser, texts);

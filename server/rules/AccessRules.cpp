@@ -38,7 +38,7 @@ bool Grants(const std::unique_ptr<RuleExpression>& rule, const DatabasePath& loc
 {
     if (!rule)
         return false;
-    RuleContext context { location, &current, next, variables, request.auth, request.now };
+    RuleContext context { location, &current, next, variables, request.auth, request.now, request.query };
     return RuleEvaluator::Grants(*rule, context);
 }
 
@@ -109,6 +109,30 @@ RuleRequest RuleRequest::Anonymous()
 {
     auto since = std::chrono::system_clock::now().time_since_epoch();
     return RuleRequest { json(), double(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) };
+}
+
+json RuleRequest::QueryVariable(const std::optional<Query>& query)
+{
+    auto optional = [](const auto& value) { return value ? json(*value) : json(); };
+    json variable = { { "orderByKey", false }, { "orderByValue", false }, { "orderByPriority", false }, { "orderByChild", nullptr },
+        { "startAt", nullptr }, { "endAt", nullptr }, { "equalTo", nullptr }, { "limitToFirst", nullptr }, { "limitToLast", nullptr } };
+    if (!query)
+        return variable;
+    // A query without orderBy is refused before rules see it, so every query names its order.
+    variable["orderByKey"] = query->order == QueryOrder::Key;
+    variable["orderByValue"] = query->order == QueryOrder::Value;
+    if (query->order == QueryOrder::Child) {
+        std::string child;
+        for (const auto& key : query->child.Keys())
+            child += (child.empty() ? "" : "/") + key;
+        variable["orderByChild"] = child;
+    }
+    variable["startAt"] = optional(query->startAt);
+    variable["endAt"] = optional(query->endAt);
+    variable["equalTo"] = optional(query->equalTo);
+    variable["limitToFirst"] = optional(query->limitToFirst);
+    variable["limitToLast"] = optional(query->limitToLast);
+    return variable;
 }
 
 AccessRules::AccessRules(std::unique_ptr<RuleSet> rules)

@@ -19,14 +19,22 @@ namespace Server::Rules {
 struct RuleNode;
 class RuleSet;
 
-// Who asks and when: the auth variable of the rules (null for a request without credentials)
-// and now, in milliseconds since the Unix epoch.
+// Who asks, when and how: the auth variable of the rules (null for a request without
+// credentials), now, in milliseconds since the Unix epoch, and the query variable of .read rules.
 struct RuleRequest {
     nlohmann::json auth;
     double now = 0;
+    // QueryVariable of the read's query; null stands for a plain read's, so that a request
+    // that no rule asks about builds none.
+    nlohmann::json query {};
 
     // A request without credentials, now.
     static RuleRequest Anonymous();
+    // The query variable for a read with `query`: orderByKey, orderByValue and orderByPriority
+    // (booleans), orderByChild (the child's path or null), startAt, endAt and equalTo (the value
+    // or null), limitToFirst and limitToLast (a number or null). A plain read has every member
+    // false or null.
+    static nlohmann::json QueryVariable(const std::optional<Query>& query);
 };
 
 // Decides requests by a rules document as the hosted database does. A read is allowed when a

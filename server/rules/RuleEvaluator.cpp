@@ -1,5 +1,7 @@
 #include "server/rules/RuleEvaluator.h"
 
+#include "server/rules/AccessRules.h"
+
 #include <re2/re2.h>
 
 #include <cmath>
@@ -12,7 +14,7 @@ namespace {
 using nlohmann::json;
 using Kind = RuleExpression::Kind;
 
-// An object read with val() or given as auth: its members are read with ".name".
+// An object read with val() or given as auth or query: its members are read with ".name".
 struct MapValue {
     json object;
 };
@@ -124,6 +126,10 @@ private:
             return FromJson(context.auth);
         if (name == "now")
             return Value(context.now);
+        if (name == "query") {
+            static const json plainRead = RuleRequest::QueryVariable(std::nullopt);
+            return FromJson(context.query.is_null() ? plainRead : context.query);
+        }
         for (const auto& [variable, key] : context.variables) {
             if (variable == name)
                 return Value(key);
@@ -171,7 +177,11 @@ private:
         Value left = KELVARA_TRY(Evaluate(*node.operands[0]));
         Value right = KELVARA_TRY(Evaluate(*node.operands[1]));
         if (op == "==" || op == "!=") {
-            bool comparable = left.index() <= 3 && right.index() <= 3;
+            // auth != null is how rules ask for a signed-in request, so an object may be
+            // compared with null (and is never equal to it).
+            auto isNull = [](const Value& value) { return std::holds_alternative<std::monostate>(value); };
+            bool comparable = (left.index() <= 3 && right.index() <= 3) || (isNull(left) && std::holds_alternative<MapValue>(right))
+                || (std::holds_alternative<MapValue>(left) && isNull(right));
             if (!comparable)
                 return Wrong(op + " compares values, not snapshots or objects");
             return Value(Equal(left, right) == (op == "=="));

@@ -26,6 +26,9 @@ struct RuleContext {
     nlohmann::json auth;
     // Milliseconds since the Unix epoch.
     double now = 0;
+    // The read's query (RuleRequest::QueryVariable), null for a plain read; only .read rules
+    // name it.
+    nlohmann::json query {};
 };
 
 // Evaluates rule expressions as the hosted database does: a rule grants only when it

@@ -320,7 +320,7 @@ private:
         if (name == "null")
             return MakeNode(RuleExpression::Kind::Null, name);
         bool known = name == "data" || name == "root" || name == "auth" || name == "now"
-            || (name == "newData" && scope.hasNewData)
+            || (name == "newData" && scope.hasNewData) || (name == "query" && scope.hasQuery)
             || (name[0] == '$' && std::find(scope.variables.begin(), scope.variables.end(), name) != scope.variables.end());
         if (!known) {
             position = start;

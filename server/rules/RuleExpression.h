@@ -14,7 +14,7 @@ class RE2;
 namespace Server::Rules {
 
 // One parsed rule expression of the hosted database's rules language: a JavaScript-like
-// expression over the variables data, newData, root, auth, now and the path's $variables,
+// expression over the variables data, newData, root, auth, now, query and the path's $variables,
 // with snapshot methods, string members, regular expression literals and the operators
 // ! - * / % + < > <= >= == === != !== && || ?:. The language has no loops and no functions
 // of its own, so one evaluation does work proportional to the expression's size.
@@ -39,6 +39,8 @@ public:
         std::vector<std::string> variables;
         // newData exists only for .write and .validate.
         bool hasNewData = true;
+        // query exists only for .read.
+        bool hasQuery = false;
     };
 
     // Longest expression text accepted, and deepest nesting of operators and parentheses; both

@@ -69,7 +69,7 @@ private:
         }
         if (value.kind != RulesDocument::Kind::String)
             return Fail(value.offset, kind + " is a string or a boolean");
-        RuleExpression::Scope scope { variables, kind != ".read" };
+        RuleExpression::Scope scope { variables, kind != ".read", kind == ".read" };
         auto parsed = RuleExpression::Parse(value.text, scope);
         if (!parsed)
             return Fail(value.offset, kind + ": " + parsed.GetError().message);

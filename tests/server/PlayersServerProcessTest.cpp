@@ -1,3 +1,4 @@
+#include "server/AuthToken.h"
 #include "server/PlayersServer.h"
 #include "tests/server/ServerProcess.h"
 #include "tests/server/TemporaryDirectory.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,6 +97,55 @@ TEST_P(PlayersServerProcessTest, BadOptionsExitWithOneLine)
         EXPECT_EQ(process.Output(), "kelvara-players-server: " + c.message + "; try --help\n");
     }
     EXPECT_FALSE(std::filesystem::exists(database)) << "a refused start opens no database";
+}
+
+TEST(PlayersServerTokenTest, TheTokenSubcommandMakesTokensThatVerifyWithTheirClaims)
+{
+    ServerProcess made({ "token", "--uid", "alice", "--claims", R"({"team": "blue", "level": 3})", "--expires-in", "3600" },
+        { "KELVARA_PLAYERS_SECRET=env-secret" });
+    auto status = made.Wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << made.Output();
+    ASSERT_FALSE(made.Output().empty());
+    std::string token = made.Output().substr(0, made.Output().size() - 1);
+    EXPECT_EQ(made.Output().back(), '\n');
+    double now = double(std::time(nullptr));
+    auto verified = AuthToken::Verify(token, "env-secret", now);
+    ASSERT_TRUE(verified.HasValue()) << verified.GetError().message << ": " << made.Output();
+    EXPECT_FALSE(verified->admin);
+    EXPECT_EQ(verified->auth, json::parse(R"({"uid": "alice", "team": "blue", "level": 3, "provider": "custom",
+        "token": {"uid": "alice", "team": "blue", "level": 3}})"));
+    EXPECT_FALSE(AuthToken::Verify(token, "env-secret", now + 3600 + 2 * AuthToken::LEEWAY_SECONDS).HasValue()) << "it expires";
+
+    // --auth-secret wins over the environment, and --admin makes an admin token.
+    ServerProcess admin({ "token", "--uid", "owner", "--admin", "--auth-secret", "flag-secret" }, { "KELVARA_PLAYERS_SECRET=env-secret" });
+    ASSERT_TRUE(admin.Wait().has_value());
+    auto adminToken = AuthToken::Verify(admin.Output().substr(0, admin.Output().size() - 1), "flag-secret", now);
+    ASSERT_TRUE(adminToken.HasValue()) << admin.Output();
+    EXPECT_TRUE(adminToken->admin);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+        std::vector<std::string> environment = { "KELVARA_PLAYERS_SECRET=env-secret" };
+    } cases[] = {
+        { { "token", "--uid", "alice" }, "no auth secret to sign with: set KELVARA_PLAYERS_SECRET or give --auth-secret", { "KELVARA_PLAYERS_SECRET=" } },
+        { { "token" }, "--uid needs the user's id" },
+        { { "token", "--uid", "" }, "--uid needs the user's id" },
+        { { "token", "--uid", "alice", "--claims", "[1, 2]" }, "--claims must be a JSON object" },
+        { { "token", "--uid", "alice", "--claims", "{\"team\":" }, "--claims must be a JSON object" },
+        { { "token", "--uid", "alice", "--claims", R"({"uid": "bob"})" }, "--claims must not name uid; --uid gives it" },
+        { { "token", "--uid", "alice", "--expires-in", "0" }, "--expires-in must be a positive number of seconds" },
+        { { "token", "--uid", "alice", "--expires-in", "soon" }, "--expires-in must be a positive number of seconds" },
+        { { "token", "--uid", "alice", "--port", "1" }, "unknown option --port" },
+    };
+    for (const auto& c : cases) {
+        ServerProcess process(c.arguments, c.environment);
+        auto refused = process.Wait();
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_TRUE(WIFEXITED(*refused) && WEXITSTATUS(*refused) == 2) << c.message;
+        EXPECT_EQ(process.Output(), "kelvara-players-server token: " + c.message + "; try --help\n");
+    }
 }
 
 TEST_P(PlayersServerProcessTest, ThePlayersTableRulesAreTheDefault)

@@ -576,7 +576,10 @@ TEST_P(PlayersServerTest, AuthSecretGuardsWritesOnlyAndNeverReachesTheLog)
     EXPECT_EQ(client->Put("/players/abcd.json?auth=s3cret-value", ABCD.dump()).status, 200);
     EXPECT_EQ(client->Patch("/players/abcd.json?print=silent&%61uth=s3cret-value", R"({"likes": 1})").status, 204);
     EXPECT_EQ(Read("/players/abcd/likes.json"), 1);
-    EXPECT_EQ(client->Get("/players/abcd.json?auth=whatever").status, 200);
+    // Any other auth value is a sign-in token that does not verify, refused even for a read.
+    TestResponse notAToken = client->Get("/players/abcd.json?auth=whatever");
+    EXPECT_EQ(notAToken.status, 401);
+    EXPECT_EQ(notAToken.Json(), json::parse(R"({"error": "Could not parse auth token."})"));
 
     server->Stop();
     std::lock_guard lock(logMutex);

@@ -113,6 +113,106 @@ TEST_P(AccessRulesWriteTest, DecidesAsDocumented)
 INSTANTIATE_TEST_SUITE_P(Writes, AccessRulesWriteTest, ::testing::ValuesIn(WRITES),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return "Case" + std::to_string(info.index); });
 
+Query Ordered(QueryOrder order, const char* child = "")
+{
+    Query query;
+    query.order = order;
+    if (*child)
+        query.child = Path(child);
+    return query;
+}
+
+Query Limited(Query query, std::optional<uint32_t> first, std::optional<uint32_t> last = std::nullopt)
+{
+    query.limitToFirst = first;
+    query.limitToLast = last;
+    return query;
+}
+
+Query Ranged(Query query, json startAt, json endAt, json equalTo = nullptr)
+{
+    if (!startAt.is_null())
+        query.startAt = startAt;
+    if (!endAt.is_null())
+        query.endAt = endAt;
+    if (!equalTo.is_null())
+        query.equalTo = equalTo;
+    return query;
+}
+
+// A request with credentials or a query, decided by rules that look at auth or query.
+struct AskingCase {
+    const char* what;
+    const char* rules;
+    const char* path;
+    // The written value; null for a read.
+    const char* written;
+    // The auth variable, as a sign-in token gives it.
+    const char* auth;
+    std::optional<Query> query;
+    bool allowed;
+};
+
+const char* OWN_RECORDS = R"j({"rules": {"users": {"$uid": {".write": "auth != null && auth.uid == $uid", ".read": "auth != null"}}}})j";
+const char* TEAMS = R"j({"rules": {"teams": {"$team": {".write": "auth.team == $team && auth.token.team == $team && auth.provider == 'custom'"}}}})j";
+const char* ALICE = R"j({"uid": "alice", "team": "blue", "provider": "custom", "token": {"uid": "alice", "team": "blue"}})j";
+const char* SHORT_TOP_LISTS = R"j({"rules": {"scores": {".indexOn": "time", ".read": "query.orderByChild == 'time' && query.limitToFirst <= 10"}}})j";
+const char* PLAIN_READS = R"j({"rules": {"a": {".read": "!query.orderByKey && !query.orderByValue && !query.orderByPriority && query.orderByChild == null && query.startAt == null && query.endAt == null && query.equalTo == null && query.limitToFirst == null && query.limitToLast == null"}}})j";
+
+const AskingCase ASKING[] = {
+    { "a user writes its own record", OWN_RECORDS, "users/alice", "1", ALICE, std::nullopt, true },
+    { "a user does not write another's record", OWN_RECORDS, "users/bob", "1", ALICE, std::nullopt, false },
+    { "a request without credentials does not write", OWN_RECORDS, "users/alice", "1", "null", std::nullopt, false },
+    { "a user writes its own record from above, leaving the others", OWN_RECORDS, "users", R"j({"alice": 1, "bob": 1})j", ALICE, std::nullopt, true },
+    { "a user does not change another's record from above", OWN_RECORDS, "users", R"j({"alice": 1, "bob": 2})j", ALICE, std::nullopt, false },
+    { "a user reads", OWN_RECORDS, "users/bob", nullptr, ALICE, std::nullopt, true },
+    { "a request without credentials does not read", OWN_RECORDS, "users/bob", nullptr, "null", std::nullopt, false },
+    { "claims read as auth.NAME and auth.token.NAME", TEAMS, "teams/blue", "1", ALICE, std::nullopt, true },
+    { "a claim that does not match refuses", TEAMS, "teams/red", "1", ALICE, std::nullopt, false },
+    { "a missing claim refuses", TEAMS, "teams/blue", "1", R"j({"uid": "bob", "provider": "custom", "token": {"uid": "bob"}})j", std::nullopt, false },
+    { "a short top list by the allowed child is read", SHORT_TOP_LISTS, "scores", nullptr, "null", Limited(Ordered(QueryOrder::Child, "time"), 10), true },
+    { "a longer top list is refused", SHORT_TOP_LISTS, "scores", nullptr, "null", Limited(Ordered(QueryOrder::Child, "time"), 11), false },
+    { "a list by another child is refused", SHORT_TOP_LISTS, "scores", nullptr, "null", Limited(Ordered(QueryOrder::Child, "name"), 5), false },
+    { "a list without limitToFirst is refused", SHORT_TOP_LISTS, "scores", nullptr, "null", Limited(Ordered(QueryOrder::Child, "time"), std::nullopt, 5), false },
+    { "a plain read of a list is refused", SHORT_TOP_LISTS, "scores", nullptr, "null", std::nullopt, false },
+    { "a plain read has every member false or null", PLAIN_READS, "a", nullptr, "null", std::nullopt, true },
+    { "a query is no plain read", PLAIN_READS, "a", nullptr, "null", Ordered(QueryOrder::Key), false },
+    { "orderByChild names a nested child by its path", R"j({"rules": {".read": "query.orderByChild == 'stats/best'"}})j", "x", nullptr, "null",
+        Ordered(QueryOrder::Child, "stats/best"), true },
+    { "orderByValue with equalTo", R"j({"rules": {".read": "query.orderByValue && !query.orderByKey && query.equalTo == 5"}})j", "x", nullptr, "null",
+        Ranged(Ordered(QueryOrder::Value), nullptr, nullptr, 5), true },
+    { "orderByKey with startAt, endAt and limitToLast", R"j({"rules": {".read": "query.orderByKey && query.startAt >= 'm' && query.endAt == 'z' && query.limitToLast == 3"}})j",
+        "x", nullptr, "null", Limited(Ranged(Ordered(QueryOrder::Key), "n", "z"), std::nullopt, 3), true },
+    { "auth and query together", R"j({"rules": {".read": "auth.uid == 'alice' && query.limitToFirst == 1"}})j", "x", nullptr, ALICE,
+        Limited(Ordered(QueryOrder::Key), 1), true },
+};
+
+class AccessRulesAskingTest : public ::testing::TestWithParam<AskingCase> { };
+
+TEST_P(AccessRulesAskingTest, DecidesByAuthAndQuery)
+{
+    const AskingCase& one = GetParam();
+    auto rules = Rules(one.rules);
+    ASSERT_TRUE(rules);
+    MemoryTree stored(json::parse(R"j({"users": {"bob": 1}})j"));
+    RuleRequest request = RuleRequest::Anonymous();
+    request.auth = json::parse(one.auth);
+    // As the server asks: a plain read leaves the query null.
+    if (one.query)
+        request.query = RuleRequest::QueryVariable(one.query);
+    if (one.written) {
+        EXPECT_EQ(rules->CanWrite({ { Path(one.path), json::parse(one.written) } }, stored, request), one.allowed) << one.what;
+        return;
+    }
+    EXPECT_EQ(rules->CanRead(Path(one.path), stored, request), one.allowed) << one.what;
+    // These rules read no data, so they are decided before the read.
+    auto decision = one.allowed ? AccessRules::Decision::Allowed : AccessRules::Decision::Denied;
+    EXPECT_EQ(rules->ReadWithoutData(Path(one.path), request), decision) << one.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Asking, AccessRulesAskingTest, ::testing::ValuesIn(ASKING),
+    [](const ::testing::TestParamInfo<AskingCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST(AccessRulesTest, ReadsAreGrantedAtTheLocationOrAbove)
 {
     auto rules = Rules(R"j({"rules": {"a": {".read": true}, "b": {"c": {".read": true}}, "d": {".read": "data.child('public').val() === true"}}})j");
@@ -177,6 +277,8 @@ TEST(AccessRulesTest, ARulesFileThatDoesNotParseNamesItsLineAndColumn)
         { "{\"rules\": {\n  \"a\": {\".read\": \"data.exists(\"}\n}}", "x.json:2:18: .read: column 13: the expression ends early" },
         { "{\"rules\": {\"a\": {\".write\": \"$b == 1\"}}}", "x.json:1:28: .write: column 1: unknown variable '$b'" },
         { "{\"rules\": {\"a\": {\".read\": \"newData.exists()\"}}}", "x.json:1:27: .read: column 1: unknown variable 'newData'" },
+        { "{\"rules\": {\"a\": {\".write\": \"query.orderByKey\"}}}", "x.json:1:28: .write: column 1: unknown variable 'query'" },
+        { "{\"rules\": {\"a\": {\".validate\": \"query == null\"}}}", "x.json:1:31: .validate: column 1: unknown variable 'query'" },
         { "{\"rules\": {\"a\": {\".reed\": true}}}", "x.json:1:27: unknown rule \".reed\"" },
         { "{\"rules\": {\"$a\": {}, \"$b\": {}}}", "x.json:1:28: two $variables at one level: $a and $b" },
         { "{\"rules\": {\"$a\": {\"$a\": {}}}}", "x.json:1:25: the variable $a is already used above" },

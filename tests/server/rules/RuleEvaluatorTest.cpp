@@ -69,6 +69,10 @@ const Case CASES[] = {
     { "'a' !== 'a'", false },
     { "null == null", true },
     { "data.child('nothing').val() == null", true },
+    // An object compares with null only (auth != null), and is never equal to it.
+    { "data.val() != null", true },
+    { "!(data.val() == null)", true },
+    { "data.val() == data.val()", false },
     // Ordering compares numbers with numbers and strings with strings only.
     { "2 <= 2 && 2 >= 2 && 1 < 2 && 3 > 2", true },
     { "'abc' < 'abd'", true },

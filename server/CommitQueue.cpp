@@ -39,11 +39,16 @@ CommitQueue::Batch CommitQueue::Take()
 void CommitQueue::Run(Batch& batch)
 {
     commit(batch);
+    bool wanted;
     {
         std::lock_guard lock(mutex);
         committing = false;
+        wanted = stopping || !queue.empty();
     }
-    changed.notify_all();
+    // The committing thread waits only for queued writes (or the stop); waking it after every
+    // lone write would cost each one a wake-up of a thread that goes straight back to sleep.
+    if (wanted)
+        changed.notify_all();
 }
 
 void CommitQueue::Submit(PendingWrite write)

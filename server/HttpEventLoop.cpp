@@ -33,6 +33,12 @@ constexpr auto SWEEP_GRANULARITY = std::chrono::milliseconds(10);
 constexpr int ACCEPT_BURST = 64;
 // Pipelined requests answered on one connection before the others get their turn.
 constexpr int PIPELINE_BURST = 32;
+// After an answer, the loop polls without sleeping for this long while its clients send their
+// next request that soon after an answer (QUICK_CLIENT): a thread that sleeps in the poll is
+// woken tens of microseconds after the request lands, which a client that waits for each
+// answer pays on every request. A server whose clients pause sleeps at once.
+constexpr auto SPIN_TIME = std::chrono::microseconds(50);
+constexpr auto QUICK_CLIENT = std::chrono::microseconds(200);
 
 std::string FormatAddress(const sockaddr_storage& address)
 {
@@ -104,7 +110,14 @@ void HttpEventLoop::Run()
             auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - now) + std::chrono::milliseconds(1);
             timeout = int(std::clamp<int64_t>(wait.count(), 0, 60000));
         }
-        int count = epoll_wait(epollFd, events, 128, timeout);
+        int count = 0;
+        if (timeout != 0 && quickClients) {
+            HttpClock::time_point spinEnd = lastAnswer + SPIN_TIME;
+            while (HttpClock::now() < spinEnd && (count = epoll_wait(epollFd, events, 128, 0)) == 0) {
+            }
+        }
+        if (count == 0)
+            count = epoll_wait(epollFd, events, 128, timeout);
         if (count < 0 && errno != EINTR)
             break;
         now = HttpClock::now();
@@ -303,6 +316,7 @@ bool HttpEventLoop::Receive(HttpConnection& connection, HttpClock::time_point no
 
 void HttpEventLoop::BeginRequest(HttpConnection& connection, HttpClock::time_point now)
 {
+    quickClients = now - lastAnswer <= QUICK_CLIENT;
     connection.requestStarted = true;
     connection.requestStart = now;
     SetDeadline(connection, now + std::min(server.options.headTimeout, server.options.requestTimeout));
@@ -491,6 +505,8 @@ bool HttpEventLoop::Flush(HttpConnection& connection, HttpClock::time_point now)
     }
     connection.state = HttpConnectionState::Reading;
     UpdateInterest(connection);
+    // Read again here: `now` is from before the request's commit, which may have synced.
+    lastAnswer = HttpClock::now();
     if (connection.input.empty()) {
         connection.idleSince = now;
         SetDeadline(connection, now + server.options.idleTimeout);

@@ -89,6 +89,10 @@ private:
     size_t nextLoop = 0;
     bool shuttingDown = false;
     HttpClock::time_point shutdownDeadline;
+    // When a response was last written out, and whether the last request came soon after the
+    // answer before it, so that the loop polls a moment before it sleeps.
+    HttpClock::time_point lastAnswer;
+    bool quickClients = false;
     // Connections with pipelined requests left over from their last turn.
     std::vector<uint64_t> resume;
     std::vector<HttpMailbox::Arrival> arrivals;

@@ -3,8 +3,8 @@
 // disk: a loop of 4 KiB writes each followed by fdatasync in the database's folder (in place,
 // and appended to a growing file); PUTs of one player, one after another on one keep-alive
 // connection, to a players server in this process with every commit synced (--sync full);
-// the same write through the store alone; the PUTs without sync; and a GET answered from the
-// read cache (the transport alone). Prints one Markdown table.
+// the same write through the store alone; the PUTs and the store's writes without sync; and a
+// GET answered from the read cache (the transport alone). Prints one Markdown table.
 //
 // Usage: players_durable_writer_bench [SECONDS] [FOLDER] [POSTGRES_URI]
 // SECONDS per measurement in all (default 6, in slices of a quarter second); FOLDER for the
@@ -153,9 +153,9 @@ private:
 // The same record written through the store alone, with no HTTP: the commit and its sync.
 class StoreLoop {
 public:
-    explicit StoreLoop(const std::string& database)
+    StoreLoop(const std::string& database, Server::Durability durability)
     {
-        auto opened = Server::TableStore::Open(database, Server::Durability::Full, 1);
+        auto opened = Server::TableStore::Open(database, durability, 1);
         if (!opened)
             Fail(opened.GetError().message);
         store = std::move(opened.Value());
@@ -195,7 +195,8 @@ int main(int argc, char** argv)
     SyncLoop inPlace(run + "/sync-in-place", false);
     SyncLoop appended(run + "/sync-append", true);
     ServerLoop sqlite(run + "/players.db", Server::Durability::Full, false);
-    StoreLoop store(run + "/store.db");
+    StoreLoop store(run + "/store.db", Server::Durability::Full);
+    StoreLoop unsyncedStore(run + "/unsynced-store.db", Server::Durability::Normal);
     ServerLoop unsynced(run + "/unsynced.db", Server::Durability::Normal, false);
     ServerLoop transport(run + "/kept.db", Server::Durability::Normal, true);
     std::unique_ptr<ServerLoop> base;
@@ -211,6 +212,7 @@ int main(int argc, char** argv)
         { "PUT one player, one connection, SQLite", [&] { sqlite.Step(); } },
         { "the same write through the store alone (no HTTP), SQLite", [&] { store.Step(); } },
         { "PUT one player, one connection, SQLite without sync (--sync normal)", [&] { unsynced.Step(); } },
+        { "the same write through the store alone without sync, SQLite", [&] { unsyncedStore.Step(); } },
         { "GET one player, one connection, a kept answer (the transport alone)", [&] { transport.Step(); } },
     };
     if (base)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -117,6 +118,25 @@ TEST_P(TreeStoreTest, WritesThatArriveTogetherShareOneCommitAndNoneIsAnsweredBef
     ASSERT_EQ(all["p"].size(), size_t(WRITES));
     for (int i = 0; i < WRITES; ++i)
         EXPECT_EQ(all["p"][std::to_string(i)], i);
+}
+
+// The queued write must be taken up by the committing thread when the commit before it ends,
+// not only once the store closes: the store stays open until it is answered.
+TEST_P(TreeStoreTest, AWriteQueuedBehindALoneCommitIsCommittedWhenThatCommitEnds)
+{
+    auto store = Open(true);
+    ASSERT_TRUE(store);
+    std::thread first([&] { store->Submit(Path("first"), Put("first", 1), [](Engine::Result<void>) {}); });
+    WaitForFirstCommit();
+    std::promise<Engine::Result<void>> queued;
+    store->Submit(Path("queued"), Put("queued", 2), [&](Engine::Result<void> result) { queued.set_value(std::move(result)); });
+    Release();
+    first.join();
+    Engine::Result<void> result = queued.get_future().get();
+    EXPECT_TRUE(result) << result.GetError().message;
+    EXPECT_EQ(ReadAll(*store), json({ { "first", 1 }, { "queued", 2 } }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(batchSizes, (std::vector<size_t> { 1, 1 }));
 }
 
 TEST_P(TreeStoreTest, AFailingWriteUndoesOnlyItselfInASharedCommit)

@@ -519,7 +519,8 @@ HttpResponse FirebaseHandler::Get(const Call& call, const HttpResponder& respond
         cache.CancelFill(ticket);
         return MemoryRefusal(meter.Refused());
     }
-    respond.Keep(meter.Take());
+    if (auto reservation = meter.Take())
+        respond.Keep(std::move(reservation));
     std::optional<std::string> etag;
     if (WantsETag(call.request))
         etag = ETag::Of(call.options.print == PrintFormat::Compact ? text : Dump(rendered));

@@ -26,7 +26,9 @@ Engine::Result<void> ReadMeter::Finish(size_t textBytes)
 
 std::shared_ptr<MemoryReservation> ReadMeter::Take()
 {
-    auto reservation = std::make_shared<MemoryReservation>(budget, budget ? reserved : 0);
+    if (!budget || reserved == 0)
+        return nullptr;
+    auto reservation = std::make_shared<MemoryReservation>(budget, reserved);
     reserved = 0;
     return reservation;
 }

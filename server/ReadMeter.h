@@ -47,7 +47,8 @@ public:
 
     Refusal Refused() const { return refusal; }
     size_t Counted() const { return counted; }
-    // What was reserved, to be kept until the answer has been sent; the meter gives it up.
+    // What was reserved, to be kept until the answer has been sent (none when nothing was);
+    // the meter gives it up.
     std::shared_ptr<MemoryReservation> Take();
 
 private:

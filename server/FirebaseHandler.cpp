@@ -5,6 +5,7 @@
 #include "server/JsonMemoryEstimate.h"
 #include "server/QueryFilter.h"
 #include "server/ReadCache.h"
+#include "server/ReadMeter.h"
 #include "server/TableStore.h"
 #include "server/TreeValue.h"
 #include "server/rules/AccessRules.h"
@@ -122,7 +123,16 @@ Engine::Result<json> StoredValue(const json& value, const DatabasePath& path)
     return TreeValue::Normalize(value);
 }
 
-Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath& path)
+// What a member of `key` holding `value` adds to an answer's tree and text, for members that
+// are made by other means than TreeConnection::Read.
+Engine::Result<void> CountMember(ReadMeter& meter, std::string_view key, const json& value)
+{
+    size_t heap = value.is_string() ? JsonMemoryEstimate::String(value.get_ref<const std::string&>().size()) : 0;
+    size_t text = value.is_string() ? value.get_ref<const std::string&>().size() + 2 : 24;
+    return meter.Add(JsonMemoryEstimate::Member(key.size()) + heap, key.size() + 4 + text);
+}
+
+Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath& path, ReadMeter& meter)
 {
     json value;
     std::string lastKey;
@@ -137,24 +147,36 @@ Engine::Result<json> ReadShallow(TreeConnection& connection, const DatabasePath&
         if (!value.is_null() && key == lastKey)
             return {};
         lastKey = key;
+        json& member = value[lastKey];
         if (slash == std::string_view::npos)
-            value[lastKey] = KELVARA_TRY(row.Value());
+            member = KELVARA_TRY(row.Value());
         else
-            value[lastKey] = true;
-        return {};
+            member = true;
+        return CountMember(meter, lastKey, member);
     }));
     return value;
 }
 
-Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query, bool indexed)
+// What one child of a scanned location takes in the list of children that a query orders:
+// its entry, counted twice for the vector's growth by doubling, and its key's heap part.
+size_t ListedChild(std::string_view key)
+{
+    return 2 * sizeof(QueryChild) + JsonMemoryEstimate::Member(key.size()) - JsonMemoryEstimate::Member(0);
+}
+
+Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& path, const Query& query, bool indexed, ReadMeter& meter)
 {
     if (indexed) {
         auto candidates = KELVARA_TRY(connection.IndexCandidates(path, query));
         if (candidates) {
+            size_t listed = 0;
+            for (const auto& child : *candidates)
+                listed += ListedChild(child.key);
+            KELVARA_TRY_VOID(meter.Add(listed));
             std::vector<std::string> keys;
             for (auto& child : QueryFilter::Apply(std::move(*candidates), query))
                 keys.push_back(std::move(child.key));
-            auto values = KELVARA_TRY(connection.ReadChildren(path, keys));
+            auto values = KELVARA_TRY(connection.ReadChildren(path, keys, &meter));
             json result = json::object();
             for (size_t i = 0; i < keys.size(); ++i)
                 result[keys[i]] = std::move(values[i]);
@@ -172,8 +194,10 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
         size_t slash = relativePath.find('/');
         std::string_view key = relativePath.substr(0, slash);
         std::string_view rest = slash == std::string_view::npos ? std::string_view() : relativePath.substr(slash + 1);
-        if (children.empty() || children.back().key != key)
+        if (children.empty() || children.back().key != key) {
+            KELVARA_TRY_VOID(meter.Add(ListedChild(key)));
             children.push_back({ std::string(key), json(), false });
+        }
         QueryChild& child = children.back();
         if (query.order == QueryOrder::Value) {
             if (rest.empty())
@@ -193,7 +217,7 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
 
     json result = json::object();
     if (selected.size() * 4 > total) {
-        json whole = KELVARA_TRY(connection.Read(path));
+        json whole = KELVARA_TRY(connection.Read(path, &meter));
         for (auto& child : selected)
             result[child.key] = std::move(whole[child.key]);
         return result;
@@ -201,7 +225,7 @@ Engine::Result<json> ReadQuery(TreeConnection& connection, const DatabasePath& p
     std::vector<std::string> keys;
     for (auto& child : selected)
         keys.push_back(std::move(child.key));
-    auto values = KELVARA_TRY(connection.ReadChildren(path, keys));
+    auto values = KELVARA_TRY(connection.ReadChildren(path, keys, &meter));
     for (size_t i = 0; i < keys.size(); ++i)
         result[keys[i]] = std::move(values[i]);
     return result;
@@ -221,6 +245,17 @@ HttpResponse StorageFailure(const Engine::Error& error)
         return response;
     }
     return Error(500, "Internal error: " + error.message);
+}
+
+// A read whose answer does not fit in the memory held for requests: 503 while others hold it,
+// 400 when it never could fit, as the hosted database answers a read that is too large.
+HttpResponse MemoryRefusal(ReadMeter::Refusal refusal)
+{
+    if (refusal == ReadMeter::Refusal::TooLarge)
+        return Error(400, "Data requested exceeds the maximum size that can be accessed with a single request.");
+    auto response = Error(503, "Too many large requests at once; try again later.");
+    response.headers.emplace_back("Retry-After", "1");
+    return response;
 }
 
 HttpResponse Conflict(const json& current)
@@ -411,7 +446,7 @@ void FirebaseHandler::Handle(const HttpRequest& request, const HttpResponder& re
         return respond(std::move(*refused));
     const Call& call = std::get<Call>(prepared);
     if (call.method == "GET")
-        return respond(Get(call));
+        return respond(Get(call, respond));
     if (call.method != "DELETE") {
         if (auto refused = HoldWrite(call, respond))
             return respond(std::move(*refused));
@@ -440,7 +475,7 @@ std::optional<HttpResponse> FirebaseHandler::HoldWrite(const Call& call, const H
     return std::nullopt;
 }
 
-HttpResponse FirebaseHandler::Get(const Call& call)
+HttpResponse FirebaseHandler::Get(const Call& call, const HttpResponder& respond)
 {
     if (store.SharedWithOtherServers() && store.CatchUp()) {
         if (auto kept = Kept(call))
@@ -453,6 +488,7 @@ HttpResponse FirebaseHandler::Get(const Call& call)
     uint64_t ticket = keep ? cache.BeginFill(location) : 0;
     json value;
     bool refused = false;
+    ReadMeter meter(memory);
     auto result = store.Read([&](TreeConnection& connection) -> Engine::Result<void> {
         if (call.readNeedsData) {
             Rules::RuleCache current([&connection](const DatabasePath& path) { return connection.Read(path); });
@@ -461,20 +497,30 @@ HttpResponse FirebaseHandler::Get(const Call& call)
                 return {};
         }
         if (call.options.shallow)
-            value = KELVARA_TRY(ReadShallow(connection, call.path));
+            value = KELVARA_TRY(ReadShallow(connection, call.path, meter));
         else if (call.options.query)
             value = KELVARA_TRY(ReadQuery(connection, call.path, *call.options.query,
-                indexed.count({ call.path.Encoded(), call.options.query->child.Encoded() }) > 0));
+                indexed.count({ call.path.Encoded(), call.options.query->child.Encoded() }) > 0, meter));
         else
-            value = KELVARA_TRY(connection.Read(call.path));
+            value = KELVARA_TRY(connection.Read(call.path, &meter));
         return {};
     });
     if (!result || refused) {
         cache.CancelFill(ticket);
+        if (meter.Refused() != ReadMeter::Refusal::None)
+            return MemoryRefusal(meter.Refused());
         return refused ? Refused() : StorageFailure(result.GetError());
     }
     json rendered = TreeValue::Render(std::move(value));
     std::string text = Render(rendered, call.options);
+    // The text was counted as the tree was built, also for print=silent, which renders none:
+    // what is counted stays on the safe side.
+    if (!meter.Finish(text.size())) {
+        cache.CancelFill(ticket);
+        return MemoryRefusal(meter.Refused());
+    }
+    if (auto reservation = meter.Take())
+        respond.Keep(std::move(reservation));
     std::optional<std::string> etag;
     if (WantsETag(call.request))
         etag = ETag::Of(call.options.print == PrintFormat::Compact ? text : Dump(rendered));

@@ -54,8 +54,10 @@ public:
 
     // Holds each write's parsed body and its copies in `budget` until the write is answered;
     // a write whose trees do not fit beside what is held gets 503, one that could never fit 413.
-    // Without a budget writes are not counted.
-    void HoldWritesIn(std::shared_ptr<MemoryBudget> budget) { memory = std::move(budget); }
+    // A read holds the tree and text of its answer there as it builds them (ReadMeter): 503
+    // with Retry-After when they do not fit beside what is held, 400 when they never could.
+    // Without a budget requests are not counted.
+    void HoldRequestsIn(std::shared_ptr<MemoryBudget> budget) { memory = std::move(budget); }
 
     // A request target fit for a log: the value of every auth parameter is hidden.
     static std::string LoggableTarget(std::string_view target);
@@ -81,7 +83,8 @@ private:
     std::variant<HttpResponse, Call> Prepare(const HttpRequest& request);
     // The kept answer to a read, when there is one and it may be used.
     std::optional<HttpResponse> Kept(const Call& call);
-    HttpResponse Get(const Call& call);
+    // Reads and renders the answer, holding its memory in the budget until `respond` is done.
+    HttpResponse Get(const Call& call, const HttpResponder& respond);
     // A write ready for the store: the location it may change, each update's location with
     // its new value, and the answer once it is committed.
     struct Write {

@@ -45,18 +45,17 @@ struct Counter : json::json_sax_t {
     bool number_integer(number_integer_t) override { return Value(); }
     bool number_unsigned(number_unsigned_t) override { return Value(); }
     bool number_float(number_float_t, const string_t&) override { return Value(); }
-    bool string(string_t& value) override { return Value(Allocation(sizeof(json::string_t)) + StringHeap(value.size())); }
+    bool string(string_t& value) override { return Value(JsonMemoryEstimate::String(value.size())); }
     bool binary(binary_t&) override { return Value(); }
     bool start_object(std::size_t) override
     {
-        Value(Allocation(sizeof(json::object_t)));
+        Value(JsonMemoryEstimate::Object());
         inArray.push_back(false);
         return true;
     }
     bool key(string_t& value) override
     {
-        // A map node: the tree's links, the key and the value.
-        bytes += Allocation(4 * sizeof(void*) + sizeof(json::string_t) + sizeof(json)) + StringHeap(value.size());
+        bytes += JsonMemoryEstimate::Member(value.size());
         return true;
     }
     bool end_object() override
@@ -78,6 +77,22 @@ struct Counter : json::json_sax_t {
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 };
 
+}
+
+size_t JsonMemoryEstimate::Object()
+{
+    return Allocation(sizeof(json::object_t));
+}
+
+size_t JsonMemoryEstimate::Member(size_t keyLength)
+{
+    // A map node: the tree's links, the key and the value.
+    return Allocation(4 * sizeof(void*) + sizeof(json::string_t) + sizeof(json)) + StringHeap(keyLength);
+}
+
+size_t JsonMemoryEstimate::String(size_t length)
+{
+    return Allocation(sizeof(json::string_t)) + StringHeap(length);
 }
 
 size_t JsonMemoryEstimate::Of(std::string_view text)

@@ -12,6 +12,13 @@ namespace Server {
 class JsonMemoryEstimate {
 public:
     static size_t Of(std::string_view text);
+
+    // The parts of a tree, for trees built by other means than parsing: an object's own
+    // allocation, a member of an object with a key of `keyLength` bytes (its value's node
+    // included), and the heap part of a string value of `length` bytes.
+    static size_t Object();
+    static size_t Member(size_t keyLength);
+    static size_t String(size_t length);
 };
 
 }

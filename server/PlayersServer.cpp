@@ -76,7 +76,7 @@ Engine::Result<std::unique_ptr<PlayersServer>> PlayersServer::Start(const Player
             KELVARA_TRY_VOID(server->store->CreateIndex(index.location, index.child));
     }
     server->handler = std::make_unique<FirebaseHandler>(*server->store, *cache, options.authSecret, options.rules);
-    server->handler->HoldWritesIn(server->memory);
+    server->handler->HoldRequestsIn(server->memory);
 
     HttpServer::AccessLog accessLog;
     if (options.accessLog) {

@@ -55,8 +55,9 @@ struct PlayersServerOptions {
     // Bytes of read answers kept for reads of locations that did not change since.
     size_t cacheBytes = 64 * 1024 * 1024;
     // The memory that requests and kept answers may take together: request bodies being
-    // received or handled, the trees parsed from them, and `cacheBytes`, which must be less.
-    // A request that does not fit beside the others gets 503, one that never could 413.
+    // received or handled, the trees parsed from them, the trees and text of read answers being
+    // built, and `cacheBytes`, which must be less. A request that does not fit beside the others
+    // gets 503; a write that never could 413, a read 400.
     size_t memoryLimitBytes = 512 * 1024 * 1024;
     // One line per answered request: address, method, target (auth hidden), status, duration.
     // Called on the server's event threads, possibly on several at once; empty logs nothing.

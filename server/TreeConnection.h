@@ -13,6 +13,8 @@
 
 namespace Server {
 
+class ReadMeter;
+
 // One connection to the stored tree, as the request handler and the access rules use it,
 // whichever database holds the tree. The tree is stored one row per primitive value, keyed by
 // the value's full path ("players/abcd/name"), so a location's rows form one contiguous key
@@ -51,9 +53,12 @@ public:
     virtual Engine::Result<void> ScanChildren(const DatabasePath& location, const std::vector<std::string>& keys, const ChildRowVisitor& visitor);
 
     // The stored value at a location (objects and primitives only), null when nothing is there.
-    Engine::Result<nlohmann::json> Read(const DatabasePath& path);
-    // The values of the children `keys` of `location`, by key; an absent child is null.
-    Engine::Result<std::vector<nlohmann::json>> ReadChildren(const DatabasePath& location, const std::vector<std::string>& keys);
+    // With a meter, the tree is counted in it as it is built, and the read stops when the meter
+    // refuses it.
+    Engine::Result<nlohmann::json> Read(const DatabasePath& path, ReadMeter* meter = nullptr);
+    // The values of the children `keys` of `location`, by key; an absent child is null. Counted
+    // in `meter` as Read() counts.
+    Engine::Result<std::vector<nlohmann::json>> ReadChildren(const DatabasePath& location, const std::vector<std::string>& keys, ReadMeter* meter = nullptr);
     // Makes the location hold `stored`, a value in TreeValue::Normalize form; null removes it.
     // A primitive held by an ancestor gives way to the object that now holds the location.
     virtual Engine::Result<void> Replace(const DatabasePath& path, const nlohmann::json& stored) = 0;

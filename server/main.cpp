@@ -76,8 +76,9 @@ void Describe(Cli::Parser& parser, Texts& texts)
             "own, players.rules.json); open: every request is allowed, for tests and development")
         .Value("--threads", "N", texts.threads, "worker threads (default 4)")
         .Value("--memory-limit", "BYTES", texts.memoryLimit,
-            "memory for request bodies, the data parsed from them and kept read answers (a quarter,\n"
-            "at most 64 MiB); requests beyond it get 503 (default 536870912)")
+            "memory for request bodies, the data parsed from them, read answers being built and\n"
+            "kept read answers (a quarter, at most 64 MiB); requests beyond it get 503 (default\n"
+            "536870912)")
         .Value("--sync", "full|normal", texts.sync,
             "full: every write is on disk before it is answered (default);\n"
             "normal: writes survive a crash of the server but not a power cut")

@@ -1,8 +1,10 @@
 #include "server/PlayersServer.h"
 #include "tests/server/TemporaryDirectory.h"
 #include "tests/server/TestHttpClient.h"
+#include "tests/server/TestStores.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -34,7 +36,7 @@ std::string Text(size_t bytes)
 // A server with 4 MiB for requests and kept answers: 1 MiB of read cache, 3 MiB for bodies and
 // the trees parsed from them.
 class PlayersServerMemoryTest : public ::testing::Test {
-protected:
+public:
     static PlayersServerOptions Options()
     {
         PlayersServerOptions options;
@@ -46,6 +48,7 @@ protected:
         return options;
     }
 
+protected:
     void SetUp() override
     {
         PlayersServerOptions options = Options();
@@ -116,6 +119,103 @@ TEST_F(PlayersServerMemoryTest, WhileABodyHoldsTheBudgetWritesThatDoNotFitBeside
     EXPECT_EQ(answered->status, 413);
     EXPECT_EQ(client.Put("/data.json", Members(3000)).status, 200);
 }
+
+// The same 3 MiB for requests, against each store, for reads: the answer's tree and text are
+// held there while it is built and sent.
+class PlayersServerReadMemoryTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
+protected:
+    void SetUp() override
+    {
+        std::string skipReason;
+        PlayersServerOptions options = PlayersServerMemoryTest::Options();
+        options.databaseFile = TestSupport::TestDatabase(GetParam(), directory, skipReason);
+        if (options.databaseFile.empty())
+            GTEST_SKIP() << skipReason;
+        auto started = PlayersServer::Start(options);
+        ASSERT_TRUE(started.HasValue()) << started.GetError().message;
+        server = std::move(started.Value());
+        client = std::make_unique<TestHttpClient>(server->Port());
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        server.reset();
+    }
+
+    // Fills `location` with `count` records of a name and a `textBytes` string, a few hundred
+    // at a time so that each write fits in the budget.
+    void Fill(const std::string& location, int count, size_t textBytes)
+    {
+        for (int first = 0; first < count; first += 200) {
+            nlohmann::json batch = nlohmann::json::object();
+            for (int i = first; i < std::min(count, first + 200); ++i)
+                batch["r" + std::to_string(10000 + i)] = { { "name", "player" + std::to_string(i) }, { "note", std::string(textBytes, 'n') } };
+            auto written = client->Patch(location + ".json", batch.dump());
+            ASSERT_EQ(written.status, 200) << written.body.substr(0, 200);
+        }
+    }
+
+    TestSupport::TemporaryDirectory directory;
+    std::unique_ptr<PlayersServer> server;
+    std::unique_ptr<TestHttpClient> client;
+};
+
+TEST_P(PlayersServerReadMemoryTest, AReadLargerThanTheBudgetGets400AndSmallerReadsOfItAreServed)
+{
+    // About 4 MiB of tree and text: more than the 3 MiB for requests.
+    Fill("/big", 2000, 1000);
+    auto whole = client->Get("/big.json");
+    EXPECT_EQ(whole.status, 400);
+    EXPECT_EQ(whole.body, R"({"error":"Data requested exceeds the maximum size that can be accessed with a single request."})");
+
+    struct Case {
+        const char* target;
+        size_t members;
+    } cases[] = {
+        { "/big/r10007.json", 2 },
+        { "/big.json?shallow=true", 2000 },
+        { "/big.json?orderBy=%22$key%22&limitToFirst=3", 3 },
+        { "/big.json?orderBy=%22name%22&equalTo=%22player5%22", 1 },
+    };
+    for (const auto& c : cases) {
+        auto read = client->Get(c.target);
+        ASSERT_EQ(read.status, 200) << c.target << ": " << read.body.substr(0, 200);
+        EXPECT_EQ(read.Json().size(), c.members) << c.target;
+    }
+    EXPECT_EQ(client->Get("/big/r10007/name.json").Json(), "player7");
+    EXPECT_EQ(client->Get("/big.json?print=silent").status, 400);
+    EXPECT_EQ(client->Get("/big.json?orderBy=%22name%22").status, 400);
+}
+
+TEST_P(PlayersServerReadMemoryTest, AReadThatDoesNotFitBesideAHeldBodyGets503UntilTheBodyIsDone)
+{
+    // About 1.5 MiB of tree and text: it fits alone, not beside 2.5 MiB.
+    Fill("/medium", 700, 1000);
+    TestHttpClient holder(server->Port());
+    size_t held = 2 * MIB + MIB / 2;
+    ASSERT_TRUE(holder.SendRaw("PUT /held.json HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(held) + "\r\n\r\n"));
+    auto interim = holder.ReadResponse();
+    ASSERT_TRUE(interim.has_value());
+    ASSERT_EQ(interim->status, 100);
+
+    auto refused = client->Get("/medium.json");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.Header("retry-after"), "1");
+    EXPECT_EQ(refused.Json(), nlohmann::json({ { "error", "Too many large requests at once; try again later." } }));
+    // A read of one record costs the budget nothing.
+    EXPECT_EQ(client->Get("/medium/r10003/name.json").Json(), "player3");
+
+    ASSERT_TRUE(holder.SendRaw(Text(held - 2)));
+    auto answered = holder.ReadResponse();
+    ASSERT_TRUE(answered.has_value());
+    auto read = client->Get("/medium.json");
+    ASSERT_EQ(read.status, 200) << read.body.substr(0, 200);
+    EXPECT_EQ(read.Json().size(), 700u);
+    EXPECT_EQ(read.Json()["r10699"]["name"], "player699");
+}
+
+KELVARA_INSTANTIATE_FOR_EVERY_STORE(PlayersServerReadMemoryTest);
 
 TEST(PlayersServerMemoryOptionsTest, AMemoryLimitNoLargerThanTheReadCacheIsRefused)
 {

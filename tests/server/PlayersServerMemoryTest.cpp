@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace Server {
 
@@ -192,12 +195,22 @@ TEST_P(PlayersServerReadMemoryTest, AReadThatDoesNotFitBesideAHeldBodyGets503Unt
 {
     // About 1.5 MiB of tree and text: it fits alone, not beside 2.5 MiB.
     Fill("/medium", 700, 1000);
-    TestHttpClient holder(server->Port());
+    // The share of the last write of the fill is given back only after its answer has gone, so
+    // the body may be turned away (503) for a moment after that answer arrives.
     size_t held = 2 * MIB + MIB / 2;
-    ASSERT_TRUE(holder.SendRaw("PUT /held.json HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(held) + "\r\n\r\n"));
-    auto interim = holder.ReadResponse();
-    ASSERT_TRUE(interim.has_value());
-    ASSERT_EQ(interim->status, 100);
+    std::unique_ptr<TestHttpClient> holding;
+    for (int attempt = 0; attempt < 500 && !holding; ++attempt) {
+        auto holder = std::make_unique<TestHttpClient>(server->Port());
+        ASSERT_TRUE(holder->SendRaw("PUT /held.json HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: " + std::to_string(held) + "\r\n\r\n"));
+        auto interim = holder->ReadResponse();
+        ASSERT_TRUE(interim.has_value());
+        if (interim->status == 100)
+            holding = std::move(holder);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(holding) << "the body was never let in";
+    TestHttpClient& holder = *holding;
 
     auto refused = client->Get("/medium.json");
     EXPECT_EQ(refused.status, 503);
@@ -209,7 +222,12 @@ TEST_P(PlayersServerReadMemoryTest, AReadThatDoesNotFitBesideAHeldBodyGets503Unt
     ASSERT_TRUE(holder.SendRaw(Text(held - 2)));
     auto answered = holder.ReadResponse();
     ASSERT_TRUE(answered.has_value());
+    // As above, the body's share may still be held for a moment after its answer.
     auto read = client->Get("/medium.json");
+    for (int attempt = 0; attempt < 500 && read.status == 503; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        read = client->Get("/medium.json");
+    }
     ASSERT_EQ(read.status, 200) << read.body.substr(0, 200);
     EXPECT_EQ(read.Json().size(), 700u);
     EXPECT_EQ(read.Json()["r10699"]["name"], "player699");

@@ -24,16 +24,8 @@ using TestSupport::ServerProcess;
 using TestSupport::TestHttpClient;
 
 // The kelvara-players-server executable, run as a child process, on each store.
-class PlayersServerProcessTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
+class PlayersServerProcessTest : public TestSupport::EveryStoreTest {
 protected:
-    void SetUp() override
-    {
-        std::string skipReason;
-        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
-        if (database.empty())
-            GTEST_SKIP() << skipReason;
-    }
-
     // With the rules open, as the tests of the protocol need; the default rules have tests of
     // their own.
     std::unique_ptr<ServerProcess> Launch(std::vector<std::string> arguments = {}, std::vector<std::string> environment = {})
@@ -41,10 +33,6 @@ protected:
         arguments.insert(arguments.begin(), { "--port", "0", "--database", database, "--rules", "open" });
         return std::make_unique<ServerProcess>(arguments, environment);
     }
-
-    TestSupport::TemporaryDirectory directory;
-    // An SQLite file in `directory` or a PostgreSQL URI.
-    std::string database;
 };
 
 TEST_P(PlayersServerProcessTest, HelpDescribesTheOptions)

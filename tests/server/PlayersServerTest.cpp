@@ -19,15 +19,13 @@ using TestSupport::TestHttpClient;
 using TestSupport::TestResponse;
 
 // Every case runs against each store (KELVARA_INSTANTIATE_FOR_EVERY_STORE below).
-class PlayersServerTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
+class PlayersServerTest : public TestSupport::EveryStoreTest {
 protected:
     void SetUp() override
     {
-        std::string skipReason;
-        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
-        if (database.empty())
-            GTEST_SKIP() << skipReason;
-        Start();
+        EveryStoreTest::SetUp();
+        if (!IsSkipped())
+            Start();
     }
 
     // The server logs from its own thread, so it stops before the log it writes to goes away.
@@ -66,9 +64,6 @@ protected:
         ASSERT_EQ(response.status, 200) << target << ": " << response.body;
     }
 
-    TestSupport::TemporaryDirectory directory;
-    // An SQLite file in `directory` or a PostgreSQL URI.
-    std::string database;
     std::mutex logMutex;
     std::vector<std::string> log;
     std::unique_ptr<PlayersServer> server;

@@ -42,16 +42,8 @@ std::string Token(const char* uid, bool admin = false, std::optional<int64_t> ex
 }
 
 // Sign-in tokens over HTTP, against a server with rules that read auth and query, on each store.
-class SignInTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
+class SignInTest : public TestSupport::EveryStoreTest {
 protected:
-    void SetUp() override
-    {
-        std::string skipReason;
-        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
-        if (database.empty())
-            GTEST_SKIP() << skipReason;
-    }
-
     void TearDown() override
     {
         client.reset();
@@ -76,8 +68,6 @@ protected:
         client = std::make_unique<TestHttpClient>(server->Port());
     }
 
-    TestSupport::TemporaryDirectory directory;
-    std::string database;
     std::mutex logMutex;
     std::vector<std::string> log;
     std::unique_ptr<PlayersServer> server;

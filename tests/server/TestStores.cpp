@@ -25,4 +25,12 @@ std::string TestDatabase(StoreKind kind, const TemporaryDirectory& directory, st
     return postgres->Uri();
 }
 
+void EveryStoreTest::SetUp()
+{
+    std::string skipReason;
+    database = TestDatabase(GetParam(), directory, skipReason);
+    if (database.empty())
+        GTEST_SKIP() << skipReason;
+}
+
 }

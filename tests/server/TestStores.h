@@ -20,6 +20,18 @@ std::string TestDatabase(StoreKind kind, const TemporaryDirectory& directory, st
 // The store's name in test names: sqlite or postgres.
 void PrintTo(StoreKind kind, std::ostream* out);
 
+// A test run against each store (KELVARA_INSTANTIATE_FOR_EVERY_STORE): SetUp gives it its
+// database, or skips it when the store cannot be had here. A fixture that sets up more calls
+// this SetUp first and returns when IsSkipped().
+class EveryStoreTest : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override;
+
+    TemporaryDirectory directory;
+    // An SQLite file in `directory` or a PostgreSQL URI.
+    std::string database;
+};
+
 }
 
 // Runs every TEST_P of `Suite` against each store: Sqlite/Suite.Name/0 and Postgres/Suite.Name/0.

@@ -29,16 +29,8 @@ TableStore::Work Put(const std::string& path, json value)
 
 // A store whose first commit waits for the test's go-ahead, so that the writes submitted
 // meanwhile queue up behind it; each store in turn.
-class TreeStoreTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
+class TreeStoreTest : public TestSupport::EveryStoreTest {
 protected:
-    void SetUp() override
-    {
-        std::string skipReason;
-        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
-        if (database.empty())
-            GTEST_SKIP() << skipReason;
-    }
-
     std::unique_ptr<TableStore> Open(bool holdFirstCommit)
     {
         TableStore::Observer observer;
@@ -78,8 +70,6 @@ protected:
         return value;
     }
 
-    TestSupport::TemporaryDirectory directory;
-    std::string database;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<size_t> batchSizes;

@@ -27,15 +27,13 @@ json Record(std::string name, int likes, double time, std::string guid = GUID)
 
 // The players table's shipped rules, request by request, over HTTP against a server that
 // holds one player, abcd, with 5 likes and 100 s of training, on each store.
-class PlayersRulesTest : public ::testing::TestWithParam<TestSupport::StoreKind> {
+class PlayersRulesTest : public TestSupport::EveryStoreTest {
 protected:
     void SetUp() override
     {
-        std::string skipReason;
-        database = TestSupport::TestDatabase(GetParam(), directory, skipReason);
-        if (database.empty())
-            GTEST_SKIP() << skipReason;
-        Start();
+        EveryStoreTest::SetUp();
+        if (!IsSkipped())
+            Start();
     }
 
     void Start()
@@ -64,8 +62,6 @@ protected:
 
     json Stored(std::string_view target) { return client->Get(std::string(target) + "?auth=owner-secret").Json(); }
 
-    TestSupport::TemporaryDirectory directory;
-    std::string database;
     std::unique_ptr<PlayersServer> server;
     std::unique_ptr<TestHttpClient> client;
 };
